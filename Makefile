@@ -1,0 +1,29 @@
+# The two everyday commands: `make play` runs the game headless, `make test`
+# builds and runs every test. Each installs and configures what it needs.
+JOBS ?= $(shell nproc)
+LEVELS ?= 5
+
+.PHONY: play test bench deps release asan clean
+
+deps:
+	@./scripts/install-deps
+
+release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+play: release
+	./build/release/apps/nearmiss/nearmiss version
+
+test: asan
+	ctest --preset asan -j $(JOBS)
+
+bench: release
+	./build/release/bench/nearmiss_bench
+
+clean:
+	rm -rf build

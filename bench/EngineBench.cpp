@@ -1,0 +1,24 @@
+#include "engine/Engine.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Empty : engine::Behaviour {
+    void Update() override {}
+};
+
+// One frame of a scene of 1,000 behaviours whose frame step does nothing.
+void BM_FrameOfThousandBehaviours(benchmark::State& state) {
+    engine::Engine world;
+    world.Logs().SetConsoleLevel(spdlog::level::off);
+    for (int i = 0; i < 1000; ++i) world.CreateObject("o").AddComponent<Empty>();
+    world.Step(0.016f);
+    for (auto _ : state) world.Step(0.016f);
+    state.counters["ns_per_behaviour"] =
+        benchmark::Counter(1000.0 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameOfThousandBehaviours);
+
+}  // namespace

@@ -1,0 +1,30 @@
+#include "engine/ComponentRegistry.h"
+
+namespace engine {
+
+ComponentType& ComponentRegistry::Add(std::unique_ptr<ComponentType> type) {
+    if (auto old = byName_.find(type->name); old != byName_.end()) byType_.erase(old->second->type);
+    ComponentType& stored = *type;
+    byType_[stored.type] = &stored;
+    byName_[stored.name] = std::move(type);
+    return stored;
+}
+
+const ComponentType* ComponentRegistry::Find(std::string_view name) const {
+    auto found = byName_.find(name);
+    return found == byName_.end() ? nullptr : found->second.get();
+}
+
+const ComponentType* ComponentRegistry::Find(std::type_index type) const {
+    auto found = byType_.find(type);
+    return found == byType_.end() ? nullptr : found->second;
+}
+
+const Operation* ComponentRegistry::FindOperation(const Component& component, std::string_view operation) const {
+    const ComponentType* type = Find(std::type_index(typeid(component)));
+    if (!type) return nullptr;
+    auto found = type->operations.find(operation);
+    return found == type->operations.end() ? nullptr : &found->second;
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#include "engine/InvocationQueue.h"
+
+#include "engine/Behaviour.h"
+#include "engine/Engine.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void InvocationQueue::Schedule(Behaviour& owner, std::string_view operation, float delay) {
+    if (!world_.Registry().FindOperation(owner, operation)) {
+        world_.Log("engine")->error("Invoke: {} has no operation \"{}\"", owner.TypeName(), operation);
+        return;
+    }
+    const Time& time = world_.GetTime();
+    pending_.push_back({&owner, std::string(operation), time.time() + std::max(delay, 0.0f), time.frameCount(),
+                        nextOrder_++});
+}
+
+void InvocationQueue::Cancel(const Behaviour& owner, std::string_view operation) {
+    std::erase_if(pending_, [&](const Pending& p) { return p.owner == &owner && p.operation == operation; });
+}
+
+void InvocationQueue::CancelAll(const Behaviour& owner) {
+    std::erase_if(pending_, [&](const Pending& p) { return p.owner == &owner; });
+}
+
+bool InvocationQueue::IsPending(const Behaviour& owner, std::string_view operation) const {
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [&](const Pending& p) { return p.owner == &owner && p.operation == operation; });
+}
+
+void InvocationQueue::RunDue() {
+    if (pending_.empty()) return;
+    const Time& time = world_.GetTime();
+    std::vector<Pending> due;
+    std::erase_if(pending_, [&](const Pending& p) {
+        bool ready = p.frame < time.frameCount() && p.due <= time.time();
+        if (ready) due.push_back(p);
+        return ready;
+    });
+    std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    for (const Pending& p : due) {
+        // Destruction is deferred, so the owner is still in memory; one that is
+        // about to go does not run any more.
+        if (p.owner->IsDestroyPending()) continue;
+        if (const auto* op = world_.Registry().FindOperation(*p.owner, p.operation)) {
+            world_.Guard(*p.owner, p.operation, [&] { (*op)(*p.owner, {}); });
+        }
+    }
+}
+
+}  // namespace engine

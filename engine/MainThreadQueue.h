@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+
+// Work posted from background threads (HTTP results) and run on the main
+// thread at a fixed point of each frame.
+class MainThreadQueue {
+public:
+    void Post(std::function<void()> task);
+    // Runs what was posted before the call; tasks posted meanwhile wait for the next drain.
+    // Returns the failures' messages so the caller can log them.
+    std::vector<std::string> Drain();
+    bool Empty() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::function<void()>> tasks_;
+};
+
+}  // namespace engine

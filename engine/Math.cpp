@@ -1,0 +1,63 @@
+#include "engine/Math.h"
+
+#include <algorithm>
+#include <numbers>
+
+namespace engine {
+
+namespace {
+constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
+constexpr float kRadToDeg = 180.0f / std::numbers::pi_v<float>;
+}  // namespace
+
+Vector3 Vector3::Normalized() const {
+    float m = Magnitude();
+    return m > 1e-6f ? *this / m : Zero();
+}
+
+Vector3 Vector3::Cross(Vector3 a, Vector3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
+    Vector3 n = axis.Normalized();
+    float half = degrees * kDegToRad * 0.5f;
+    float s = std::sin(half);
+    return {n.x * s, n.y * s, n.z * s, std::cos(half)};
+}
+
+Quaternion Quaternion::Euler(Vector3 d) {
+    return AngleAxis(d.y, Vector3::Up()) * AngleAxis(d.x, Vector3::Right()) *
+           AngleAxis(d.z, Vector3::Forward());
+}
+
+float Quaternion::Angle(Quaternion a, Quaternion b) {
+    float dot = std::min(std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w), 1.0f);
+    return 2.0f * std::acos(dot) * kRadToDeg;
+}
+
+Vector3 Quaternion::EulerAngles() const {
+    // Inverse of Euler(): yaw * pitch * roll.
+    float sinPitch = 2.0f * (w * x - y * z);
+    sinPitch = std::clamp(sinPitch, -1.0f, 1.0f);
+    float pitch = std::asin(sinPitch);
+    float yaw = std::atan2(2.0f * (w * y + x * z), 1.0f - 2.0f * (x * x + y * y));
+    float roll = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (x * x + z * z));
+    auto wrap = [](float deg) { return deg < 0 ? deg + 360.0f : deg; };
+    return {wrap(pitch * kRadToDeg), wrap(yaw * kRadToDeg), wrap(roll * kRadToDeg)};
+}
+
+Quaternion operator*(Quaternion a, Quaternion b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+Vector3 operator*(Quaternion q, Vector3 v) {
+    Vector3 u{q.x, q.y, q.z};
+    Vector3 t = 2.0f * Vector3::Cross(u, v);
+    return v + q.w * t + Vector3::Cross(u, t);
+}
+
+}  // namespace engine

@@ -1,0 +1,313 @@
+#include "engine/ObjectStore.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+namespace engine {
+
+ObjectStore::~ObjectStore() {
+    // Members of the world may still be reached from destructors; drop the
+    // objects while the rest of the world stands.
+    objects_.clear();
+}
+
+SceneObject& ObjectStore::Create(std::string name, Transform* parent) {
+    auto object = std::make_unique<SceneObject>(world_, std::move(name));
+    SceneObject& ref = *object;
+    ref.scene_ = currentScene_;
+    objects_.push_back(std::move(object));
+    if (parent) ref.transform().SetParent(parent, false);
+    return ref;
+}
+
+void ObjectStore::Attach(SceneObject& object, std::unique_ptr<Component> component, std::string typeName,
+                         std::uint8_t entryPoints) {
+    Component& added = *component;
+    added.owner_ = &object;
+    added.typeName_ = std::move(typeName);
+    object.components_.push_back(std::move(component));
+    auto* behaviour = dynamic_cast<Behaviour*>(&added);
+    if (!behaviour) return;
+    behaviour->entryPoints_ = entryPoints;
+    behaviours_.push_back(behaviour);
+    if (entryPoints & kUpdate) updates_.push_back(behaviour);
+    if (entryPoints & kLateUpdate) lateUpdates_.push_back(behaviour);
+    if (entryPoints & kEndOfFrame) endOfFrame_.push_back(behaviour);
+    if (batchDepth_ > 0) {
+        batch_.push_back(behaviour);
+    } else if (object.activeInHierarchy_) {
+        Wake(*behaviour);
+    }
+}
+
+void ObjectStore::BeginBatch() { ++batchDepth_; }
+
+void ObjectStore::EndBatch() {
+    if (--batchDepth_ > 0) return;
+    auto batch = std::move(batch_);
+    batch_.clear();
+    for (Behaviour* behaviour : batch) {
+        if (!behaviour->destroyPending_ && !behaviour->awoken_ && behaviour->owner_->activeInHierarchy_) {
+            Wake(*behaviour);
+        }
+    }
+}
+
+void ObjectStore::Wake(Behaviour& behaviour) {
+    behaviour.awoken_ = true;
+    startPending_.push_back(&behaviour);
+    world_.Guard(behaviour, "Awake", [&] { behaviour.Awake(); });
+}
+
+void ObjectStore::OnActivated(SceneObject& object) {
+    if (batchDepth_ > 0) return;
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        if (!object.activeInHierarchy_ || object.destroyPending_) return;
+        auto* behaviour = dynamic_cast<Behaviour*>(object.components_[i].get());
+        if (behaviour && !behaviour->awoken_ && !behaviour->destroyPending_) Wake(*behaviour);
+    }
+}
+
+void ObjectStore::OnDeactivated(SceneObject& object) {
+    for (const auto& component : object.components_) {
+        if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) world_.Routines().StopAll(*behaviour);
+    }
+}
+
+namespace {
+
+class HandleRemap : public RefRemap {
+public:
+    std::shared_ptr<ObjectHandle> Map(const std::shared_ptr<ObjectHandle>& original) const override {
+        auto found = map.find(original.get());
+        return found == map.end() ? original : found->second;
+    }
+    std::map<const ObjectHandle*, std::shared_ptr<ObjectHandle>> map;
+};
+
+}  // namespace
+
+SceneObject& ObjectStore::Instantiate(const SceneObject& original, Transform* parent) {
+    HandleRemap remap;
+    std::vector<std::pair<Component*, const ComponentType*>> copies;
+    BeginBatch();
+    std::function<SceneObject&(const SceneObject&, Transform*)> copyTree = [&](const SceneObject& from,
+                                                                              Transform* under) -> SceneObject& {
+        SceneObject& to = Create(from.name, under);
+        to.tag = from.tag;
+        to.layer = from.layer;
+        to.transform().localPosition = from.transform().localPosition;
+        to.transform().localRotation = from.transform().localRotation;
+        to.transform().localScale = from.transform().localScale;
+        to.activeSelf_ = from.activeSelf_;
+        to.RefreshActiveInHierarchy();
+        remap.map[from.Handle().get()] = to.Handle();
+        remap.map[from.transform().Handle().get()] = to.transform().Handle();
+        for (const auto& component : from.components_) {
+            if (component.get() == &from.transform() || component->destroyPending_) continue;
+            const ComponentType* type = world_.Registry().Find(std::type_index(typeid(*component)));
+            if (!type || !type->copy) {
+                world_.Log("engine")->error("cannot copy {} of \"{}\": the type is not registered as copyable",
+                                            component->typeName_, from.name);
+                continue;
+            }
+            auto copy = type->copy(*component);
+            Component* added = copy.get();
+            remap.map[component->Handle().get()] = copy->Handle();
+            Attach(to, std::move(copy), type->name, type->entryPoints);
+            copies.emplace_back(added, type);
+        }
+        for (Transform* child : from.transform().Children()) {
+            if (!child->Owner().destroyPending_) copyTree(child->Owner(), &to.transform());
+        }
+        return to;
+    };
+    SceneObject& root = copyTree(original, parent);
+    if (!parent) root.name += "(Clone)";
+    for (auto& [component, type] : copies) {
+        for (const auto& [name, field] : type->fields) field.remap(*component, remap);
+    }
+    EndBatch();
+    return root;
+}
+
+void ObjectStore::MarkForDestruction(SceneObject& object) {
+    object.destroyPending_ = true;
+    for (const auto& component : object.components_) component->destroyPending_ = true;
+    for (Transform* child : object.transform().Children()) MarkForDestruction(child->Owner());
+}
+
+void ObjectStore::Destroy(SceneObject& object) {
+    if (object.destroyPending_) return;
+    MarkForDestruction(object);
+    destroyObjects_.push_back(&object);
+}
+
+void ObjectStore::Destroy(Component& component) {
+    if (&component == &component.Owner().transform()) {
+        world_.Log("engine")->error("the transform of \"{}\" cannot be destroyed; destroy the object",
+                                    component.Owner().name);
+        return;
+    }
+    if (component.destroyPending_) return;
+    component.destroyPending_ = true;
+    destroyComponents_.push_back(&component);
+}
+
+void ObjectStore::DestroyPendingNow() {
+    while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+        auto objects = std::move(destroyObjects_);
+        auto components = std::move(destroyComponents_);
+        destroyObjects_.clear();
+        destroyComponents_.clear();
+        DestroyNow(std::move(objects), std::move(components));
+    }
+}
+
+void ObjectStore::DestroyNow(std::vector<SceneObject*> objects, std::vector<Component*> components) {
+    std::vector<SceneObject*> dying;
+    std::function<void(SceneObject&)> collect = [&](SceneObject& object) {
+        dying.push_back(&object);
+        for (Transform* child : object.transform().Children()) collect(child->Owner());
+    };
+    for (SceneObject* object : objects) collect(*object);
+    std::unordered_set<SceneObject*> dyingSet(dying.begin(), dying.end());
+    std::erase_if(components, [&](Component* c) { return dyingSet.contains(c->owner_); });
+
+    auto finish = [&](Component& component) {
+        auto* behaviour = dynamic_cast<Behaviour*>(&component);
+        if (!behaviour) return;
+        if (behaviour->awoken_) world_.Guard(*behaviour, "OnDestroy", [&] { behaviour->OnDestroy(); });
+        world_.Routines().StopAll(*behaviour);
+        world_.Invocations().CancelAll(*behaviour);
+    };
+    for (SceneObject* object : dying) {
+        for (std::size_t i = 0; i < object->components_.size(); ++i) finish(*object->components_[i]);
+    }
+    for (Component* component : components) finish(*component);
+
+    std::unordered_set<const Component*> dead(components.begin(), components.end());
+    for (SceneObject* object : dying) {
+        for (const auto& component : object->components_) dead.insert(component.get());
+    }
+    auto isDead = [&](Behaviour* b) { return dead.contains(b); };
+    for (auto* list : {&behaviours_, &updates_, &lateUpdates_, &endOfFrame_, &startPending_, &batch_}) {
+        std::erase_if(*list, isDead);
+    }
+    for (Component* component : components) {
+        std::erase_if(component->owner_->components_, [&](const auto& c) { return c.get() == component; });
+    }
+    std::erase_if(objects_, [&](const auto& object) { return dyingSet.contains(object.get()); });
+}
+
+void ObjectStore::UnloadScene() {
+    for (const auto& object : objects_) {
+        if (!object->transform().Parent() && object->scene_ != kKeptAcrossLoads && !object->destroyPending_) {
+            MarkForDestruction(*object);
+            destroyObjects_.push_back(object.get());
+        }
+    }
+    DestroyPendingNow();
+}
+
+void ObjectStore::KeepAcrossLoads(SceneObject& object) { object.transform().Root().Owner().scene_ = kKeptAcrossLoads; }
+
+SceneId ObjectStore::SceneOf(const SceneObject& object) const {
+    return object.transform().Root().Owner().scene_;
+}
+
+void ObjectStore::RunStarts() {
+    if (startPending_.empty()) return;
+    auto pending = std::move(startPending_);
+    startPending_.clear();
+    std::vector<Behaviour*> waiting;
+    for (Behaviour* behaviour : pending) {
+        if (behaviour->destroyPending_) continue;
+        if (!behaviour->IsActiveAndEnabled()) {
+            waiting.push_back(behaviour);
+            continue;
+        }
+        behaviour->started_ = true;
+        world_.Guard(*behaviour, "Start", [&] { behaviour->Start(); });
+    }
+    startPending_.insert(startPending_.begin(), waiting.begin(), waiting.end());
+}
+
+template <auto Method>
+void ObjectStore::RunList(const std::vector<Behaviour*>& list, const char* phase) {
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* behaviour = list[i];
+        if (!behaviour->started_ || !behaviour->enabled || behaviour->destroyPending_ ||
+            !behaviour->owner_->activeInHierarchy_) {
+            continue;
+        }
+        try {
+            (behaviour->*Method)();
+        } catch (...) {
+            world_.ReportException(*behaviour, phase, std::current_exception());
+        }
+    }
+}
+
+void ObjectStore::RunUpdates() { RunList<&Behaviour::Update>(updates_, "Update"); }
+void ObjectStore::RunLateUpdates() { RunList<&Behaviour::LateUpdate>(lateUpdates_, "LateUpdate"); }
+void ObjectStore::RunEndOfFrame() { RunList<&Behaviour::OnEndOfFrame>(endOfFrame_, "OnEndOfFrame"); }
+
+void ObjectStore::ForEachBehaviour(const std::function<void(Behaviour&)>& visit) {
+    const std::size_t count = behaviours_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* behaviour = behaviours_[i];
+        if (behaviour->awoken_ && !behaviour->destroyPending_ && behaviour->IsActiveAndEnabled()) visit(*behaviour);
+    }
+}
+
+std::vector<SceneObject*> ObjectStore::Roots(SceneId scene) const {
+    std::vector<SceneObject*> roots;
+    for (const auto& object : objects_) {
+        if (!object->transform().Parent() && object->scene_ == scene && !object->destroyPending_) {
+            roots.push_back(object.get());
+        }
+    }
+    return roots;
+}
+
+SceneObject* ObjectStore::FindWithTag(std::string_view tag) const {
+    for (const auto& object : objects_) {
+        if (object->activeInHierarchy_ && !object->destroyPending_ && object->tag == tag) return object.get();
+    }
+    return nullptr;
+}
+
+std::vector<SceneObject*> ObjectStore::FindAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> found;
+    for (const auto& object : objects_) {
+        if (object->activeInHierarchy_ && !object->destroyPending_ && object->tag == tag) found.push_back(object.get());
+    }
+    return found;
+}
+
+SceneObject* ObjectStore::Find(std::string_view nameOrPath) const {
+    std::size_t slash = nameOrPath.find('/');
+    if (slash == std::string_view::npos) {
+        for (const auto& object : objects_) {
+            if (object->activeInHierarchy_ && !object->destroyPending_ && object->name == nameOrPath) {
+                return object.get();
+            }
+        }
+        return nullptr;
+    }
+    std::string_view rootName = nameOrPath.substr(0, slash);
+    for (const auto& object : objects_) {
+        if (object->transform().Parent() || object->destroyPending_ || object->name != rootName) continue;
+        Transform* found = object->transform().Find(nameOrPath.substr(slash + 1));
+        if (found && found->Owner().activeInHierarchy_) return &found->Owner();
+    }
+    return nullptr;
+}
+
+}  // namespace engine

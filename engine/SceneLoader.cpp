@@ -1,0 +1,164 @@
+#include "engine/SceneLoader.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+
+namespace engine {
+
+namespace {
+
+class SceneReader : public SceneReadContext {
+public:
+    SceneReader(Engine& world, std::string_view scene) : world_(world), scene_(scene) {}
+
+    void Defer(std::function<void(SceneReadContext&)> step) override { deferred_.push_back(std::move(step)); }
+
+    SceneObject* FindObject(std::string_view path) override {
+        std::size_t slash = path.find('/');
+        std::string_view rootName = path.substr(0, slash);
+        for (SceneObject* root : roots_) {
+            if (root->name != rootName) continue;
+            if (slash == std::string_view::npos) return root;
+            if (Transform* found = root->transform().Find(path.substr(slash + 1))) return &found->Owner();
+        }
+        return nullptr;
+    }
+
+    void Warn(std::string message) override {
+        world_.Log("engine")->warn("scene \"{}\", {}: {}", scene_, where_, message);
+    }
+
+    void ReadObjects(const nlohmann::json& objects, Transform* parent) {
+        for (const auto& object : objects) ReadObject(object, parent);
+    }
+
+    void ResolveReferences() {
+        // Deferred steps may not add more, but keep going if one does.
+        for (std::size_t i = 0; i < deferred_.size(); ++i) {
+            auto step = std::move(deferred_[i]);
+            step(*this);
+        }
+        deferred_.clear();
+    }
+
+private:
+    void ReadObject(const nlohmann::json& j, Transform* parent) {
+        if (!j.is_object()) {
+            Warn("an object entry is not a JSON object; skipped");
+            return;
+        }
+        std::string name = j.value("name", std::string("GameObject"));
+        SceneObject& object = world_.Objects().Create(name, parent);
+        if (!parent) roots_.push_back(&object);
+        std::string outer = where_;
+        where_ = parent ? outer + "/" + name : "object \"" + name + "\"";
+
+        if (auto tag = j.find("tag"); tag != j.end()) {
+            if (tag->is_string()) object.tag = tag->get<std::string>();
+            else Warn("tag is not a text");
+        }
+        if (auto layer = j.find("layer"); layer != j.end()) ReadLayer(*layer, object);
+        if (auto active = j.find("active"); active != j.end()) {
+            if (active->is_boolean()) object.SetActive(active->get<bool>());
+            else Warn("active is not true or false");
+        }
+        ReadTransform(j, object.transform());
+        if (auto components = j.find("components"); components != j.end()) {
+            if (components->is_array()) {
+                for (const auto& component : *components) ReadComponent(component, object);
+            } else {
+                Warn("components is not a list");
+            }
+        }
+        if (auto children = j.find("children"); children != j.end()) {
+            if (children->is_array()) ReadObjects(*children, &object.transform());
+            else Warn("children is not a list");
+        }
+        where_ = outer;
+    }
+
+    void ReadLayer(const nlohmann::json& j, SceneObject& object) {
+        if (j.is_number_integer() && j.get<int>() >= 0 && j.get<int>() < LayerTable::kCount) {
+            object.layer = j.get<int>();
+        } else if (j.is_string() && world_.Layers().NameToLayer(j.get<std::string>()) >= 0) {
+            object.layer = world_.Layers().NameToLayer(j.get<std::string>());
+        } else {
+            Warn("unknown layer " + j.dump());
+        }
+    }
+
+    template <class T>
+    void ReadValue(const nlohmann::json& j, const char* key, T& out) {
+        auto found = j.find(key);
+        if (found == j.end()) return;
+        try {
+            FieldCodec<T>::Read(*found, out, *this);
+        } catch (const std::exception& e) {
+            Warn(std::string(key) + ": " + e.what());
+        }
+    }
+
+    void ReadTransform(const nlohmann::json& j, Transform& t) {
+        ReadValue(j, "position", t.localPosition);
+        ReadValue(j, "rotation", t.localRotation);
+        ReadValue(j, "scale", t.localScale);
+    }
+
+    void ReadComponent(const nlohmann::json& j, SceneObject& object) {
+        if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+            Warn("a component entry has no type; skipped");
+            return;
+        }
+        std::string typeName = j["type"].get<std::string>();
+        const ComponentType* type = world_.Registry().Find(typeName);
+        if (!type || !type->create) {
+            Warn("unknown component type \"" + typeName + "\"; skipped");
+            return;
+        }
+        Component& component = object.AddComponent(type->create(), type->name, type->entryPoints);
+        for (const auto& [key, value] : j.items()) {
+            if (key == "type") continue;
+            if (key == "enabled") {
+                auto* behaviour = dynamic_cast<Behaviour*>(&component);
+                if (behaviour && value.is_boolean()) behaviour->enabled = value.get<bool>();
+                else Warn(typeName + ".enabled is not a flag of a behaviour");
+                continue;
+            }
+            auto field = type->fields.find(key);
+            if (field == type->fields.end()) {
+                Warn(typeName + " has no field \"" + key + "\"");
+                continue;
+            }
+            try {
+                field->second.read(component, value, *this);
+            } catch (const std::exception& e) {
+                Warn(typeName + "." + key + ": " + e.what());
+            }
+        }
+    }
+
+    Engine& world_;
+    std::string scene_;
+    std::string where_;
+    std::vector<SceneObject*> roots_;
+    std::vector<std::function<void(SceneReadContext&)>> deferred_;
+};
+
+}  // namespace
+
+std::string CheckSceneDocument(const nlohmann::json& document) {
+    if (!document.is_object()) return "the document is not a JSON object";
+    auto objects = document.find("objects");
+    if (objects == document.end() || !objects->is_array()) return "the document has no \"objects\" list";
+    return {};
+}
+
+void BuildScene(Engine& world, const nlohmann::json& document, std::string_view sceneName) {
+    SceneReader reader(world, sceneName);
+    world.Objects().BeginBatch();
+    reader.ReadObjects(document.at("objects"), nullptr);
+    reader.ResolveReferences();
+    world.Objects().EndBatch();
+}
+
+}  // namespace engine

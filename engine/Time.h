@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+// The world's clocks. Only the host moves them, through Engine::Step and
+// Engine::PassRealTime; nothing here reads the machine's clock.
+class Time {
+public:
+    double time() const { return time_; }
+    double unscaledTime() const { return unscaledTime_; }
+    float deltaTime() const { return deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    float timeScale() const { return timeScale_; }
+    void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+    double realtimeSinceStartup() const { return realtime_; }
+    std::uint64_t frameCount() const { return frameCount_; }
+
+    // Milliseconds since the epoch; starts where the host sets it and moves on
+    // with real time.
+    std::int64_t WallClockMilliseconds() const;
+    void SetWallClock(std::int64_t millisecondsSinceEpoch);
+
+    void BeginFrame(float dt);
+    void PassRealTime(double seconds);
+
+private:
+    double time_ = 0;
+    double unscaledTime_ = 0;
+    float deltaTime_ = 0;
+    float unscaledDeltaTime_ = 0;
+    float timeScale_ = 1;
+    double realtime_ = 0;
+    std::uint64_t frameCount_ = 0;
+    std::int64_t wallClockBase_ = 0;
+    double wallClockSetAt_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "engine/render/RenderPipeline.h"
+
+namespace engine {
+
+void RenderFrame(Engine&) {}
+
+}  // namespace engine
