@@ -1,0 +1,301 @@
+#include "platform/FilePreferenceStore.h"
+
+#include <fcntl.h>
+#include <spdlog/fmt/fmt.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <utility>
+#include <variant>
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+// Aside names are tried in order; this many taken means something else is wrong.
+constexpr int kMaxAsideNames = 1000;
+
+struct WriteFailure {
+    std::string step;
+    int error = 0;
+};
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    // Closing reports the last deferred write error on some file systems.
+    int Close() {
+        int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+std::optional<WriteFailure> WriteAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        ssize_t written = ::write(fd, content.data(), content.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return WriteFailure{"write temporary file", errno};
+        }
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return std::nullopt;
+}
+
+fs::path TemporaryPath(const fs::path& file) {
+    fs::path temporary = file;
+    temporary += ".tmp";
+    return temporary;
+}
+
+// Temporary file, write, sync, rename over the file, sync the folder: at every
+// moment the file's name points at a complete document.
+std::optional<WriteFailure> WriteAtomically(const fs::path& file, std::string_view content) {
+    const fs::path temporary = TemporaryPath(file);
+    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd.Valid()) return WriteFailure{"create temporary file", errno};
+
+    auto failed = [&](WriteFailure failure) {
+        ::unlink(temporary.c_str());
+        return failure;
+    };
+    if (auto failure = WriteAll(fd.Get(), content)) {
+        fd.Close();
+        return failed(*failure);
+    }
+    if (::fsync(fd.Get()) != 0) {
+        int error = errno;
+        fd.Close();
+        return failed({"sync temporary file", error});
+    }
+    if (fd.Close() != 0) return failed({"close temporary file", errno});
+    if (::rename(temporary.c_str(), file.c_str()) != 0) return failed({"replace file", errno});
+
+    fs::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.Valid()) ::fsync(folderFd.Get());
+    return std::nullopt;
+}
+
+// Never replaces an existing file, so an earlier aside copy survives.
+int MoveWithoutReplacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // File systems without the flag: a hard link refuses an existing name too.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    if (::unlink(from.c_str()) != 0) return errno;
+    return 0;
+}
+
+bool IsInt32(const Json& value) {
+    if (value.is_number_unsigned()) {
+        return value.get<std::uint64_t>() <=
+               static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    }
+    if (!value.is_number_integer()) return false;
+    auto number = value.get<std::int64_t>();
+    return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
+}
+
+struct ParsedPreferences {
+    MemoryPreferenceStore::IntMap ints;
+    MemoryPreferenceStore::StringMap strings;
+};
+
+// Returns the values, or why the document is not a preferences document.
+std::variant<ParsedPreferences, std::string> ParsePreferences(const std::string& text) {
+    Json document = Json::parse(text, nullptr, false);
+    if (document.is_discarded()) return std::string("not valid JSON (empty or truncated?)");
+    if (!document.is_object()) return std::string("the document is not a JSON object");
+    ParsedPreferences parsed;
+    if (auto ints = document.find("ints"); ints != document.end()) {
+        if (!ints->is_object()) return std::string("\"ints\" is not an object");
+        for (const auto& [key, value] : ints->items()) {
+            if (!IsInt32(value)) return "\"ints\".\"" + key + "\" is not a 32-bit integer";
+            parsed.ints.emplace(key, value.get<int>());
+        }
+    }
+    if (auto strings = document.find("strings"); strings != document.end()) {
+        if (!strings->is_object()) return std::string("\"strings\" is not an object");
+        for (const auto& [key, value] : strings->items()) {
+            if (!value.is_string()) return "\"strings\".\"" + key + "\" is not a string";
+            parsed.strings.emplace(key, value.get<std::string>());
+        }
+    }
+    return parsed;
+}
+
+std::string Serialise(const MemoryPreferenceStore& values) {
+    Json document = {{"ints", Json::object()}, {"strings", Json::object()}};
+    for (const auto& [key, value] : values.Ints()) document["ints"][key] = value;
+    for (const auto& [key, value] : values.Strings()) document["strings"][key] = value;
+    // Replacing invalid UTF-8 keeps one odd text from blocking every later write.
+    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+FilePreferenceStore::FilePreferenceStore(fs::path file, std::shared_ptr<spdlog::logger> logger,
+                                         Options options)
+    : file_(std::move(file)), logger_(std::move(logger)), options_(options) {
+    Load();
+}
+
+FilePreferenceStore::~FilePreferenceStore() {
+    try {
+        Flush();
+    } catch (...) {
+        // A destructor must not throw; the failure was already logged where possible.
+    }
+}
+
+int FilePreferenceStore::GetInt(std::string_view key, int defaultValue) const {
+    return values_.GetInt(key, defaultValue);
+}
+
+void FilePreferenceStore::SetInt(std::string_view key, int value) {
+    if (values_.FindInt(key) == value) return;
+    values_.SetInt(key, value);
+    dirty_ = true;
+}
+
+std::string FilePreferenceStore::GetString(std::string_view key,
+                                           std::string_view defaultValue) const {
+    return values_.GetString(key, defaultValue);
+}
+
+void FilePreferenceStore::SetString(std::string_view key, std::string_view value) {
+    if (const std::string* current = values_.FindString(key); current && *current == value) return;
+    values_.SetString(key, value);
+    dirty_ = true;
+}
+
+bool FilePreferenceStore::HasKey(std::string_view key) const { return values_.HasKey(key); }
+
+void FilePreferenceStore::DeleteKey(std::string_view key) {
+    if (!values_.HasKey(key)) return;
+    values_.DeleteKey(key);
+    dirty_ = true;
+}
+
+void FilePreferenceStore::Tick(double realSeconds) {
+    now_ = realSeconds;
+    if (!dirty_) return;
+    if (lastWrite_ && now_ - *lastWrite_ < options_.writeInterval) return;
+    Write();
+}
+
+void FilePreferenceStore::Flush() {
+    if (dirty_) Write();
+}
+
+bool FilePreferenceStore::Dirty() const { return dirty_; }
+bool FilePreferenceStore::Persistent() const { return persistent_; }
+const fs::path& FilePreferenceStore::Path() const { return file_; }
+
+void FilePreferenceStore::Load() {
+    std::error_code error;
+    fs::file_status status = fs::status(file_, error);
+    if (status.type() == fs::file_type::not_found) {
+        logger_->info("no preferences file at {}; starting from defaults", file_.string());
+        return;
+    }
+    if (error || !fs::is_regular_file(status)) {
+        persistent_ = false;
+        logger_->error(
+            "preferences file {} cannot be read ({}); running in memory and leaving it untouched",
+            file_.string(), error ? error.message() : std::string("not a regular file"));
+        return;
+    }
+
+    std::ifstream in(file_, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in || in.bad()) {
+        persistent_ = false;
+        logger_->error(
+            "preferences file {} cannot be read; running in memory and leaving it untouched",
+            file_.string());
+        return;
+    }
+
+    auto parsed = ParsePreferences(text.str());
+    if (auto* reason = std::get_if<std::string>(&parsed)) {
+        SetAsideCorruptFile(*reason);
+        return;
+    }
+    auto& values = std::get<ParsedPreferences>(parsed);
+    values_ = MemoryPreferenceStore(std::move(values.ints), std::move(values.strings));
+    logger_->debug("loaded {} preferences from {}",
+                   values_.Ints().size() + values_.Strings().size(), file_.string());
+}
+
+void FilePreferenceStore::SetAsideCorruptFile(std::string_view reason) {
+    int lastError = 0;
+    for (int n = 1; n <= kMaxAsideNames; ++n) {
+        fs::path aside = file_;
+        aside += ".corrupt-" + std::to_string(n);
+        lastError = MoveWithoutReplacing(file_, aside);
+        if (lastError == 0) {
+            logger_->error(
+                "preferences file {} is corrupt ({}); moved it to {} and starting from defaults",
+                file_.string(), reason, aside.string());
+            return;
+        }
+        if (lastError != EEXIST) break;
+    }
+    // The file may be the only copy of a player's progress: never write over it.
+    persistent_ = false;
+    logger_->error(
+        "preferences file {} is corrupt ({}) and cannot be moved aside ({}); running in memory "
+        "from defaults and leaving the file untouched",
+        file_.string(), reason, ErrorText(lastError));
+}
+
+void FilePreferenceStore::Write() {
+    if (!persistent_) return;
+    lastWrite_ = now_;
+    if (auto failure = WriteAtomically(file_, Serialise(values_))) {
+        LogFailureOnce(
+            failure->step + ":" + std::to_string(failure->error),
+            fmt::format("cannot write preferences to {} ({}: {}); values kept in memory, "
+                        "will try again",
+                        file_.string(), failure->step, ErrorText(failure->error)));
+        return;
+    }
+    dirty_ = false;
+    if (!loggedFailures_.empty()) {
+        loggedFailures_.clear();
+        logger_->info("preferences written to {} again", file_.string());
+    }
+}
+
+void FilePreferenceStore::LogFailureOnce(const std::string& kind, const std::string& message) {
+    if (loggedFailures_.insert(kind).second) logger_->error("{}", message);
+}
+
+}  // namespace platform

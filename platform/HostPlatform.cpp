@@ -1,0 +1,46 @@
+#include "platform/HostPlatform.h"
+
+#include "engine/Engine.h"
+#include "platform/FilePreferenceStore.h"
+#include "platform/MemoryPreferenceStore.h"
+
+namespace platform {
+
+namespace {
+// The store's file name in the data folder.
+constexpr std::string_view kPreferenceFile = "preferences.json";
+}  // namespace
+
+HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& options) {
+    auto log = world.Log("platform");
+    HostPlatform host;
+    host.device = std::make_shared<HostDevice>(log, options.device);
+    host.culture = std::make_shared<Culture>(host.device->DeviceCulture());
+    if (options.dataFolder.empty()) {
+        host.prefs = std::make_shared<MemoryPreferenceStore>();
+    } else {
+        host.dataFolder = std::make_shared<DataFolder>(options.dataFolder, log);
+        auto file = std::make_shared<FilePreferenceStore>(host.dataFolder->File(kPreferenceFile), log,
+                                                          FilePreferenceStoreOptions{options.preferenceWriteInterval});
+        world.frameEnded.Connect([file, &world] { file->Tick(world.GetTime().realtimeSinceStartup()); });
+        world.focusChanged.Connect([file](bool hasFocus) {
+            if (!hasFocus) file->Flush();
+        });
+        world.quitting.Connect([file] { file->Flush(); });
+        host.prefs = file;
+    }
+    host.saved = std::make_shared<SavedVariables>(*host.prefs, *host.culture, log);
+    if (!options.variableDeclarations.empty()) host.saved->LoadDeclarations(options.variableDeclarations);
+    host.push = std::make_shared<SimulatedPushNotifications>();
+
+    auto& services = world.Services();
+    services.Provide<Device>(host.device);
+    services.Provide<Culture>(host.culture);
+    if (host.dataFolder) services.Provide<DataFolder>(host.dataFolder);
+    services.Provide<PreferenceStore>(host.prefs);
+    services.Provide<SavedVariables>(host.saved);
+    services.Provide<PushNotifications>(host.push);
+    return host;
+}
+
+}  // namespace platform

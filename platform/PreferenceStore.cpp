@@ -1,0 +1,7 @@
+#include "platform/PreferenceStore.h"
+
+namespace platform {
+
+PreferenceStore::~PreferenceStore() = default;
+
+}  // namespace platform

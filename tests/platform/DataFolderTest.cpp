@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "platform/DataFolder.h"
+#include "platform/TempDir.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DataFolderTest : public ::testing::Test {
+protected:
+    DataFolderTest() { logging.SetConsoleLevel(spdlog::level::off); }
+
+    engine::Logging logging;
+    std::shared_ptr<engine::LogCapture> log = logging.Capture();
+    testing::TempDir dir;
+};
+
+TEST_F(DataFolderTest, MissingFolderIsCreated) {
+    DataFolder folder(dir / "a" / "b", logging.Get("platform"));
+    EXPECT_TRUE(fs::is_directory(dir / "a" / "b"));
+    EXPECT_TRUE(folder.Writable());
+    EXPECT_EQ(folder.File("prefs.json"), dir / "a" / "b" / "prefs.json");
+    EXPECT_TRUE(fs::is_empty(dir / "a" / "b")) << "the write check leaves nothing behind";
+    EXPECT_FALSE(log->Contains("data folder"));
+}
+
+TEST_F(DataFolderTest, FolderThatCannotBeCreatedIsReportedOnce) {
+    testing::WriteFile(dir / "file", "");
+    DataFolder folder(dir / "file" / "data", logging.Get("platform"));
+    EXPECT_FALSE(folder.Writable());
+    EXPECT_FALSE(folder.Writable());
+    EXPECT_EQ(log->Count("data folder " + (dir / "file" / "data").string()), 1);
+
+    DataFolder notAFolder(dir / "file", logging.Get("platform"));
+    EXPECT_FALSE(notAFolder.Writable());
+}
+
+TEST_F(DataFolderTest, FileNamesStayInsideTheFolder) {
+    DataFolder folder(dir.Path(), logging.Get("platform"));
+    EXPECT_EQ(folder.File("/etc/passwd"), dir / "etc" / "passwd");
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "platform/Device.h"
+
+namespace platform {
+namespace {
+
+class DeviceTest : public ::testing::Test {
+protected:
+    DeviceTest() { logging.SetConsoleLevel(spdlog::level::off); }
+
+    engine::Logging logging;
+    std::shared_ptr<engine::LogCapture> log = logging.Capture();
+};
+
+TEST_F(DeviceTest, HostSetsWhatTheDeviceReports) {
+    HostDevice device(logging.Get("platform"));
+    EXPECT_FALSE(device.UniqueDeviceId().empty());
+    EXPECT_GT(device.SystemMemoryMb(), 0);
+    EXPECT_EQ(&device.DeviceCulture(), &Culture::EnUs());
+
+    DeviceProfile phone;
+    phone.language = "de";
+    phone.model = "Pixel 7";
+    phone.operatingSystem = "Android OS 13 / API-33";
+    phone.applicationVersion = "1.7";
+    phone.bundleId = "com.example.car";
+    phone.buildNumber = "42";
+    phone.uniqueDeviceId = "abc";
+    phone.systemMemoryMb = 7680;
+    phone.reachability = Reachability::ReachableViaCarrier;
+    phone.timeZoneOffsetMinutes = 120;
+    phone.cultureName = "de-DE";
+    device.SetProfile(phone);
+    EXPECT_EQ(device.Language(), "de");
+    EXPECT_EQ(device.Model(), "Pixel 7");
+    EXPECT_EQ(device.OperatingSystem(), "Android OS 13 / API-33");
+    EXPECT_EQ(device.ApplicationVersion(), "1.7");
+    EXPECT_EQ(device.BundleId(), "com.example.car");
+    EXPECT_EQ(device.BuildNumber(), "42");
+    EXPECT_EQ(device.UniqueDeviceId(), "abc");
+    EXPECT_EQ(device.SystemMemoryMb(), 7680);
+    EXPECT_EQ(device.InternetReachability(), Reachability::ReachableViaCarrier);
+    EXPECT_EQ(device.TimeZoneOffsetMinutes(), 120);
+    EXPECT_EQ(&device.DeviceCulture(), &Culture::DeDe());
+
+    device.MutableProfile().reachability = Reachability::NotReachable;
+    EXPECT_EQ(device.InternetReachability(), Reachability::NotReachable);
+}
+
+TEST_F(DeviceTest, UnknownCultureFallsBackToInvariant) {
+    DeviceProfile profile;
+    profile.cultureName = "xx-XX";
+    HostDevice device(logging.Get("platform"), profile);
+    EXPECT_EQ(&device.DeviceCulture(), &Culture::Invariant());
+    EXPECT_EQ(&device.DeviceCulture(), &Culture::Invariant());
+    EXPECT_EQ(log->Count("unknown device culture \"xx-XX\""), 1);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Log.h"
+#include "platform/ChildProcess.h"
+#include "platform/FilePreferenceStore.h"
+#include "platform/TempDir.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::WriteFile;
+
+class FilePreferenceStoreTest : public ::testing::Test {
+protected:
+    FilePreferenceStoreTest() { logging.SetConsoleLevel(spdlog::level::off); }
+
+    std::unique_ptr<FilePreferenceStore> Open(double writeInterval = 1.0) {
+        return std::make_unique<FilePreferenceStore>(file, logging.Get("platform"),
+                                                     FilePreferenceStoreOptions{writeInterval});
+    }
+
+    // What a fresh start would read, without going through the store.
+    std::optional<int> OnDisk(const std::string& key) const {
+        auto document = nlohmann::json::parse(ReadFile(file), nullptr, false);
+        if (document.is_discarded() || !document["ints"].contains(key)) return std::nullopt;
+        return document["ints"][key].get<int>();
+    }
+
+    fs::path Aside(int n) const {
+        return fs::path(file.string() + ".corrupt-" + std::to_string(n));
+    }
+
+    engine::Logging logging;
+    std::shared_ptr<engine::LogCapture> log = logging.Capture();
+    testing::TempDir dir;
+    fs::path file = dir / "prefs.json";
+};
+
+TEST_F(FilePreferenceStoreTest, ValuesSurviveARestart) {
+    {
+        auto store = Open();
+        EXPECT_FALSE(store->HasKey("cLevel"));
+        EXPECT_EQ(store->GetInt("cLevel"), 0);
+        EXPECT_EQ(store->GetInt("cLevel", 7), 7);
+        EXPECT_EQ(store->GetString("PrefKeyRestorePurchaseKeys", "none"), "none");
+        store->SetInt("cLevel", 12);
+        store->SetInt("Level", -3);  // keys are case-sensitive
+        store->SetInt("min", std::numeric_limits<int>::min());
+        store->SetInt("max", std::numeric_limits<int>::max());
+        store->SetString("PrefKeyRestorePurchaseKeys",
+                         "noads_zavozizeror;\"quoted\"\n\u00FC\u2713");
+        store->SetString("empty", "");
+        store->SetInt("gone", 1);
+        store->DeleteKey("gone");
+        store->SetInt("kind", 1);
+        store->SetString("kind", "now text");
+        store->Flush();
+        EXPECT_FALSE(store->Dirty());
+    }
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("cLevel"), 12);
+    EXPECT_EQ(store->GetInt("Level"), -3);
+    EXPECT_EQ(store->GetInt("level", 99), 99);
+    EXPECT_EQ(store->GetInt("min"), std::numeric_limits<int>::min());
+    EXPECT_EQ(store->GetInt("max"), std::numeric_limits<int>::max());
+    EXPECT_EQ(store->GetString("PrefKeyRestorePurchaseKeys"),
+              "noads_zavozizeror;\"quoted\"\n\u00FC\u2713");
+    EXPECT_TRUE(store->HasKey("empty"));
+    EXPECT_FALSE(store->HasKey("gone"));
+    EXPECT_EQ(store->GetInt("kind", -1), -1);
+    EXPECT_EQ(store->GetString("kind"), "now text");
+    EXPECT_FALSE(log->Contains("corrupt"));
+}
+
+TEST_F(FilePreferenceStoreTest, WritesAreCoalescedToTheWriteInterval) {
+    auto store = Open(1.0);
+    store->Tick(0.0);
+    EXPECT_FALSE(fs::exists(file)) << "nothing changed, nothing to write";
+
+    struct Step {
+        int value;
+        double time;
+        std::optional<int> onDisk;
+    };
+    const std::vector<Step> steps = {
+        {1, 0.1, 1},  // the first change after a quiet time goes out at once
+        {2, 0.5, 1}, {3, 1.05, 1}, {3, 1.1, 3},  // a second after the last write
+        {4, 5.0, 4}, {5, 5.5, 4},
+    };
+    for (const auto& step : steps) {
+        store->SetInt("a", step.value);
+        store->Tick(step.time);
+        EXPECT_EQ(OnDisk("a"), step.onDisk) << "at " << step.time;
+    }
+    EXPECT_TRUE(store->Dirty());
+    store->Flush();  // focus loss and quit do not wait for the interval
+    EXPECT_EQ(OnDisk("a"), 5);
+    EXPECT_FALSE(store->Dirty());
+
+    store->SetInt("a", 5);
+    EXPECT_FALSE(store->Dirty()) << "an unchanged value needs no write";
+}
+
+TEST_F(FilePreferenceStoreTest, PendingChangesAreWrittenOnDestruction) {
+    Open()->SetInt("attempt", 2);
+    EXPECT_EQ(OnDisk("attempt"), 2);
+}
+
+TEST_F(FilePreferenceStoreTest, CorruptFileIsSetAsideAndTheGameStartsFromDefaults) {
+    const std::vector<std::string> corrupt = {
+        "",
+        "{\"ints\": {\"cLevel\": 4",
+        "garbage",
+        "[1, 2]",
+        "{\"ints\": []}",
+        "{\"ints\": {\"cLevel\": \"4\"}}",
+        "{\"ints\": {\"cLevel\": 4294967296}}",
+        "{\"ints\": {\"cLevel\": 1.5}}",
+        "{\"strings\": {\"s\": 5}}",
+    };
+    for (const auto& content : corrupt) {
+        SCOPED_TRACE("\"" + content + "\"");
+        fs::remove(Aside(1));
+        log->Clear();
+        WriteFile(file, content);
+        auto store = Open();
+        EXPECT_FALSE(store->HasKey("cLevel"));
+        EXPECT_TRUE(store->Persistent());
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(ReadFile(Aside(1)), content);
+        EXPECT_EQ(log->Count(file.string() + " is corrupt"), 1);
+        EXPECT_TRUE(log->Contains("moved it to " + Aside(1).string()));
+
+        store->SetInt("cLevel", 1);
+        store->Flush();
+        EXPECT_EQ(OnDisk("cLevel"), 1);
+        EXPECT_EQ(ReadFile(Aside(1)), content);
+        fs::remove(file);
+    }
+}
+
+TEST_F(FilePreferenceStoreTest, EarlierAsideCopiesAreNeverOverwritten) {
+    WriteFile(Aside(1), "first");
+    WriteFile(Aside(2), "second");
+    WriteFile(file, "third");
+    Open();
+    EXPECT_EQ(ReadFile(Aside(1)), "first");
+    EXPECT_EQ(ReadFile(Aside(2)), "second");
+    EXPECT_EQ(ReadFile(Aside(3)), "third");
+}
+
+TEST_F(FilePreferenceStoreTest, CorruptFileThatCannotBeMovedIsNeverWrittenOver) {
+    fs::path locked = dir / "locked";
+    fs::create_directory(locked);
+    file = locked / "prefs.json";
+    WriteFile(file, "{\"ints\": {\"cLevel\": 4");
+    fs::permissions(dir.Path(), fs::perms::all);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+
+    std::string failure = testing::RunInUnprivilegedChild([&]() -> std::string {
+        auto store = Open();
+        if (store->Persistent()) return "store still means to write";
+        if (!log->Contains("cannot be moved aside")) return "no log line";
+        store->SetInt("cLevel", 9);
+        store->Flush();
+        if (store->GetInt("cLevel") != 9) return "value not kept in memory";
+        if (ReadFile(file) != "{\"ints\": {\"cLevel\": 4") return "file was changed";
+        return "";
+    });
+    EXPECT_EQ(failure, "");
+}
+
+TEST_F(FilePreferenceStoreTest, PathThatIsAFolderIsLeftAlone) {
+    fs::create_directory(file);
+    auto store = Open();
+    EXPECT_FALSE(store->Persistent());
+    EXPECT_TRUE(log->Contains("cannot be read"));
+    store->SetInt("cLevel", 1);
+    store->Flush();
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_EQ(store->GetInt("cLevel"), 1);
+}
+
+TEST_F(FilePreferenceStoreTest, UnwritableFolderRunsInMemoryAndLogsOnce) {
+    WriteFile(dir / "not-a-folder", "");
+    file = dir / "not-a-folder" / "prefs.json";
+    auto store = Open(0.0);
+    store->SetInt("cLevel", 3);
+    store->Flush();
+    store->SetInt("cLevel", 4);
+    store->Tick(10.0);
+    store->Flush();
+    EXPECT_EQ(store->GetInt("cLevel"), 4);
+    EXPECT_TRUE(store->Dirty());
+    EXPECT_EQ(log->Count("cannot write preferences to " + file.string()), 1);
+}
+
+TEST_F(FilePreferenceStoreTest, FailedWriteKeepsTheLastGoodFileAndIsRetried) {
+    {
+        auto store = Open();
+        store->SetInt("cLevel", 5);
+    }
+    const std::string lastGood = ReadFile(file);
+
+    std::string failure = testing::RunInChild([&]() -> std::string {
+        // A file size limit fails writes the way a full disk does.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit original{};
+        ::getrlimit(RLIMIT_FSIZE, &original);
+        auto store = Open();
+        store->SetString("PrefKeyRestorePurchaseKeys", std::string(100000, 'x'));
+        rlimit small = original;
+        small.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        store->Flush();
+        store->Flush();
+        ::setrlimit(RLIMIT_FSIZE, &original);
+
+        if (ReadFile(file) != lastGood) return "last good file was changed";
+        if (fs::exists(file.string() + ".tmp")) return "temporary file left behind";
+        if (!store->Dirty()) return "failed write counted as done";
+        if (log->Count("cannot write preferences") != 1) return "not logged exactly once";
+        store->Flush();
+        if (store->Dirty()) return "retry did not write";
+        if (!log->Contains("written to " + file.string() + " again")) return "recovery not logged";
+        if (Open()->GetString("PrefKeyRestorePurchaseKeys").size() != 100000) return "value lost";
+        return "";
+    });
+    EXPECT_EQ(failure, "");
+}
+
+// A writer killed at any moment leaves the last completed write, whole.
+TEST_F(FilePreferenceStoreTest, KilledWriterLeavesALoadableFile) {
+    constexpr int kKeys = 50;
+    void* shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* completed = std::construct_at(static_cast<std::atomic<int>*>(shared), 0);
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 20000);
+
+    int last = 0;
+    for (int round = 0; round < 8; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                auto store = Open(0.0);
+                for (int sequence = store->GetInt("sequence") + 1;; ++sequence) {
+                    for (int key = 0; key < kKeys; ++key) {
+                        store->SetInt("key" + std::to_string(key), sequence);
+                    }
+                    // Varying lengths, so a torn file could not pass for a whole one.
+                    store->SetString("text", std::string(std::size_t(sequence % 700), 'x') +
+                                                 std::to_string(sequence));
+                    store->SetInt("sequence", sequence);
+                    store->Flush();
+                    completed->store(sequence);
+                }
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (completed->load() <= last && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped before it was killed";
+
+        const int reported = completed->load();
+        log->Clear();
+        auto store = Open();
+        int sequence = store->GetInt("sequence");
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_FALSE(log->Contains("corrupt"));
+        // The kill may land between the rename and the report.
+        EXPECT_TRUE(sequence == reported || sequence == reported + 1)
+            << sequence << " on disk, " << reported << " reported";
+        for (int key = 0; key < kKeys; ++key) {
+            ASSERT_EQ(store->GetInt("key" + std::to_string(key)), sequence) << "key" << key;
+        }
+        EXPECT_EQ(store->GetString("text"),
+                  std::string(std::size_t(sequence % 700), 'x') + std::to_string(sequence));
+        last = sequence;
+    }
+    EXPECT_FALSE(fs::exists(Aside(1)));
+    ::munmap(shared, sizeof(std::atomic<int>));
+}
+
+}  // namespace
+}  // namespace platform
