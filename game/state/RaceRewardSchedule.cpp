@@ -1,0 +1,87 @@
+#include "game/state/RaceRewardSchedule.h"
+
+#include "game/state/ProgressKeys.h"
+
+#include <algorithm>
+
+namespace game {
+
+std::vector<std::string> SplitSchedule(std::string_view schedule) {
+    std::vector<std::string> entries;
+    for (;;) {
+        std::size_t star = schedule.find('*');
+        entries.emplace_back(schedule.substr(0, star));
+        if (star == std::string_view::npos) return entries;
+        schedule.remove_prefix(star + 1);
+    }
+}
+
+RungLookup LookupRung(std::string_view schedule, int winCount, int levelIndex) {
+    std::vector<std::string> entries = SplitSchedule(schedule);
+    int count = static_cast<int>(entries.size());
+    RungLookup rung;
+    rung.ladder = std::min(count / kRungsPerLadder - 1, levelIndex / 100);
+    rung.rungIndex = winCount + kRungsPerLadder * rung.ladder;
+    if (rung.rungIndex >= 0 && rung.rungIndex < count) rung.entry = entries[static_cast<std::size_t>(rung.rungIndex)];
+    return rung;
+}
+
+std::vector<std::string> LadderEntries(std::string_view schedule, int ladder) {
+    std::vector<std::string> entries = SplitSchedule(schedule);
+    if (ladder < 0 || (ladder + 1) * kRungsPerLadder > static_cast<int>(entries.size())) return {};
+    auto first = entries.begin() + ladder * kRungsPerLadder;
+    return {first, first + kRungsPerLadder};
+}
+
+std::optional<std::string> RungLabel(std::string_view entry) {
+    if (entry.empty()) return std::nullopt;
+    std::string number(entry.substr(1));
+    switch (entry.front()) {
+        case 'L': return "+" + number + " Lvl";
+        case 'M': return number + "$";
+        case 'P': return std::string("NEW \n PACK !");
+        default: return std::nullopt;
+    }
+}
+
+std::optional<RaceGrant> GrantOf(const RungLookup& rung, const platform::Culture& culture, spdlog::logger& log) {
+    if (!rung.entry) {
+        log.warn("race reward rung {} not granted: it lies outside the schedule", rung.rungIndex);
+        return std::nullopt;
+    }
+    const std::string& entry = *rung.entry;
+    if (entry.empty()) {
+        log.warn("race reward rung {} not granted: the schedule entry is empty", rung.rungIndex);
+        return std::nullopt;
+    }
+    char letter = entry.front();
+    if (letter == 'P') return RaceGrant{letter, 0, kRaceRewardPack};
+    if (letter != 'L' && letter != 'M') return std::nullopt;
+    auto amount = culture.ParseFloat(std::string_view(entry).substr(1));
+    if (!amount) {
+        log.warn("race reward rung {} (\"{}\") not granted: its amount does not parse", rung.rungIndex, entry);
+        return std::nullopt;
+    }
+    return RaceGrant{letter, *amount, 0};
+}
+
+int TakeWinCountAtLevelStart(Stores& stores) {
+    int winCount = ReadWinCount(stores.saved);
+    if (stores.prefs.GetInt(keys::kCLevel) % 101 == 0) stores.saved.Set(keys::kRaceWinCount, 0);
+    return winCount;
+}
+
+void ApplyGrant(const RaceGrant& grant, Stores& stores) {
+    switch (grant.letter) {
+        case 'L': AddToFloatText(stores.saved, keys::kNonButtonStartLevel, grant.amount); break;
+        case 'M': AddMoney(stores, grant.amount); break;
+        case 'P':
+            stores.prefs.SetInt(keys::RewardPack(grant.pack), 1);
+            stores.saved.Set(keys::kActivePack, grant.pack);
+            stores.saved.Set(keys::PackActive(grant.pack), true);
+            break;
+        default: break;
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,86 @@
+#include "game/state/RemoteConfig.h"
+
+#include "engine/Engine.h"
+#include "game/state/SettingParse.h"
+
+#include <nlohmann/json.hpp>
+
+namespace VelmoraSDK {
+
+RemoteConfig& RemoteConfig::GetInstance() { return engine::Engine::Current().Services().GetOrCreate<RemoteConfig>(); }
+
+void RemoteConfig::Init(std::string_view documentText) {
+    auto log = engine::Engine::Current().Log("Velmora");
+    auto fail = [&](const std::string& reason) { log->error("RemoteConfig Init failed: {}", reason); };
+
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(documentText);
+    } catch (const nlohmann::json::parse_error& e) {
+        fail(documentText.empty() ? "the document is empty" : std::string("not a settings document: ") + e.what());
+        return;
+    }
+    if (!document.is_object()) return fail("not a settings document: the text is not a JSON object");
+
+    auto tag = document.find("tag");
+    if (tag != document.end() && !tag->is_string() && !tag->is_null()) return fail("\"tag\" is not a text");
+    userTag = tag != document.end() && tag->is_string() ? tag->get<std::string>() : "NO_TAG";
+
+    auto data = document.find("data");
+    if (data == document.end() || data->is_null()) return fail("the document has no \"data\"");
+    if (!data->is_object()) return fail("\"data\" is not an object");
+    auto member = [&](const char* name) {
+        auto found = data->find(name);
+        return found == data->end() || found->is_null() ? nlohmann::json::array() : *found;
+    };
+    nlohmann::json keys = member("keys");
+    nlohmann::json values = member("values");
+    if (!keys.is_array()) return fail("\"data.keys\" is not a list");
+    if (!values.is_array()) return fail("\"data.values\" is not a list");
+
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i >= values.size()) {
+            return fail("\"data.values\" has " + std::to_string(values.size()) + " entries for " +
+                        std::to_string(keys.size()) + " keys");
+        }
+        if (!keys[i].is_string()) return fail("key " + std::to_string(i) + " is not a text");
+        if (values[i].is_string()) {
+            variables[keys[i].get<std::string>()] = values[i].get<std::string>();
+        } else if (values[i].is_null()) {
+            variables[keys[i].get<std::string>()] = std::nullopt;
+        } else {
+            return fail("the value of \"" + keys[i].get<std::string>() + "\" is not a text");
+        }
+    }
+}
+
+std::optional<std::string> RemoteConfig::Get(std::string_view key) const {
+    auto found = variables.find(key);
+    return found == variables.end() ? std::nullopt : found->second;
+}
+
+std::string RemoteConfig::Get(std::string_view key, std::string_view defaultValue) const {
+    return Get(key).value_or(std::string(defaultValue));
+}
+
+std::int32_t RemoteConfig::GetInt(std::string_view key, std::int32_t defaultValue) const {
+    return ParsedOr(Get(key), defaultValue, ParseSettingInt);
+}
+
+std::int64_t RemoteConfig::GetLong(std::string_view key, std::int64_t defaultValue) const {
+    return ParsedOr(Get(key), defaultValue, ParseSettingLong);
+}
+
+bool RemoteConfig::GetBool(std::string_view key, bool defaultValue) const {
+    return ParsedOr(Get(key), defaultValue, ParseSettingBool);
+}
+
+float RemoteConfig::GetFloat(std::string_view key, float defaultValue) const {
+    return ParsedOr(Get(key), defaultValue, ParseSettingFloat);
+}
+
+double RemoteConfig::GetDouble(std::string_view key, double defaultValue) const {
+    return ParsedOr(Get(key), defaultValue, ParseSettingDouble);
+}
+
+}  // namespace VelmoraSDK

@@ -1,0 +1,23 @@
+#include "game/state/SplashManager.h"
+
+#include "engine/Engine.h"
+#include "game/state/BuildSettings.h"
+#include "game/state/ProgressKeys.h"
+#include "game/state/RemoteConfig.h"
+#include "platform/PushNotifications.h"
+
+namespace game {
+
+void SplashManager::Awake() { ablevelno = VelmoraSDK::RemoteConfig::GetInstance().GetInt(keys::kAbLevel, 0); }
+
+void SplashManager::Start() {
+    auto& services = World().Services();
+    services.Get<platform::PushNotifications>().Initialize(services.Get<BuildSettings>().pushAppId);
+    Invoke("SplashHandle", 0.5f);
+}
+
+void SplashManager::SplashHandle() {
+    World().Scenes().LoadScene(Routing().RouteToStoredLevel(World().Services().Get<platform::PreferenceStore>()));
+}
+
+}  // namespace game

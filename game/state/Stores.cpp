@@ -1,0 +1,32 @@
+#include "game/state/Stores.h"
+
+#include "engine/Engine.h"
+#include "game/state/ProgressKeys.h"
+
+#include <cmath>
+
+namespace game {
+
+Stores Stores::Of(engine::Engine& world) {
+    auto& services = world.Services();
+    return {services.Get<platform::PreferenceStore>(), services.Get<platform::SavedVariables>(),
+            services.Get<platform::Culture>()};
+}
+
+int ReadWinCount(const platform::SavedVariables& saved) {
+    return static_cast<int>(std::trunc(saved.ReadFloatText(keys::kRaceWinCount)));
+}
+
+std::string MoneyText(const Stores& stores) { return stores.culture.FormatN2(stores.saved.GetFloat(keys::kMoney)); }
+
+void AddMoney(Stores& stores, float amount) {
+    // A text that FormatN2 wrote always parses back in the same culture.
+    float rounded = stores.culture.ParseFloat(MoneyText(stores)).value_or(0.0f);
+    stores.saved.Set(keys::kMoney, rounded + amount);
+}
+
+void AddToFloatText(platform::SavedVariables& saved, std::string_view name, float amount) {
+    saved.Set(name, saved.ReadFloatText(name) + amount);
+}
+
+}  // namespace game

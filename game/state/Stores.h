@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Culture.h"
+#include "platform/PreferenceStore.h"
+#include "platform/SavedVariables.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace game {
+
+// The two progress stores and the device culture, as the host handed them to
+// the world.
+struct Stores {
+    platform::PreferenceStore& prefs;
+    platform::SavedVariables& saved;
+    const platform::Culture& culture;
+
+    static Stores Of(engine::Engine& world);
+};
+
+// Read styles shared by several readers.
+// "RaceWinCount": float text, truncated toward zero.
+int ReadWinCount(const platform::SavedVariables& saved);
+// "Money" as a typed float, formatted "N2" in the device culture (the "cash" parameter).
+std::string MoneyText(const Stores& stores);
+// "Money" rounded to two decimals through its "N2" text, then the amount added.
+void AddMoney(Stores& stores, float amount);
+// A float-text read of the variable plus the amount, stored as a float.
+void AddToFloatText(platform::SavedVariables& saved, std::string_view name, float amount);
+
+}  // namespace game

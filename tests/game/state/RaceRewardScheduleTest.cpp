@@ -1,0 +1,168 @@
+#include "support/GameWorld.h"
+
+#include "game/state/RaceRewardSchedule.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+namespace {
+
+using game::LookupRung;
+using game::kBuiltInRaceRewards;
+using ::testing::ElementsAre;
+
+std::string Repeat(std::string_view entry, int times) {
+    std::string schedule;
+    for (int i = 0; i < times; ++i) schedule += (i ? "*" : "") + std::string(entry);
+    return schedule;
+}
+
+TEST(RaceRewardScheduleTest, SplitKeepsEmptyEntries) {
+    EXPECT_THAT(game::SplitSchedule("L3**M5"), ElementsAre("L3", "", "M5"));
+    EXPECT_THAT(game::SplitSchedule(""), ElementsAre(""));
+    EXPECT_EQ(game::SplitSchedule(kBuiltInRaceRewards).size(), 20u);
+}
+
+TEST(RaceRewardScheduleTest, RungLookup) {
+    struct Case {
+        std::string schedule;
+        int winCount, levelIndex;
+        int ladder, rungIndex;
+        std::optional<std::string> entry;
+    };
+    const std::string builtIn(kBuiltInRaceRewards);
+    const Case cases[] = {
+        {builtIn, 0, 9, 0, 0, "L3"},
+        {builtIn, 6, 50, 0, 6, "P0"},
+        {builtIn, 1, 0, 0, 1, "M1300"},
+        {builtIn, 2, 120, 1, 12, "L3"},
+        {builtIn, 3, 99, 0, 3, "M3500"},
+        {builtIn, 3, 100, 1, 13, "M13000"},
+        {builtIn, 9, 5000, 1, 19, "M30000"},
+        {builtIn, 10, 100, 1, 20, std::nullopt},  // more wins than rungs
+        {builtIn, 10, 0, 0, 10, "L3"},            // runs on into the next ladder
+        {Repeat("M1", 30), 0, 250, 2, 20, "M1"},
+        {Repeat("M1", 30), 0, 199, 1, 10, "M1"},
+        {Repeat("L1", 9), 4, 0, -1, -6, std::nullopt},
+        {"", 0, 0, -1, -10, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto rung = LookupRung(c.schedule, c.winCount, c.levelIndex);
+        EXPECT_EQ(rung.ladder, c.ladder) << c.winCount << " wins at level " << c.levelIndex;
+        EXPECT_EQ(rung.rungIndex, c.rungIndex) << c.winCount << " wins at level " << c.levelIndex;
+        EXPECT_EQ(rung.entry, c.entry) << c.winCount << " wins at level " << c.levelIndex;
+    }
+}
+
+TEST(RaceRewardScheduleTest, LadderEntriesAndLabels) {
+    EXPECT_THAT(game::LadderEntries(kBuiltInRaceRewards, 1),
+                ElementsAre("L3", "M10000", "L3", "M13000", "L3", "M16000", "L3", "M20000", "L3", "M30000"));
+    EXPECT_TRUE(game::LadderEntries(kBuiltInRaceRewards, 2).empty());
+    EXPECT_TRUE(game::LadderEntries(kBuiltInRaceRewards, -1).empty());
+    EXPECT_EQ(game::RungLabel("L3"), "+3 Lvl");
+    EXPECT_EQ(game::RungLabel("M1300"), "1300$");
+    EXPECT_EQ(game::RungLabel("M1,5"), "1,5$");  // shown as written
+    EXPECT_EQ(game::RungLabel("P0"), "NEW \n PACK !");
+    EXPECT_EQ(game::RungLabel("X5"), std::nullopt);
+    EXPECT_EQ(game::RungLabel(""), std::nullopt);
+}
+
+struct GrantTest : ::testing::Test {
+    testing_support::GameWorld t;
+    game::Stores stores = game::Stores::Of(t.world);
+
+    std::optional<game::RaceGrant> Grant(std::string_view schedule, int winCount, int levelIndex) {
+        return game::GrantOf(LookupRung(schedule, winCount, levelIndex), stores.culture, *t.world.Log("state"));
+    }
+};
+
+TEST_F(GrantTest, LevelsMoneyAndThePack) {
+    t.saved.Set("NonButtonStartLevel", 2.0f);
+    t.saved.Set("Money", 100.0f);
+    for (int k : {0, 1, 6}) game::ApplyGrant(*Grant(kBuiltInRaceRewards, k, 9), stores);
+    EXPECT_FLOAT_EQ(t.saved.GetFloat("NonButtonStartLevel"), 5.0f);
+    EXPECT_FLOAT_EQ(t.saved.GetFloat("Money"), 1400.0f);
+    EXPECT_EQ(t.prefs->GetInt("rewardPack8"), 1);
+    EXPECT_EQ(std::get<int>(t.saved.Get("ActivePack")), 8);
+    EXPECT_TRUE(t.saved.ReadBool("PackActive8"));
+    EXPECT_TRUE(t.log->Lines().empty());
+}
+
+TEST_F(GrantTest, MoneyIsRoundedToTwoDecimalsFirst) {
+    t.saved.Set("Money", 7.126f);
+    auto grant = Grant(Repeat("M10", 10), 0, 0);
+    ASSERT_TRUE(grant);
+    game::ApplyGrant(*grant, stores);
+    EXPECT_FLOAT_EQ(t.saved.GetFloat("Money"), 17.13f);
+}
+
+TEST(GrantCultureTest, MoneyRoundingAndAmountsInADecimalCommaCulture) {
+    testing_support::GameWorld t("de-DE");
+    auto stores = game::Stores::Of(t.world);
+    t.saved.Set("Money", 1234.567f);
+    EXPECT_EQ(game::MoneyText(stores), "1.234,57");
+    auto& log = *t.world.Log("state");
+    auto grant = game::GrantOf(LookupRung(Repeat("M10", 10), 0, 0), stores.culture, log);
+    ASSERT_TRUE(grant);
+    game::ApplyGrant(*grant, stores);
+    EXPECT_FLOAT_EQ(t.saved.GetFloat("Money"), 1244.57f);
+    // The amount is read in the device's culture too: a comma is its decimal mark.
+    auto levels = game::GrantOf(LookupRung(Repeat("L1,5", 10), 0, 0), stores.culture, log);
+    ASSERT_TRUE(levels);
+    EXPECT_FLOAT_EQ(levels->amount, 1.5f);
+}
+
+TEST_F(GrantTest, WinCountIsTheTruncatedFloatTextWhateverItsType) {
+    t.saved.Set("RaceWinCount", 3.0f);
+    EXPECT_EQ(game::ReadWinCount(t.saved), 3);
+    t.saved.Set("RaceWinCount", 3);
+    EXPECT_EQ(game::ReadWinCount(t.saved), 3);
+    t.saved.Set("RaceWinCount", 3.9f);
+    EXPECT_EQ(game::ReadWinCount(t.saved), 3);
+}
+
+TEST_F(GrantTest, WinCountResetsOnlyAtEveryHundredAndFirstLevel) {
+    for (int level : {0, 1, 100, 101, 202, 203}) {
+        t.prefs->SetInt("cLevel", level);
+        t.saved.Set("RaceWinCount", 4.0f);
+        EXPECT_EQ(game::TakeWinCountAtLevelStart(stores), 4) << level;
+        bool reset = level % 101 == 0;
+        EXPECT_EQ(std::holds_alternative<int>(t.saved.Get("RaceWinCount")), reset) << level;
+        EXPECT_EQ(game::ReadWinCount(t.saved), reset ? 0 : 4) << level;
+    }
+}
+
+TEST_F(GrantTest, WhatCannotBeGrantedIsLoggedWithTheEntryAndIndex) {
+    struct Case {
+        std::string schedule;
+        int winCount;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"L3*M1300", 0, "race reward rung -10 not granted: it lies outside the schedule"},
+        {std::string(kBuiltInRaceRewards), 10, ""},  // rung 10 lies in the schedule: granted
+        {Repeat("M1", 10), 10, "race reward rung 10 not granted: it lies outside the schedule"},
+        {"L3**" + Repeat("M1", 8), 1, "race reward rung 1 not granted: the schedule entry is empty"},
+        {"Mabc*" + Repeat("M1", 9), 0, "race reward rung 0 (\"Mabc\") not granted: its amount does not parse"},
+        {"L*" + Repeat("M1", 9), 0, "race reward rung 0 (\"L\") not granted: its amount does not parse"},
+    };
+    for (const Case& c : cases) {
+        t.log->Clear();
+        float money = t.saved.GetFloat("Money");
+        auto grant = Grant(c.schedule, c.winCount, 0);
+        EXPECT_EQ(grant.has_value(), c.logged.empty()) << c.schedule;
+        if (!c.logged.empty()) {
+            EXPECT_EQ(t.log->Count(c.logged), 1) << c.schedule;
+            EXPECT_FLOAT_EQ(t.saved.GetFloat("Money"), money);
+        }
+    }
+    // An unknown letter grants nothing and is not an error.
+    t.log->Clear();
+    EXPECT_FALSE(Grant("X5*" + Repeat("M1", 9), 0, 0).has_value());
+    EXPECT_TRUE(t.log->Lines().empty());
+}
+
+}  // namespace

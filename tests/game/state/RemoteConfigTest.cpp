@@ -1,0 +1,195 @@
+#include "support/GameWorld.h"
+
+#include "game/state/AdConfig.h"
+#include "game/state/RemoteConfig.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+using VelmoraSDK::AdConfig;
+using VelmoraSDK::AdSettings;
+using VelmoraSDK::RemoteConfig;
+using ::testing::ElementsAre;
+
+// One key "k" holding the given text.
+std::string Document(const std::string& value) {
+    return nlohmann::json{{"tag", "A"}, {"data", {{"keys", {"k"}}, {"values", {value}}}}}.dump();
+}
+
+struct RemoteConfigTest : ::testing::Test {
+    testing_support::GameWorld t;
+    RemoteConfig& config = RemoteConfig::GetInstance();
+};
+
+TEST_F(RemoteConfigTest, GetIntTakesWhiteSpaceAndASignThenDigitsOnly) {
+    struct Case {
+        std::string text;
+        int expected;
+    };
+    for (const Case& c : {Case{" 42 ", 42}, Case{"+5", 5}, Case{"-17", -17}, Case{"\t12\n", 12}, Case{"4.0", 7},
+                          Case{"", 7}, Case{"2147483647", 2147483647}, Case{"2147483648", 7},
+                          Case{"-2147483648", std::numeric_limits<int>::min()}, Case{"1,000", 7}, Case{"0x10", 7},
+                          Case{"- 5", 7}, Case{"5-", 7}, Case{"1e3", 7}, Case{"seven", 7}, Case{"30s", 7}}) {
+        config.Init(Document(c.text));
+        EXPECT_EQ(config.GetInt("k", 7), c.expected) << "text \"" << c.text << "\"";
+    }
+}
+
+TEST_F(RemoteConfigTest, GetLongHasTheRangeOfItsType) {
+    config.Init(Document("9223372036854775807"));
+    EXPECT_EQ(config.GetLong("k", 1), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(config.GetInt("k", 1), 1);
+    config.Init(Document("9223372036854775808"));
+    EXPECT_EQ(config.GetLong("k", 1), 1);
+}
+
+TEST_F(RemoteConfigTest, GetBoolTakesTrueOrFalseInAnyCaseAndNothingElse) {
+    struct Case {
+        std::string text;
+        bool withFalse, withTrue;
+    };
+    for (const Case& c : {Case{"true", true, true}, Case{" TRUE ", true, true}, Case{"False", false, false},
+                          Case{"fAlSe\t", false, false}, Case{"1", false, true}, Case{"0", false, true},
+                          Case{"yes", false, true}, Case{"on", false, true}, Case{"", false, true},
+                          Case{"tru e", false, true}, Case{"truee", false, true}}) {
+        config.Init(Document(c.text));
+        EXPECT_EQ(config.GetBool("k", false), c.withFalse) << "text \"" << c.text << "\"";
+        EXPECT_EQ(config.GetBool("k", true), c.withTrue) << "text \"" << c.text << "\"";
+    }
+}
+
+struct FloatCase {
+    std::string text;
+    double expected;
+};
+
+const FloatCase kFloatCases[] = {
+    {"2.5", 2.5},       {"1,5", 15},       {"(2)", -2},       {"1e3", 1000},    {"abc", 0},
+    {" -3.5 ", -3.5},   {"3.5-", -3.5},    {"+4", 4},         {"1,000.25", 1000.25}, {".5", 0.5},
+    {"5.", 5},          {"2E-2", 0.02},    {"\u00A44.5", 4.5}, {"4.5\u00A4", 4.5}, {"1e", 0},
+    {"--1", 0},         {"1.2.3", 0},      {"", 0},           {"(-2)", 0},      {"30s", 0},
+    {"0.5,5", 0},       {"Infinity", std::numeric_limits<double>::infinity()},
+};
+
+TEST_F(RemoteConfigTest, GetFloatAndGetDoubleReadTheInvariantFormatWithEveryStyle) {
+    for (const FloatCase& c : kFloatCases) {
+        config.Init(Document(c.text));
+        EXPECT_FLOAT_EQ(config.GetFloat("k", 0), static_cast<float>(c.expected)) << "text \"" << c.text << "\"";
+        EXPECT_DOUBLE_EQ(config.GetDouble("k", 0), c.expected) << "text \"" << c.text << "\"";
+    }
+}
+
+TEST(RemoteConfigCultureTest, NumbersDoNotFollowADecimalCommaDevice) {
+    testing_support::GameWorld t("de-DE");
+    auto& config = RemoteConfig::GetInstance();
+    config.Init(Document("2,5"));
+    EXPECT_FLOAT_EQ(config.GetFloat("k", 0), 25.0f);
+    config.Init(Document("2.5"));
+    EXPECT_FLOAT_EQ(config.GetFloat("k", 0), 2.5f);
+    config.Init(Document("-3"));
+    EXPECT_EQ(config.GetInt("k", 0), -3);
+}
+
+TEST_F(RemoteConfigTest, GetGivesTheStoredTextOrTheDefault) {
+    config.Init(R"({"tag":"T","data":{"keys":["empty","null"],"values":["",null]}})");
+    EXPECT_EQ(config.Get("absent", "dflt"), "dflt");
+    EXPECT_EQ(config.Get("empty", "dflt"), "");
+    EXPECT_EQ(config.Get("null", "dflt"), "dflt");
+    EXPECT_FALSE(config.Get("null").has_value());
+    EXPECT_EQ(config.GetInt("null", 3), 3);
+}
+
+TEST_F(RemoteConfigTest, InitMergesAndKeepsKeysItDoesNotMention) {
+    EXPECT_EQ(config.GetTag(), "NOT_TAGGED");
+    config.Init(R"({"tag":"groupA","data":{"keys":["a","b"],"values":["1","2"]}})");
+    config.Init(R"({"data":{"keys":["b","c","c"],"values":["20","3","30"]}})");
+    EXPECT_EQ(config.GetTag(), "NO_TAG");
+    EXPECT_EQ(config.GetInt("a", 0), 1);
+    EXPECT_EQ(config.GetInt("b", 0), 20);
+    EXPECT_EQ(config.GetInt("c", 0), 30);
+    EXPECT_TRUE(t.log->Lines().empty());
+}
+
+TEST_F(RemoteConfigTest, InitStopsAtAFailureKeepsWhatItStoredAndLogs) {
+    struct Case {
+        std::string document;
+        std::string logged;
+        std::string tag;  // after the failure
+        std::vector<std::string> stored;
+    };
+    const Case cases[] = {
+        {R"({"tag":"X","data":{"keys":["a","b","c"],"values":["1","2"]}})", "\"data.values\" has 2 entries for 3 keys",
+         "X", {"a", "b"}},
+        {"", "the document is empty", "NOT_TAGGED", {}},
+        {"{not json", "not a settings document", "NOT_TAGGED", {}},
+        {"[1,2]", "not a settings document", "NOT_TAGGED", {}},
+        {R"({"tag":"Y"})", "the document has no \"data\"", "Y", {}},
+        {R"({"tag":"Z","data":{"keys":["a","b"],"values":["1",5]}})", "the value of \"b\" is not a text", "Z", {"a"}},
+        {R"({"tag":3,"data":{}})", "\"tag\" is not a text", "NOT_TAGGED", {}},
+    };
+    for (const Case& c : cases) {
+        testing_support::GameWorld fresh;
+        auto& store = RemoteConfig::GetInstance();
+        store.Init(c.document);
+        EXPECT_TRUE(fresh.log->Contains("RemoteConfig Init failed: " + c.logged)) << c.document;
+        EXPECT_EQ(store.GetTag(), c.tag) << c.document;
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : store.Variables()) keys.push_back(key);
+        EXPECT_EQ(keys, c.stored) << c.document;
+    }
+}
+
+TEST_F(RemoteConfigTest, EachWorldHasItsOwnStore) {
+    config.Init(Document("1"));
+    testing_support::GameWorld other;
+    EXPECT_FALSE(RemoteConfig::GetInstance().Get("k").has_value());
+    EXPECT_NE(&RemoteConfig::GetInstance(), &config);
+}
+
+struct AdConfigTest : ::testing::Test {
+    testing_support::GameWorld t;
+    AdConfig& config = AdConfig::GetInstance();
+
+    void SetUp() override {
+        AdSettings settings = AdSettings::FromJson(nlohmann::json::parse(R"({
+            "ad_callback_logs": true,
+            "backup_ids": ["x"],
+            "parameters": [
+                {"value": "keyless"},
+                {"key": "retry_periods", "value": "3,,5"},
+                {"key": "retry_periods", "value": "9"},
+                {"key": "count", "value": " 12 "},
+                {"key": "flag", "value": "TRUE"},
+                {"key": "novalue"}
+            ]})"));
+        config.Init(settings);
+    }
+};
+
+TEST_F(AdConfigTest, GettersReadTheFirstEntryWithTheKey) {
+    EXPECT_TRUE(config.Settings().ad_callback_logs);
+    EXPECT_THAT(config.GetList("retry_periods", {"2", "4"}), ElementsAre("3", "", "5"));
+    EXPECT_THAT(config.GetList("absent", {"2", "4", "8", "16"}), ElementsAre("2", "4", "8", "16"));
+    EXPECT_THAT(config.GetList("novalue", {"2"}), ElementsAre("2"));
+    EXPECT_EQ(config.Get("retry_periods", ""), "3,,5");
+    EXPECT_EQ(config.Get("absent", "d"), "d");
+    EXPECT_EQ(config.GetInt("count", 0), 12);
+    EXPECT_EQ(config.GetLong("count", 0), 12);
+    EXPECT_EQ(config.GetInt("flag", 4), 4);
+    EXPECT_TRUE(config.GetBool("flag", false));
+    EXPECT_EQ(config.GetInt("novalue", 4), 4);
+}
+
+TEST_F(AdConfigTest, InitWithoutSettingsChangesNothingAndUnknownMembersAreKept) {
+    config.Init(std::nullopt);
+    EXPECT_EQ(config.GetInt("count", 0), 12);
+    EXPECT_EQ(config.Settings().ToJson()["backup_ids"], nlohmann::json::array({"x"}));
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "support/TestWorld.h"
+
+#include "game/GameComponents.h"
+#include "game/state/BuildSettings.h"
+#include "platform/HostPlatform.h"
+#include "platform/MemoryPreferenceStore.h"
+
+#include <memory>
+#include <string>
+
+namespace testing_support {
+
+// A world with the game's behaviours registered and in-memory stand-ins for
+// every device service, the saved variables declared from the game's content.
+struct GameWorld : TestWorld {
+    explicit GameWorld(std::string cultureName = "en-US")
+        : host(platform::HostPlatform::Install(world, Options(std::move(cultureName)))),
+          prefs(std::static_pointer_cast<platform::MemoryPreferenceStore>(host.prefs)),
+          settings(std::make_shared<game::BuildSettings>()) {
+        settings->pushAppId = "5d0f7c2e-8a41-4b7e-9c3a-2f6e1b9d4a70";
+        world.Services().Provide<game::BuildSettings>(settings);
+        game::RegisterGameComponents(world.Registry());
+    }
+
+    static platform::HostOptions Options(std::string cultureName) {
+        platform::HostOptions options;
+        options.variableDeclarations = NEARMISS_SOURCE_DIR "/content/variables.json";
+        options.device.cultureName = std::move(cultureName);
+        return options;
+    }
+
+    platform::HostPlatform host;
+    std::shared_ptr<platform::MemoryPreferenceStore> prefs;
+    std::shared_ptr<game::BuildSettings> settings;
+    platform::SavedVariables& saved = *host.saved;
+};
+
+}  // namespace testing_support
