@@ -22,3 +22,42 @@ void BM_FrameOfThousandBehaviours(benchmark::State& state) {
 BENCHMARK(BM_FrameOfThousandBehaviours);
 
 }  // namespace
+
+namespace {
+
+struct Ticker : engine::Behaviour {
+    long ticks = 0;
+    engine::Routine EveryFrame() {
+        for (;;) {
+            co_await engine::NextFrame();
+            ++ticks;
+        }
+    }
+};
+
+// One routine resumed every frame; the figure includes the frame around it.
+void BM_RoutineResumedEveryFrame(benchmark::State& state) {
+    engine::Engine world;
+    auto& ticker = world.CreateObject("ticker").AddComponent<Ticker>();
+    ticker.StartCoroutine(ticker.EveryFrame());
+    world.Step(0.016f);
+    for (auto _ : state) world.Step(0.016f);
+    benchmark::DoNotOptimize(ticker.ticks);
+}
+BENCHMARK(BM_RoutineResumedEveryFrame);
+
+// Many routines per frame, to read the cost of one resume apart from the frame's.
+void BM_ThousandRoutinesResumedEveryFrame(benchmark::State& state) {
+    engine::Engine world;
+    for (int i = 0; i < 1000; ++i) {
+        auto& ticker = world.CreateObject("ticker").AddComponent<Ticker>();
+        ticker.StartCoroutine(ticker.EveryFrame());
+    }
+    world.Step(0.016f);
+    for (auto _ : state) world.Step(0.016f);
+    state.counters["ns_per_resume"] = benchmark::Counter(1000.0 * static_cast<double>(state.iterations()),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ThousandRoutinesResumedEveryFrame);
+
+}  // namespace

@@ -16,6 +16,7 @@
 
 namespace engine {
 
+class Engine;
 class SceneObject;
 
 // A field value in a scene file that does not fit its field.
@@ -33,6 +34,7 @@ public:
     // The object at a path of names from the scene's roots ("Canvas/Win/Count").
     virtual SceneObject* FindObject(std::string_view path) = 0;
     virtual void Warn(std::string message) = 0;
+    virtual Engine& World() = 0;
 };
 
 // Maps handles of a copied template to the handles of the copy.

@@ -28,6 +28,8 @@ public:
         world_.Log("engine")->warn("scene \"{}\", {}: {}", scene_, where_, message);
     }
 
+    Engine& World() override { return world_; }
+
     void ReadObjects(const nlohmann::json& objects, Transform* parent) {
         for (const auto& object : objects) ReadObject(object, parent);
     }
