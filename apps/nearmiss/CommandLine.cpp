@@ -1,0 +1,37 @@
+#include "apps/nearmiss/CommandLine.h"
+
+#include "apps/nearmiss/RouteCommand.h"
+#include "apps/nearmiss/ScheduleCommand.h"
+#include "apps/nearmiss/VersionCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+
+namespace cli {
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CLI::App app{"nearmiss: plays the car game headless and checks its settings"};
+    app.require_subcommand(1);
+    int status = 0;
+    AddVersionCommand(app, status, out);
+    AddRouteCommand(app, status, out);
+    AddScheduleCommand(app, status, out);
+    // CLI11 takes the arguments last first, without the program name.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp& e) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::CallForAllHelp& e) {
+        out << app.help("", CLI::AppFormatMode::All);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        err << "nearmiss: " << e.what() << "\n";
+        return 2;
+    }
+    return status;
+}
+
+}  // namespace cli

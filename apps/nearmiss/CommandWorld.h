@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/Engine.h"
+#include "platform/HostPlatform.h"
+
+#include <filesystem>
+
+namespace cli {
+
+// The game's content folder (build list, scenes, settings, declarations).
+std::filesystem::path ContentDir();
+
+// A world for one command: the game's behaviours registered, the device
+// services in memory as on a fresh install, warnings and errors on stderr.
+struct CommandWorld {
+    CommandWorld();
+
+    engine::Engine world;
+    platform::HostPlatform host;
+};
+
+}  // namespace cli

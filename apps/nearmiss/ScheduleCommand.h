@@ -1,0 +1,24 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+#include <string>
+
+namespace cli {
+
+struct ScheduleOptions {
+    std::string text;  // the built-in schedule when empty and not given
+    bool textGiven = false;
+    int level = 0;
+    int wins = 0;
+    bool json = false;
+};
+
+// The ladder a level index and a win count select, its labels, and the rung
+// that a race won now would grant.
+int RunSchedule(const ScheduleOptions& options, std::ostream& out);
+
+void AddScheduleCommand(CLI::App& app, int& status, std::ostream& out);
+
+}  // namespace cli
