@@ -1,0 +1,102 @@
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using engine::KeyCode;
+
+TEST(TimeTest, ScaledAndUnscaledClocksAndTheWallClock) {
+    testing_support::TestWorld t;
+    auto& time = t.world.GetTime();
+    time.SetWallClock(1'700'000'000'000);
+    t.world.Step(0.5f);
+    time.SetTimeScale(0.5f);
+    t.world.Step(0.5f);
+    EXPECT_DOUBLE_EQ(time.time(), 0.75);
+    EXPECT_DOUBLE_EQ(time.unscaledTime(), 1.0);
+    EXPECT_FLOAT_EQ(time.deltaTime(), 0.25f);
+    EXPECT_FLOAT_EQ(time.unscaledDeltaTime(), 0.5f);
+    EXPECT_EQ(time.frameCount(), 2u);
+    t.world.PassRealTime(10);
+    EXPECT_DOUBLE_EQ(time.realtimeSinceStartup(), 11.0);
+    EXPECT_DOUBLE_EQ(time.unscaledTime(), 1.0);
+    EXPECT_EQ(time.WallClockMilliseconds(), 1'700'000'011'000);
+    time.SetTimeScale(-3);
+    EXPECT_EQ(time.timeScale(), 0.0f);
+}
+
+TEST(InputTest, PressedThisFrameAndHeld) {
+    testing_support::TestWorld t;
+    auto& input = t.world.Input();
+    input.PressKey(KeyCode::A);
+    input.PressPointer({10, 20});
+    t.world.Step(0.016f);
+    EXPECT_TRUE(input.GetKeyDown(KeyCode::A));
+    EXPECT_TRUE(input.GetKey(KeyCode::A));
+    EXPECT_TRUE(input.GetMouseButtonDown(0));
+    EXPECT_TRUE(input.GetMouseButton(0));
+    EXPECT_EQ(input.mousePosition(), (engine::Vector2{10, 20}));
+    t.world.Step(0.016f);
+    EXPECT_FALSE(input.GetKeyDown(KeyCode::A));
+    EXPECT_TRUE(input.GetKey(KeyCode::A));
+    EXPECT_FALSE(input.GetMouseButtonDown(0));
+    EXPECT_TRUE(input.GetMouseButton(0));
+    input.ReleaseKey(KeyCode::A);
+    input.ReleasePointer();
+    t.world.Step(0.016f);
+    EXPECT_TRUE(input.GetKeyUp(KeyCode::A));
+    EXPECT_FALSE(input.GetKey(KeyCode::A));
+    EXPECT_TRUE(input.GetMouseButtonUp(0));
+    EXPECT_FALSE(input.GetMouseButton(1));
+}
+
+TEST(InputTest, KeyNamesRoundTrip) {
+    EXPECT_EQ(engine::KeyCodeFromName("Alpha3"), KeyCode::Alpha3);
+    EXPECT_EQ(engine::KeyName(KeyCode::Space), "Space");
+    EXPECT_FALSE(engine::KeyCodeFromName("NoKey").has_value());
+}
+
+TEST(RandomTest, IntegerRangeExcludesItsUpperBoundAndFloatRangeIncludesBoth) {
+    engine::RandomGenerator random(7);
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) seen.insert(random.Range(0, 3));
+    EXPECT_EQ(seen, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(random.Range(5, 5), 5);
+    EXPECT_EQ(random.Range(5, 2), 5);
+    for (int i = 0; i < 2000; ++i) {
+        float f = random.Range(1.0f, 2.0f);
+        ASSERT_GE(f, 1.0f);
+        ASSERT_LE(f, 2.0f);
+    }
+    EXPECT_FLOAT_EQ(random.Range(4.0f, 4.0f), 4.0f);
+}
+
+TEST(RandomTest, SameSeedSameSequence) {
+    engine::RandomGenerator a(42), b(42);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(a.Range(0, 1000), b.Range(0, 1000));
+}
+
+TEST(WorldTest, EachWorldIsCurrentWhileItStepsAndSharesNoServices) {
+    engine::Engine first;
+    engine::Engine second;
+    EXPECT_EQ(&engine::Engine::Current(), &second);
+    first.Step(0.016f);
+    EXPECT_EQ(&engine::Engine::Current(), &first);
+    first.Services().GetOrCreate<int>() = 5;
+    EXPECT_EQ(second.Services().Find<int>(), nullptr);
+}
+
+TEST(WorldTest, MainThreadQueueRunsPostedWorkAtTheEndOfTheFrame) {
+    testing_support::TestWorld t;
+    int ran = 0;
+    t.world.MainThread().Post([&] { ++ran; });
+    t.world.MainThread().Post([] { throw std::runtime_error("bad task"); });
+    t.world.Step(0.016f);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(t.log->Contains("a main-thread task threw: bad task"));
+}
+
+}  // namespace
