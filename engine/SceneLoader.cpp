@@ -120,10 +120,10 @@ private:
         Component& component = object.AddComponent(type->create(), type->name, type->entryPoints);
         for (const auto& [key, value] : j.items()) {
             if (key == "type") continue;
-            if (key == "enabled") {
-                auto* behaviour = dynamic_cast<Behaviour*>(&component);
-                if (behaviour && value.is_boolean()) behaviour->enabled = value.get<bool>();
-                else Warn(typeName + ".enabled is not a flag of a behaviour");
+            // Behaviours share their enabled flag; other components register their own.
+            if (auto* behaviour = dynamic_cast<Behaviour*>(&component); behaviour && key == "enabled") {
+                if (value.is_boolean()) behaviour->enabled = value.get<bool>();
+                else Warn(typeName + ".enabled: expected true or false");
                 continue;
             }
             auto field = type->fields.find(key);

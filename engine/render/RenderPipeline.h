@@ -4,7 +4,8 @@ namespace engine {
 
 class Engine;
 
-// The render phase of a frame: the main camera's image effects.
+// The render phase of a frame: the main camera draws a stand-in of the scene
+// and runs its image effects over it. Without effects there is no pixel work.
 void RenderFrame(Engine& world);
 
 }  // namespace engine

@@ -1,0 +1,30 @@
+#include "engine/components/AudioSource.h"
+
+#include "engine/Engine.h"
+
+namespace engine {
+
+void AudioSource::Play() {
+    if (Record(clip, 1, false)) playing_ = true;
+}
+
+void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
+    Record(clipName, volumeScale, true);
+}
+
+bool AudioSource::Record(const std::string& clipName, float volumeScale, bool oneShot) {
+    // A device refuses these too; say so, since the sound is silently missing.
+    if (!IsActiveAndEnabled()) {
+        World().Log("audio")->warn("AudioSource on \"{}\" cannot play \"{}\" while disabled or inactive",
+                                   Owner().name, clipName);
+        return false;
+    }
+    if (clipName.empty()) {
+        World().Log("audio")->warn("AudioSource on \"{}\" has no clip to play", Owner().name);
+        return false;
+    }
+    played.push_back({clipName, pitch, mute ? 0 : volume * volumeScale, oneShot, World().GetTime().unscaledTime()});
+    return true;
+}
+
+}  // namespace engine

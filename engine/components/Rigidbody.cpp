@@ -1,0 +1,18 @@
+#include "engine/components/Rigidbody.h"
+
+namespace engine {
+
+void Rigidbody::AddForce(Vector3 force, ForceMode mode) { Apply(force, false, Space::World, mode); }
+
+void Rigidbody::AddRelativeForce(Vector3 force, ForceMode mode) { Apply(force, false, Space::Self, mode); }
+
+void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) { Apply(torque, true, Space::World, mode); }
+
+void Rigidbody::AddRelativeTorque(Vector3 torque, ForceMode mode) { Apply(torque, true, Space::Self, mode); }
+
+void Rigidbody::Apply(Vector3 value, bool torque, Space space, ForceMode mode) {
+    if (isKinematic) return;
+    applied.push_back({value, torque, space, mode});
+}
+
+}  // namespace engine

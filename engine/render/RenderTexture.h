@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/Math.h"
+
+#include <vector>
+
+namespace engine {
+
+// The format is kept for code that asks for "the source's format"; every
+// format stores full float colours.
+enum class RenderTextureFormat { Default, ARGB32, ARGBHalf };
+enum class FilterMode { Point, Bilinear };
+
+// An image in memory: rows from the bottom, uv (0, 0) at the bottom-left corner.
+class RenderTexture {
+public:
+    RenderTexture() = default;
+    RenderTexture(int width, int height, RenderTextureFormat format = RenderTextureFormat::Default);
+
+    FilterMode filterMode = FilterMode::Bilinear;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    RenderTextureFormat Format() const { return format_; }
+
+    Color GetPixel(int x, int y) const { return pixels_[Index(x, y)]; }
+    void SetPixel(int x, int y, Color color) { pixels_[Index(x, y)] = color; }
+    void Fill(Color color);
+    // Reads at a uv by the filter mode; outside 0..1 the edge pixels repeat.
+    Color Sample(float u, float v) const;
+    Color Sample(Vector2 uv) const { return Sample(uv.x, uv.y); }
+    // The uv of a pixel's centre.
+    Vector2 UvOf(int x, int y) const;
+
+private:
+    std::size_t Index(int x, int y) const;
+
+    int width_ = 0;
+    int height_ = 0;
+    RenderTextureFormat format_ = RenderTextureFormat::Default;
+    std::vector<Color> pixels_;
+};
+
+}  // namespace engine

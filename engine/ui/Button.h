@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiEvent.h"
+
+namespace engine {
+
+// Raises onClick when clicked. The pointer reaches it through a graphic on its
+// object or below it.
+class Button : public Selectable {
+public:
+    ClickEvent onClick;
+
+protected:
+    void OnClick() override;
+};
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiEvent.h"
+
+namespace engine {
+
+// An on/off switch; a click flips it. Assigning isOn directly does not notify.
+class Toggle : public Selectable {
+public:
+    bool isOn = false;
+    // Listeners get the new value; scene calls get it as "True" or "False".
+    ValueChangedEvent onValueChanged;
+
+    // Notifies only when the value changes.
+    void SetIsOn(bool value);
+
+protected:
+    void OnClick() override;
+};
+
+}  // namespace engine
