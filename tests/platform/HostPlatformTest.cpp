@@ -1,0 +1,77 @@
+#include "TempDir.h"
+
+#include "engine/Engine.h"
+#include "platform/FilePreferenceStore.h"
+#include "platform/HostPlatform.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::HostOptions;
+using platform::HostPlatform;
+
+struct HostPlatformTest : ::testing::Test {
+    platform::testing::TempDir dir;
+    engine::Engine world;
+
+    HostOptions Options() {
+        HostOptions options;
+        options.dataFolder = dir / "data";
+        options.variableDeclarations = NEARMISS_SOURCE_DIR "/content/variables.json";
+        return options;
+    }
+    // What a fresh run of the game would read from the data folder.
+    int Stored(const std::string& key) {
+        platform::FilePreferenceStore reread(dir / "data" / "preferences.json", world.Log("test"));
+        return reread.GetInt(key, -1);
+    }
+    void SetUp() override { world.Logs().SetConsoleLevel(spdlog::level::off); }
+};
+
+TEST_F(HostPlatformTest, EveryPortIsProvidedToTheWorld) {
+    auto host = HostPlatform::Install(world, Options());
+    auto& services = world.Services();
+    EXPECT_EQ(&services.Get<platform::PreferenceStore>(), host.prefs.get());
+    EXPECT_EQ(&services.Get<platform::SavedVariables>(), host.saved.get());
+    EXPECT_EQ(services.Get<platform::Culture>().Name(), "en-US");
+    EXPECT_NE(services.Find<platform::Device>(), nullptr);
+    EXPECT_NE(services.Find<platform::PushNotifications>(), nullptr);
+    EXPECT_TRUE(host.saved->IsDeclared("Money"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "data"));
+}
+
+TEST_F(HostPlatformTest, FramesWriteChangesAtMostOnceASecond) {
+    auto host = HostPlatform::Install(world, Options());
+    host.prefs->SetInt("cLevel", 3);
+    world.Step(0.1f);
+    EXPECT_EQ(Stored("cLevel"), 3);
+    host.prefs->SetInt("cLevel", 4);
+    world.Step(0.5f);
+    EXPECT_EQ(Stored("cLevel"), 3);
+    world.Step(0.5f);
+    EXPECT_EQ(Stored("cLevel"), 4);
+}
+
+TEST_F(HostPlatformTest, FocusLossAndQuitWriteAtOnce) {
+    auto host = HostPlatform::Install(world, Options());
+    world.Step(0.1f);
+    host.prefs->SetInt("attempt", 1);
+    world.SetApplicationFocus(false);
+    EXPECT_EQ(Stored("attempt"), 1);
+    world.SetApplicationFocus(true);
+    host.prefs->SetInt("attempt", 2);
+    world.Quit();
+    EXPECT_EQ(Stored("attempt"), 2);
+}
+
+TEST_F(HostPlatformTest, WithoutADataFolderNothingIsWritten) {
+    HostOptions options = Options();
+    options.dataFolder.clear();
+    auto host = HostPlatform::Install(world, options);
+    host.prefs->SetInt("cLevel", 3);
+    world.Step(2.0f);
+    EXPECT_FALSE(std::filesystem::exists(dir / "data"));
+}
+
+}  // namespace
