@@ -1,5 +1,7 @@
 #include "platform/FilePreferenceStore.h"
 
+#include "platform/JsonNumbers.h"
+
 #include <fcntl.h>
 #include <spdlog/fmt/fmt.h>
 #include <unistd.h>
@@ -109,16 +111,6 @@ int MoveWithoutReplacing(const fs::path& from, const fs::path& to) {
     if (::link(from.c_str(), to.c_str()) != 0) return errno;
     if (::unlink(from.c_str()) != 0) return errno;
     return 0;
-}
-
-bool IsInt32(const Json& value) {
-    if (value.is_number_unsigned()) {
-        return value.get<std::uint64_t>() <=
-               static_cast<std::uint64_t>(std::numeric_limits<int>::max());
-    }
-    if (!value.is_number_integer()) return false;
-    auto number = value.get<std::int64_t>();
-    return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
 }
 
 struct ParsedPreferences {

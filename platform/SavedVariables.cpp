@@ -1,5 +1,7 @@
 #include "platform/SavedVariables.h"
 
+#include "platform/JsonNumbers.h"
+
 #include <spdlog/fmt/fmt.h>
 
 #include <cmath>
@@ -21,16 +23,6 @@ constexpr std::string_view kInfinity = "Infinity";
 constexpr std::string_view kNegativeInfinity = "-Infinity";
 
 std::string Quoted(std::string_view name) { return fmt::format("saved variable \"{}\"", name); }
-
-bool IsInt32(const Json& value) {
-    if (value.is_number_unsigned()) {
-        return value.get<std::uint64_t>() <=
-               static_cast<std::uint64_t>(std::numeric_limits<int>::max());
-    }
-    if (!value.is_number_integer()) return false;
-    auto number = value.get<std::int64_t>();
-    return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
-}
 
 // JSON has no NaN or infinity, so those go as text.
 Json FloatToJson(float value) {
