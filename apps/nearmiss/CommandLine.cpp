@@ -1,5 +1,6 @@
 #include "apps/nearmiss/CommandLine.h"
 
+#include "apps/nearmiss/RemoteCommand.h"
 #include "apps/nearmiss/RouteCommand.h"
 #include "apps/nearmiss/ScheduleCommand.h"
 #include "apps/nearmiss/VersionCommand.h"
@@ -10,13 +11,14 @@
 
 namespace cli {
 
-int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     CLI::App app{"nearmiss: plays the car game headless and checks its settings"};
     app.require_subcommand(1);
     int status = 0;
     AddVersionCommand(app, status, out);
     AddRouteCommand(app, status, out);
     AddScheduleCommand(app, status, out);
+    AddRemoteCommand(app, status, in, out, err);
     // CLI11 takes the arguments last first, without the program name.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "game/state/SettingParse.h"
+#include "game/state/TextSplit.h"
 
 namespace VelmoraSDK {
 
@@ -80,16 +81,7 @@ bool AdConfig::GetBool(std::string_view key, bool defaultValue) const {
 
 std::vector<std::string> AdConfig::GetList(std::string_view key, const std::vector<std::string>& defaultValue) const {
     auto value = ValueOf(key);
-    if (!value) return defaultValue;
-    std::vector<std::string> pieces;
-    std::string_view rest = *value;
-    for (;;) {
-        std::size_t comma = rest.find(',');
-        pieces.emplace_back(rest.substr(0, comma));
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
-    }
-    return pieces;
+    return value ? game::SplitKeepingEmpty(*value, ',') : defaultValue;
 }
 
 }  // namespace VelmoraSDK

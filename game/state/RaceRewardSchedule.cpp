@@ -1,20 +1,13 @@
 #include "game/state/RaceRewardSchedule.h"
 
 #include "game/state/ProgressKeys.h"
+#include "game/state/TextSplit.h"
 
 #include <algorithm>
 
 namespace game {
 
-std::vector<std::string> SplitSchedule(std::string_view schedule) {
-    std::vector<std::string> entries;
-    for (;;) {
-        std::size_t star = schedule.find('*');
-        entries.emplace_back(schedule.substr(0, star));
-        if (star == std::string_view::npos) return entries;
-        schedule.remove_prefix(star + 1);
-    }
-}
+std::vector<std::string> SplitSchedule(std::string_view schedule) { return SplitKeepingEmpty(schedule, '*'); }
 
 RungLookup LookupRung(std::string_view schedule, int winCount, int levelIndex) {
     std::vector<std::string> entries = SplitSchedule(schedule);

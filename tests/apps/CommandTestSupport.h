@@ -24,10 +24,11 @@ struct CommandRun {
     }
 };
 
-inline CommandRun RunNearmiss(std::vector<std::string> args) {
+inline CommandRun RunNearmiss(std::vector<std::string> args, const std::string& input = {}) {
+    std::istringstream in(input);
     std::ostringstream out, err;
     CommandRun run;
-    run.status = cli::RunCommandLine(args, out, err);
+    run.status = cli::RunCommandLine(args, in, out, err);
     run.out = out.str();
     run.err = err.str();
     return run;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace cli {
+
+struct RemoteOptions {
+    std::string file;  // "-" reads standard input
+    bool json = false;
+};
+
+// Status 0 without warnings, 1 with warnings, 2 when the file cannot be read
+// or holds no settings document.
+int RunRemote(const RemoteOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
+
+void AddRemoteCommand(CLI::App& app, int& status, std::istream& in, std::ostream& out, std::ostream& err);
+
+}  // namespace cli

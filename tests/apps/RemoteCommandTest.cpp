@@ -1,0 +1,201 @@
+#include "CommandTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using nlohmann::json;
+using testing_support::RunNearmiss;
+
+std::string Document(std::vector<std::string> keys, std::vector<std::string> values, std::string tag = "T") {
+    return json{{"tag", tag}, {"data", {{"keys", keys}, {"values", values}}}}.dump();
+}
+
+// The report of a document read from standard input.
+json Report(const std::string& document, int expectedStatus) {
+    auto run = RunNearmiss({"remote", "-", "--json"}, document);
+    EXPECT_EQ(run.status, expectedStatus) << run.err;
+    return json::parse(run.out);
+}
+
+json KeyOf(const json& report, const std::string& key) {
+    for (const auto& entry : report["keys"]) {
+        if (entry["key"] == key) return entry;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> Messages(const json& report) {
+    std::vector<std::string> out;
+    for (const auto& w : report["warnings"]) out.push_back((w["key"].is_null() ? "" : w["key"].get<std::string>() + ": ") +
+                                                           w["message"].get<std::string>());
+    return out;
+}
+
+TEST(RemoteCommandTest, ReportsEveryKeyTheGameReadsWithItsGetterAndDefault) {
+    json report = Report(Document({}, {}, "groupA"), 0);
+    EXPECT_EQ(report["tag"], "groupA");
+    std::vector<std::string> keys;
+    for (const auto& entry : report["keys"]) keys.push_back(entry["key"]);
+    EXPECT_THAT(keys, ::testing::ElementsAre("ablevelv1.7bc", "raceRewards", "firstInterstitialLevel",
+                                             "interstitialInterval", "isBannerActive", "iosReviewLevel",
+                                             "skinPackReorderv1.7", "packOfferInterval", "is_drd_test_mode"));
+    EXPECT_EQ(KeyOf(report, "interstitialInterval"),
+              (json{{"key", "interstitialInterval"}, {"getter", "GetFloat"}, {"default", 0.0}, {"raw", nullptr},
+                    {"value", 0.0}, {"fallback", false}}));
+    EXPECT_EQ(KeyOf(report, "raceRewards"), (json{{"key", "raceRewards"}, {"getter", "Get"}, {"default", nullptr},
+                                                  {"raw", nullptr}, {"value", nullptr}, {"fallback", false}}));
+    EXPECT_TRUE(report["warnings"].empty());
+}
+
+TEST(RemoteCommandTest, ValuesAsTheGettersReadThem) {
+    struct Case {
+        std::string key, raw;
+        json value;
+        bool fallback;
+    };
+    const Case cases[] = {
+        {"firstInterstitialLevel", " 42 ", 42, false},
+        {"firstInterstitialLevel", "+5", 5, false},
+        {"firstInterstitialLevel", "4.0", 0, true},
+        {"firstInterstitialLevel", "", 0, true},
+        {"firstInterstitialLevel", "2147483648", 0, true},
+        {"isBannerActive", " TRUE ", true, false},
+        {"isBannerActive", "false", false, false},
+        {"isBannerActive", "1", false, true},
+        {"isBannerActive", "yes", false, true},
+        {"interstitialInterval", "2.5", 2.5, false},
+        {"interstitialInterval", "1,5", 15.0, false},
+        {"interstitialInterval", "(2)", -2.0, false},
+        {"interstitialInterval", "1e3", 1000.0, false},
+        {"interstitialInterval", "0.1", 0.1, false},
+        {"interstitialInterval", "30s", 0.0, true},
+    };
+    for (const Case& c : cases) {
+        json report = Report(Document({c.key}, {c.raw}), c.fallback ? 1 : 0);
+        json entry = KeyOf(report, c.key);
+        EXPECT_EQ(entry["raw"], c.raw);
+        EXPECT_EQ(entry["value"], c.value) << c.key << " \"" << c.raw << "\"";
+        EXPECT_EQ(entry["fallback"], c.fallback) << c.key << " \"" << c.raw << "\"";
+    }
+}
+
+TEST(RemoteCommandTest, Warnings) {
+    struct Case {
+        std::string document;
+        std::vector<std::string> warnings;
+    };
+    const std::string tenL = "L1*L1*L1*L1*L1*L1*L1*L1*L1*L1";
+    const Case cases[] = {
+        {Document({"interstitialInterval"}, {"30s"}),
+         {"interstitialInterval: the text \"30s\" does not parse for GetFloat: the game uses the default 0.0"}},
+        {Document({"raceRewards"}, {tenL + "*M5"}),
+         {"raceRewards: has 11 entries, not a multiple of 10: the last 1 belong to no ladder"}},
+        {Document({"raceRewards"}, {"L3*M1300"}),
+         {"raceRewards: has 2 entries, fewer than 10: no race is granted a reward"}},
+        {Document({"raceRewards"}, {"X5*Mab*L*P0**L1*L1*L1*L1*L1"}),
+         {"raceRewards: entry 0 \"X5\" has the letter X, not L, M or P: it grants nothing and keeps the layout's label",
+          "raceRewards: entry 1 \"Mab\": the amount does not parse, so nothing is granted",
+          "raceRewards: entry 2 \"L\": the amount does not parse, so nothing is granted",
+          "raceRewards: entry 4 is empty: a race on that rung is granted nothing"}},
+        {Document({"skinPackReorderv1.7"}, {"0*1*9*x*0"}),
+         {"skinPackReorderv1.7: entry 2 \"9\" is not a pack number from 1 to 8",
+          "skinPackReorderv1.7: entry 3 \"x\" is not a decimal integer: the shop stops reading there and relabels no pack",
+          "skinPackReorderv1.7: entry 4 \"0\" is not a pack number from 1 to 8"}},
+        {Document({"skinPackReorderv1.7"}, {"0*1*2*3*4*5*6*7*8*1*2*3*4*5*6*7*8*1*2*3*4*5*6*7*8*1*2*3*4*5*6"}),
+         {"skinPackReorderv1.7: has 31 entries, more than the shop's 30 positions"}},
+        {Document({"ablevelv1.7bc"}, {"2"}),
+         {"ablevelv1.7bc: is 2, neither 0 nor 1: legal, but it routes with table B and the opening bound of table A"}},
+        {Document({"ablevelv1.7bc"}, {"1"}), {}},
+        {Document({"interstitialIntervall", "IsBannerActive", "myGraphSetting"}, {"30", "True", "1"}),
+         {"IsBannerActive: is not read by the game; did you mean \"isBannerActive\"?",
+          "interstitialIntervall: is not read by the game; did you mean \"interstitialInterval\"?"}},
+        {Document({"iosReviewLevel", "iosReviewLevel"}, {"3", "4"}),
+         {"iosReviewLevel: is listed more than once: the last value wins"}},
+        {Document({"iosReviewLevel", "packOfferInterval"}, {"3"}),
+         {"packOfferInterval: has no value (\"values\" is shorter than \"keys\"): it and every key after it are not read"}},
+        {Document({"iosReviewLevel"}, {"3", "4"}),
+         {"\"values\" has 1 more entries than \"keys\": they belong to no key and are not read"}},
+        {R"({"data":{"keys":["iosReviewLevel","packOfferInterval"],"values":["3",5]}})",
+         {"packOfferInterval: its value is not a text: it and every key after it are not read"}},
+    };
+    for (const Case& c : cases) {
+        json report = Report(c.document, c.warnings.empty() ? 0 : 1);
+        EXPECT_EQ(Messages(report), c.warnings) << c.document;
+    }
+}
+
+TEST(RemoteCommandTest, AnEmptyTextIsATextForAPlainRead) {
+    json entry = KeyOf(Report(Document({"raceRewards"}, {""}), 1), "raceRewards");
+    EXPECT_EQ(entry["raw"], "");
+    EXPECT_EQ(entry["value"], "");
+    EXPECT_EQ(entry["fallback"], false);
+}
+
+TEST(RemoteCommandTest, ShorterValuesStoreEveryPairButTheLast) {
+    json report = Report(Document({"iosReviewLevel", "packOfferInterval"}, {"3"}), 1);
+    EXPECT_EQ(KeyOf(report, "iosReviewLevel")["value"], 3);
+    EXPECT_EQ(KeyOf(report, "packOfferInterval")["raw"], nullptr);
+}
+
+TEST(RemoteCommandTest, AnOpenAnswerIsReadThroughItsSettingsText) {
+    json answer = {{"user_id", "u1"}, {"remote_config_json", Document({"packOfferInterval"}, {"7"}, "fromServer")}};
+    json report = Report(answer.dump(), 0);
+    EXPECT_EQ(report["tag"], "fromServer");
+    EXPECT_EQ(KeyOf(report, "packOfferInterval")["value"], 7);
+    // Without the member the answer carries the empty document.
+    EXPECT_EQ(Report(json{{"user_id", "u1"}}.dump(), 0)["tag"], "NO_TAG");
+}
+
+TEST(RemoteCommandTest, ReadableTableWithWarningsLast) {
+    auto run = RunNearmiss({"remote", "-"}, Document({"isBannerActive"}, {"1"}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("isBannerActive          GetBool   false    \"1\"                     false  (fallback"),
+              std::string::npos)
+        << run.out;
+    auto warnings = run.out.find("warnings:\n");
+    ASSERT_NE(warnings, std::string::npos);
+    EXPECT_EQ(run.out.substr(warnings + 10),
+              "\"isBannerActive\" the text \"1\" does not parse for GetBool: the game uses the default false\n");
+}
+
+TEST(RemoteCommandTest, FilesThatHoldNoDocumentEndWithStatusTwo) {
+    struct Case {
+        std::string input;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"({"data": {"keys": [1,}})", "the file is not JSON: syntax error at byte 22"},
+        {"", "the file is not JSON: syntax error at byte 1"},
+        {"[1, 2]", "not a settings document: the text is not a JSON object"},
+        {R"({"tag": "T"})", "not a settings document: it has no \"data\" object"},
+        {R"({"data": {"keys": "a"}})", "not a settings document: \"data.keys\" is not a list"},
+        {R"({"tag": 5, "data": {}})", "not a settings document: \"tag\" is not a text"},
+        {R"({"remote_config_json": 5})", "the open answer's \"remote_config_json\" is not a text"},
+        {R"({"remote_config_json": "{oops"})", "the open answer's \"remote_config_json\" is not JSON: syntax error at byte 2"},
+    };
+    for (const Case& c : cases) {
+        auto run = RunNearmiss({"remote", "-"}, c.input);
+        EXPECT_EQ(run.status, 2) << c.input;
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_NE(run.err.find("nearmiss: standard input: " + c.error), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    auto missing = RunNearmiss({"remote", "/no/such/file.json"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "nearmiss: cannot read /no/such/file.json: No such file or directory\n");
+    EXPECT_EQ(RunNearmiss({"remote"}).status, 2);
+}
+
+TEST(RemoteCommandTest, ReadsAFile) {
+    std::string path = ::testing::TempDir() + "remote-document.json";
+    std::ofstream(path) << Document({"ablevelv1.7bc"}, {"1"});
+    auto run = RunNearmiss({"remote", path, "--json"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(KeyOf(json::parse(run.out), "ablevelv1.7bc")["value"], 1);
+}
+
+}  // namespace
