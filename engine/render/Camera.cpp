@@ -5,7 +5,9 @@
 namespace engine {
 
 Camera* Camera::Main(Engine& world) {
-    for (SceneObject* object : world.Objects().FindAllWithTag("MainCamera")) {
+    // Asked every frame: walk the objects without collecting them first.
+    for (const auto& object : world.Objects().All()) {
+        if (!object->ActiveInHierarchy() || object->IsDestroyPending() || !object->CompareTag("MainCamera")) continue;
         for (Camera* camera : object->GetComponents<Camera>()) {
             if (camera->enabled) return camera;
         }
