@@ -46,7 +46,7 @@ std::string OneLine(const std::string& text) {
 
 int RunSchedule(const ScheduleOptions& options, std::ostream& out) {
     CommandWorld command;
-    const std::string schedule = options.textGiven ? options.text : std::string(game::kBuiltInRaceRewards);
+    const std::string schedule = options.text.value_or(std::string(game::kBuiltInRaceRewards));
     const auto rung = game::LookupRung(schedule, options.wins, options.level);
     const auto ladder = game::LadderEntries(schedule, rung.ladder);
     const auto grant = game::GrantOf(rung, *command.host.culture, *command.world.Log("state"));
@@ -91,7 +91,7 @@ void AddScheduleCommand(CLI::App& app, int& status, std::ostream& out) {
     auto options = std::make_shared<ScheduleOptions>();
     auto* command = app.add_subcommand("schedule", "show the race reward ladder a level and win count select");
     command->add_option_function<std::string>(
-        "--text", [options](const std::string& text) { options->text = text, options->textGiven = true; },
+        "--text", [options](const std::string& text) { options->text = text; },
         "schedule text, entries separated by \"*\" (default: the built-in schedule)");
     command->add_option("--level", options->level, "level index (0-based)")->check(WholeNumberIn(0, std::numeric_limits<int>::max()));
     command->add_option("--wins", options->wins, "races won since the last reset")->check(WholeNumberIn(0, std::numeric_limits<int>::max()));

@@ -2,14 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
 namespace cli {
 
 struct ScheduleOptions {
-    std::string text;  // the built-in schedule when empty and not given
-    bool textGiven = false;
+    std::optional<std::string> text;  // none: the built-in schedule
     int level = 0;
     int wins = 0;
     bool json = false;

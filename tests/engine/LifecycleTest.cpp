@@ -1,3 +1,4 @@
+#include "support/Recorder.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -13,19 +14,12 @@ using engine::Behaviour;
 using engine::SceneObject;
 using ::testing::ElementsAre;
 
-using Journal = std::vector<std::string>;
+using testing_support::Journal;
 
-// Writes every entry point it receives into the world's journal.
-struct Recorder : Behaviour {
-    std::string label = "r";
-
-    void Note(const std::string& what) { World().Services().GetOrCreate<Journal>().push_back(label + "." + what); }
-    void Awake() override { Note("Awake"); }
-    void Start() override { Note("Start"); }
-    void Update() override { Note("Update"); }
+// Notes the after-update and end-of-frame steps as well.
+struct Recorder : testing_support::Recorder {
     void LateUpdate() override { Note("LateUpdate"); }
     void OnEndOfFrame() override { Note("EndOfFrame"); }
-    void OnDestroy() override { Note("OnDestroy"); }
 };
 
 struct LifecycleTest : ::testing::Test {

@@ -1,3 +1,4 @@
+#include "support/Recorder.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -14,16 +15,8 @@ using engine::SceneObject;
 using ::testing::ElementsAre;
 using nlohmann::json;
 
-using Journal = std::vector<std::string>;
-
-struct Recorder : Behaviour {
-    std::string label = "r";
-    void Note(const std::string& what) { World().Services().GetOrCreate<Journal>().push_back(label + "." + what); }
-    void Awake() override { Note("Awake"); }
-    void Start() override { Note("Start"); }
-    void Update() override { Note("Update"); }
-    void OnDestroy() override { Note("OnDestroy"); }
-};
+using testing_support::Journal;
+using testing_support::Recorder;
 
 // A component with one field of each kind a scene file can set.
 struct Settings : Behaviour {

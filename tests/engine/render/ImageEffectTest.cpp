@@ -4,6 +4,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderTexturePool.h"
 #include "engine/render/ShaderLibrary.h"
+#include "support/Recorder.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -29,9 +30,8 @@ using engine::Vector2;
 using ::testing::ElementsAre;
 using nlohmann::json;
 
-using Journal = std::vector<std::string>;
-
-void Note(ImageEffect& effect, std::string what) { effect.World().Services().GetOrCreate<Journal>().push_back(what); }
+using testing_support::Journal;
+using testing_support::Note;
 
 struct Invert : ImageEffect {
     void OnRenderImage(RenderTexture& source, RenderTexture& destination) override {
