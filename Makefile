@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 LEVELS ?= 5
 
-.PHONY: play test bench deps release asan clean
+.PHONY: play test bench format deps release asan clean
 
 deps:
 	@./scripts/install-deps
@@ -24,6 +24,10 @@ test: asan
 
 bench: release
 	./build/release/bench/nearmiss_bench
+
+# Applies .clang-format; `make test` fails on a file this would change.
+format:
+	@./scripts/format
 
 clean:
 	rm -rf build

@@ -55,8 +55,9 @@ void BM_ThousandRoutinesResumedEveryFrame(benchmark::State& state) {
     }
     world.Step(0.016f);
     for (auto _ : state) world.Step(0.016f);
-    state.counters["ns_per_resume"] = benchmark::Counter(1000.0 * static_cast<double>(state.iterations()),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(1000.0 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ThousandRoutinesResumedEveryFrame);
 

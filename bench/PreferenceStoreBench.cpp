@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/Log.h"
-#include "platform/FilePreferenceStore.h"
+#include "platform/desktop/FilePreferenceStore.h"
 
 namespace {
 

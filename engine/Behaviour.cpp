@@ -10,7 +10,9 @@ void Behaviour::Invoke(std::string_view operation, float delay) {
     World().Invocations().Schedule(*this, operation, delay);
 }
 
-void Behaviour::CancelInvoke(std::string_view operation) { World().Invocations().Cancel(*this, operation); }
+void Behaviour::CancelInvoke(std::string_view operation) {
+    World().Invocations().Cancel(*this, operation);
+}
 
 void Behaviour::CancelInvoke() { World().Invocations().CancelAll(*this); }
 

@@ -64,10 +64,12 @@ public:
     template <class T>
     static constexpr std::uint8_t EntryPointsOf() {
         std::uint8_t mask = 0;
-        if constexpr (!std::is_same_v<decltype(&T::Update), decltype(&Behaviour::Update)>) mask |= kUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::Update), decltype(&Behaviour::Update)>)
+            mask |= kUpdate;
         if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Behaviour::LateUpdate)>)
             mask |= kLateUpdate;
-        if constexpr (!std::is_same_v<decltype(&T::OnEndOfFrame), decltype(&Behaviour::OnEndOfFrame)>)
+        if constexpr (!std::is_same_v<decltype(&T::OnEndOfFrame),
+                                      decltype(&Behaviour::OnEndOfFrame)>)
             mask |= kEndOfFrame;
         return mask;
     }

@@ -4,7 +4,7 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return owner_->transform(); }
+engine::Transform& Component::Transform() const { return owner_->Transform(); }
 
 Engine& Component::World() const { return owner_->World(); }
 

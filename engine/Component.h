@@ -9,6 +9,9 @@ namespace engine {
 class Engine;
 class SceneObject;
 class Transform;
+// How a type tells the registry its fields and operations (ComponentRegistry.h).
+template <class T>
+class ComponentTypeBuilder;
 
 // Anything attached to a scene object. A copy belongs to no object until the
 // engine attaches it.
@@ -19,7 +22,7 @@ public:
     Component& operator=(const Component&) = delete;
 
     SceneObject& Owner() const { return *owner_; }
-    Transform& transform() const;
+    engine::Transform& Transform() const;
     Engine& World() const;
     // The registered type name ("UiHandler"), used in logs and scene files.
     const std::string& TypeName() const { return typeName_; }

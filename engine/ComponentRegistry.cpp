@@ -1,4 +1,5 @@
 #include "engine/ComponentRegistry.h"
+#include "engine/TypeName.h"
 
 namespace engine {
 
@@ -20,11 +21,19 @@ const ComponentType* ComponentRegistry::Find(std::type_index type) const {
     return found == byType_.end() ? nullptr : found->second;
 }
 
-const Operation* ComponentRegistry::FindOperation(const Component& component, std::string_view operation) const {
+const Operation* ComponentRegistry::FindOperation(const Component& component,
+                                                  std::string_view operation) const {
     const ComponentType* type = Find(std::type_index(typeid(component)));
     if (!type) return nullptr;
     auto found = type->operations.find(operation);
     return found == type->operations.end() ? nullptr : &found->second;
+}
+
+std::string ComponentRegistry::NameOf(const std::type_info& type) const {
+    if (const ComponentType* registered = Find(std::type_index(type))) return registered->name;
+    std::string full = ReadableTypeName(type);
+    std::size_t colon = full.rfind("::");
+    return colon == std::string::npos ? full : full.substr(colon + 2);
 }
 
 }  // namespace engine

@@ -42,8 +42,7 @@ public:
     explicit ComponentTypeBuilder(ComponentType& type) : type_(type) {}
 
     template <class M, class C>
-        requires std::derived_from<T, C>
-    ComponentTypeBuilder& Field(std::string name, M C::*member) {
+    requires std::derived_from<T, C> ComponentTypeBuilder& Field(std::string name, M C::*member) {
         type_.fields[std::move(name)] = FieldBinding{
             [member](Component& c, const nlohmann::json& json, SceneReadContext& context) {
                 FieldCodec<M>::Read(json, static_cast<T&>(c).*member, context);
@@ -55,8 +54,8 @@ public:
     }
 
     template <class C>
-        requires std::derived_from<T, C>
-    ComponentTypeBuilder& Operation(std::string name, void (C::*operation)()) {
+    requires std::derived_from<T, C> ComponentTypeBuilder& Operation(std::string name,
+                                                                     void (C::*operation)()) {
         type_.operations[std::move(name)] = [operation](Component& c, std::string_view) {
             (static_cast<T&>(c).*operation)();
         };
@@ -64,8 +63,8 @@ public:
     }
 
     template <class C, class Arg>
-        requires std::derived_from<T, C> && std::is_constructible_v<std::decay_t<Arg>, std::string_view>
-    ComponentTypeBuilder& Operation(std::string name, void (C::*operation)(Arg)) {
+    requires std::derived_from<T, C> && std::is_constructible_v<std::decay_t<Arg>, std::string_view>
+        ComponentTypeBuilder& Operation(std::string name, void (C::*operation)(Arg)) {
         type_.operations[std::move(name)] = [operation](Component& c, std::string_view argument) {
             (static_cast<T&>(c).*operation)(std::decay_t<Arg>(argument));
         };
@@ -87,8 +86,7 @@ private:
 class ComponentRegistry {
 public:
     template <class T>
-        requires std::derived_from<T, Component>
-    ComponentTypeBuilder<T> Register(std::string name) {
+    requires std::derived_from<T, Component> ComponentTypeBuilder<T> Register(std::string name) {
         auto type = std::make_unique<ComponentType>();
         type->name = name;
         type->type = typeid(T);
@@ -96,11 +94,16 @@ public:
             type->create = [] { return std::make_unique<T>(); };
         }
         if constexpr (std::is_copy_constructible_v<T>) {
-            type->copy = [](const Component& c) { return std::make_unique<T>(static_cast<const T&>(c)); };
+            type->copy = [](const Component& c) {
+                return std::make_unique<T>(static_cast<const T&>(c));
+            };
         }
-        if constexpr (std::derived_from<T, Behaviour>) type->entryPoints = Behaviour::EntryPointsOf<T>();
-        ComponentType& stored = Add(std::move(type));
-        return ComponentTypeBuilder<T>(stored);
+        if constexpr (std::derived_from<T, Behaviour>)
+            type->entryPoints = Behaviour::EntryPointsOf<T>();
+        ComponentTypeBuilder<T> builder(Add(std::move(type)));
+        // A type describes its own fields and operations beside its class.
+        if constexpr (requires { T::Describe(builder); }) T::Describe(builder);
+        return builder;
     }
 
     const ComponentType* Find(std::string_view name) const;
@@ -110,6 +113,8 @@ public:
         return Find(std::type_index(typeid(T)));
     }
     const Operation* FindOperation(const Component& component, std::string_view operation) const;
+    // The registered name of a type, else its unqualified name in the source.
+    std::string NameOf(const std::type_info& type) const;
 
 private:
     ComponentType& Add(std::unique_ptr<ComponentType> type);

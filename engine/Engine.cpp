@@ -74,14 +74,15 @@ void Engine::SetApplicationPause(bool paused) {
 void Engine::Quit() { quitting.Emit(); }
 
 SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
-    return objects_.Create(std::move(name), parent ? &parent->transform() : nullptr);
+    return objects_.Create(std::move(name), parent ? &parent->Transform() : nullptr);
 }
 
 SceneObject& Engine::Instantiate(const SceneObject& original, SceneObject* parent) {
-    return objects_.Instantiate(original, parent ? &parent->transform() : nullptr);
+    return objects_.Instantiate(original, parent ? &parent->Transform() : nullptr);
 }
 
-void Engine::ReportException(const Component& component, std::string_view phase, std::exception_ptr error) {
+void Engine::ReportException(const Component& component, std::string_view phase,
+                             std::exception_ptr error) {
     std::string what = "unknown exception";
     try {
         std::rethrow_exception(error);
@@ -89,7 +90,8 @@ void Engine::ReportException(const Component& component, std::string_view phase,
         what = e.what();
     } catch (...) {
     }
-    Log("engine")->error("{} on \"{}\" threw in {}: {}", component.TypeName(), component.Owner().name, phase, what);
+    Log("engine")->error("{} on \"{}\" threw in {}: {}", component.TypeName(),
+                         component.Owner().name, phase, what);
 }
 
 }  // namespace engine

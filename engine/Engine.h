@@ -59,8 +59,8 @@ public:
     void SetApplicationPause(bool paused);
     void Quit();
 
-    Time& GetTime() { return time_; }
-    const Time& GetTime() const { return time_; }
+    engine::Time& Time() { return time_; }
+    const engine::Time& Time() const { return time_; }
     InputState& Input() { return input_; }
     RandomGenerator& Random() { return random_; }
     SceneManager& Scenes() { return scenes_; }
@@ -100,7 +100,8 @@ public:
             ReportException(component, phase, std::current_exception());
         }
     }
-    void ReportException(const Component& component, std::string_view phase, std::exception_ptr error);
+    void ReportException(const Component& component, std::string_view phase,
+                         std::exception_ptr error);
 
 private:
     // Declared first so that everything below can log while it is torn down.
@@ -108,7 +109,7 @@ private:
     ServiceRegistry services_;
     ComponentRegistry registry_;
     LayerTable layers_;
-    Time time_;
+    engine::Time time_;
     InputState input_;
     RandomGenerator random_;
     MainThreadQueue mainThread_;

@@ -17,57 +17,22 @@
 
 namespace engine {
 
-namespace {
-
-template <class T>
-ComponentTypeBuilder<T> GraphicFields(ComponentTypeBuilder<T> builder) {
-    builder.Field("rect", &Graphic::rect)
-        .Field("color", &Graphic::color)
-        .Field("raycastTarget", &Graphic::raycastTarget);
-    return builder;
-}
-
-}  // namespace
-
 void RegisterEngineComponents(ComponentRegistry& registry) {
-    registry.Register<Canvas>("Canvas").Field("sortingOrder", &Canvas::sortingOrder);
-    GraphicFields(registry.Register<Text>("Text")).Field("text", &Text::text);
-    GraphicFields(registry.Register<Image>("Image"))
-        .Field("sprite", &Image::sprite)
-        .Field("fillAmount", &Image::fillAmount);
-    registry.Register<Button>("Button")
-        .Field("interactable", &Button::interactable)
-        .Field("onClick", &Button::onClick);
-    registry.Register<Toggle>("Toggle")
-        .Field("isOn", &Toggle::isOn)
-        .Field("interactable", &Toggle::interactable)
-        .Field("onValueChanged", &Toggle::onValueChanged);
+    registry.Register<Canvas>("Canvas");
+    registry.Register<Text>("Text");
+    registry.Register<Image>("Image");
+    registry.Register<Button>("Button");
+    registry.Register<Toggle>("Toggle");
 
-    registry.Register<AudioSource>("AudioSource")
-        .Field("clip", &AudioSource::clip)
-        .Field("pitch", &AudioSource::pitch)
-        .Field("volume", &AudioSource::volume)
-        .Field("loop", &AudioSource::loop)
-        .Field("mute", &AudioSource::mute)
-        .Operation("Play", &AudioSource::Play)
-        .Operation("Stop", &AudioSource::Stop);
-    registry.Register<ParticleSystem>("ParticleSystem")
-        .Field("emissionRate", &ParticleSystem::emissionRate)
-        .Operation("Play", &ParticleSystem::Play)
-        .Operation("Stop", &ParticleSystem::Stop);
-    registry.Register<Renderer>("Renderer").Field("enabled", &Renderer::enabled);
-    registry.Register<TrailRenderer>("TrailRenderer")
-        .Field("enabled", &TrailRenderer::enabled)
-        .Field("emitting", &TrailRenderer::emitting)
-        .Operation("Clear", &TrailRenderer::Clear);
-    registry.Register<Animator>("Animator").Field("speed", &Animator::speed);
-    registry.Register<Collider>("Collider").Field("enabled", &Collider::enabled).Field("isTrigger", &Collider::isTrigger);
-    registry.Register<Rigidbody>("Rigidbody")
-        .Field("isKinematic", &Rigidbody::isKinematic)
-        .Field("mass", &Rigidbody::mass)
-        .Field("velocity", &Rigidbody::velocity);
+    registry.Register<AudioSource>("AudioSource");
+    registry.Register<ParticleSystem>("ParticleSystem");
+    registry.Register<Renderer>("Renderer");
+    registry.Register<TrailRenderer>("TrailRenderer");
+    registry.Register<Animator>("Animator");
+    registry.Register<Collider>("Collider");
+    registry.Register<Rigidbody>("Rigidbody");
 
-    registry.Register<Camera>("Camera").Field("backgroundColor", &Camera::backgroundColor);
+    registry.Register<Camera>("Camera");
 }
 
 }  // namespace engine

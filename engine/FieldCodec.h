@@ -35,13 +35,16 @@ public:
     virtual SceneObject* FindObject(std::string_view path) = 0;
     virtual void Warn(std::string message) = 0;
     virtual Engine& World() = 0;
+    // The registered name of a component type, else its name in the source.
+    virtual std::string TypeNameOf(const std::type_info& type) = 0;
 };
 
 // Maps handles of a copied template to the handles of the copy.
 class RefRemap {
 public:
     virtual ~RefRemap() = default;
-    virtual std::shared_ptr<ObjectHandle> Map(const std::shared_ptr<ObjectHandle>& original) const = 0;
+    virtual std::shared_ptr<ObjectHandle> Map(
+        const std::shared_ptr<ObjectHandle>& original) const = 0;
 };
 
 // Finds the component of type T on an object; defined with SceneObject.
@@ -98,7 +101,8 @@ template <>
 struct FieldCodec<Vector3> {
     static void Read(const nlohmann::json& j, Vector3& out, SceneReadContext&) {
         detail::ExpectArray(j, 3, 3);
-        out = {detail::ReadComponent(j, 0), detail::ReadComponent(j, 1), detail::ReadComponent(j, 2)};
+        out = {detail::ReadComponent(j, 0), detail::ReadComponent(j, 1),
+               detail::ReadComponent(j, 2)};
     }
     static void Remap(Vector3&, const RefRemap&) {}
 };
@@ -107,8 +111,8 @@ template <>
 struct FieldCodec<Vector4> {
     static void Read(const nlohmann::json& j, Vector4& out, SceneReadContext&) {
         detail::ExpectArray(j, 4, 4);
-        out = {detail::ReadComponent(j, 0), detail::ReadComponent(j, 1), detail::ReadComponent(j, 2),
-               detail::ReadComponent(j, 3)};
+        out = {detail::ReadComponent(j, 0), detail::ReadComponent(j, 1),
+               detail::ReadComponent(j, 2), detail::ReadComponent(j, 3)};
     }
     static void Remap(Vector4&, const RefRemap&) {}
 };
@@ -118,8 +122,8 @@ template <>
 struct FieldCodec<Quaternion> {
     static void Read(const nlohmann::json& j, Quaternion& out, SceneReadContext&) {
         detail::ExpectArray(j, 3, 3);
-        out = Quaternion::Euler(
-            {detail::ReadComponent(j, 0), detail::ReadComponent(j, 1), detail::ReadComponent(j, 2)});
+        out = Quaternion::Euler({detail::ReadComponent(j, 0), detail::ReadComponent(j, 1),
+                                 detail::ReadComponent(j, 2)});
     }
     static void Remap(Quaternion&, const RefRemap&) {}
 };
@@ -129,8 +133,8 @@ template <>
 struct FieldCodec<Color> {
     static void Read(const nlohmann::json& j, Color& out, SceneReadContext&) {
         detail::ExpectArray(j, 3, 4);
-        out = {detail::ReadComponent(j, 0), detail::ReadComponent(j, 1), detail::ReadComponent(j, 2),
-               j.size() == 4 ? detail::ReadComponent(j, 3) : 1.0f};
+        out = {detail::ReadComponent(j, 0), detail::ReadComponent(j, 1),
+               detail::ReadComponent(j, 2), j.size() == 4 ? detail::ReadComponent(j, 3) : 1.0f};
     }
     static void Remap(Color&, const RefRemap&) {}
 };
@@ -152,7 +156,7 @@ struct FieldCodec<Ref<T>> {
                 return;
             }
             T* target = FindComponentFor<T>(*object);
-            if (!target) c.Warn("the object at \"" + path + "\" has no " + typeid(T).name());
+            if (!target) c.Warn("the object at \"" + path + "\" has no " + c.TypeNameOf(typeid(T)));
             out = target;
         });
     }
@@ -177,7 +181,8 @@ struct FieldCodec<std::vector<T>> {
 template <class T, std::size_t N>
 struct FieldCodec<std::array<T, N>> {
     static void Read(const nlohmann::json& j, std::array<T, N>& out, SceneReadContext& context) {
-        if (!j.is_array() || j.size() != N) throw FieldError("expected a list of " + std::to_string(N));
+        if (!j.is_array() || j.size() != N)
+            throw FieldError("expected a list of " + std::to_string(N));
         for (std::size_t i = 0; i < N; ++i) FieldCodec<T>::Read(j[i], out[i], context);
     }
     static void Remap(std::array<T, N>& values, const RefRemap& remap) {

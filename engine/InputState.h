@@ -8,6 +8,7 @@
 
 namespace engine {
 
+// clang-format off
 enum class KeyCode {
     None,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -16,6 +17,7 @@ enum class KeyCode {
     UpArrow, DownArrow, LeftArrow, RightArrow,
     LeftShift, RightShift, LeftControl, RightControl,
 };
+// clang-format on
 
 std::optional<KeyCode> KeyCodeFromName(std::string_view name);
 std::string_view KeyName(KeyCode key);
@@ -38,7 +40,7 @@ public:
     bool GetMouseButton(int button) const { return button == 0 && pointerHeld_; }
     bool GetMouseButtonDown(int button) const { return button == 0 && pointerDown_; }
     bool GetMouseButtonUp(int button) const { return button == 0 && pointerUp_; }
-    Vector2 mousePosition() const { return position_; }
+    Vector2 MousePosition() const { return position_; }
     bool GetKey(KeyCode key) const { return keysHeld_.contains(key); }
     bool GetKeyDown(KeyCode key) const { return keysDown_.contains(key); }
     bool GetKeyUp(KeyCode key) const { return keysUp_.contains(key); }

@@ -9,16 +9,18 @@ namespace engine {
 
 void InvocationQueue::Schedule(Behaviour& owner, std::string_view operation, float delay) {
     if (!world_.Registry().FindOperation(owner, operation)) {
-        world_.Log("engine")->error("Invoke: {} has no operation \"{}\"", owner.TypeName(), operation);
+        world_.Log("engine")->error("Invoke: {} has no operation \"{}\"", owner.TypeName(),
+                                    operation);
         return;
     }
-    const Time& time = world_.GetTime();
-    pending_.push_back({&owner, std::string(operation), time.time() + std::max(delay, 0.0f), time.frameCount(),
-                        nextOrder_++});
+    const Time& time = world_.Time();
+    pending_.push_back({&owner, std::string(operation), time.GameTime() + std::max(delay, 0.0f),
+                        time.FrameCount(), nextOrder_++});
 }
 
 void InvocationQueue::Cancel(const Behaviour& owner, std::string_view operation) {
-    std::erase_if(pending_, [&](const Pending& p) { return p.owner == &owner && p.operation == operation; });
+    std::erase_if(pending_,
+                  [&](const Pending& p) { return p.owner == &owner && p.operation == operation; });
 }
 
 void InvocationQueue::CancelAll(const Behaviour& owner) {
@@ -26,16 +28,17 @@ void InvocationQueue::CancelAll(const Behaviour& owner) {
 }
 
 bool InvocationQueue::IsPending(const Behaviour& owner, std::string_view operation) const {
-    return std::any_of(pending_.begin(), pending_.end(),
-                       [&](const Pending& p) { return p.owner == &owner && p.operation == operation; });
+    return std::any_of(pending_.begin(), pending_.end(), [&](const Pending& p) {
+        return p.owner == &owner && p.operation == operation;
+    });
 }
 
 void InvocationQueue::RunDue() {
     if (pending_.empty()) return;
-    const Time& time = world_.GetTime();
+    const Time& time = world_.Time();
     std::vector<Pending> due;
     std::erase_if(pending_, [&](const Pending& p) {
-        bool ready = p.frame < time.frameCount() && p.due <= time.time();
+        bool ready = p.frame < time.FrameCount() && p.due <= time.GameTime();
         if (ready) due.push_back(p);
         return ready;
     });

@@ -19,7 +19,8 @@ int LayerTable::NameToLayer(std::string_view name) const {
 }
 
 std::string_view LayerTable::LayerToName(int layer) const {
-    return layer >= 0 && layer < kCount ? std::string_view(names_[static_cast<std::size_t>(layer)]) : "";
+    return layer >= 0 && layer < kCount ? std::string_view(names_[static_cast<std::size_t>(layer)])
+                                        : "";
 }
 
 bool LayerTable::SetName(int layer, std::string name) {

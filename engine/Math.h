@@ -63,7 +63,9 @@ struct Color {
     static constexpr Color Black() { return {0, 0, 0, 1}; }
     static constexpr Color Clear() { return {0, 0, 0, 0}; }
 
-    friend Color operator+(Color p, Color q) { return {p.r + q.r, p.g + q.g, p.b + q.b, p.a + q.a}; }
+    friend Color operator+(Color p, Color q) {
+        return {p.r + q.r, p.g + q.g, p.b + q.b, p.a + q.a};
+    }
     friend Color operator*(Color p, float s) { return {p.r * s, p.g * s, p.b * s, p.a * s}; }
     friend bool operator==(Color, Color) = default;
 };

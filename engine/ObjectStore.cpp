@@ -20,12 +20,12 @@ SceneObject& ObjectStore::Create(std::string name, Transform* parent) {
     SceneObject& ref = *object;
     ref.scene_ = currentScene_;
     objects_.push_back(std::move(object));
-    if (parent) ref.transform().SetParent(parent, false);
+    if (parent) ref.Transform().SetParent(parent, false);
     return ref;
 }
 
-void ObjectStore::Attach(SceneObject& object, std::unique_ptr<Component> component, std::string typeName,
-                         std::uint8_t entryPoints) {
+void ObjectStore::Attach(SceneObject& object, std::unique_ptr<Component> component,
+                         std::string typeName, std::uint8_t entryPoints) {
     Component& added = *component;
     added.owner_ = &object;
     added.typeName_ = std::move(typeName);
@@ -51,7 +51,8 @@ void ObjectStore::EndBatch() {
     auto batch = std::move(batch_);
     batch_.clear();
     for (Behaviour* behaviour : batch) {
-        if (!behaviour->destroyPending_ && !behaviour->awoken_ && behaviour->owner_->activeInHierarchy_) {
+        if (!behaviour->destroyPending_ && !behaviour->awoken_ &&
+            behaviour->owner_->activeInHierarchy_) {
             Wake(*behaviour);
         }
     }
@@ -74,7 +75,8 @@ void ObjectStore::OnActivated(SceneObject& object) {
 
 void ObjectStore::OnDeactivated(SceneObject& object) {
     for (const auto& component : object.components_) {
-        if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) world_.Routines().StopAll(*behaviour);
+        if (auto* behaviour = dynamic_cast<Behaviour*>(component.get()))
+            world_.Routines().StopAll(*behaviour);
     }
 }
 
@@ -82,7 +84,8 @@ namespace {
 
 class HandleRemap : public RefRemap {
 public:
-    std::shared_ptr<ObjectHandle> Map(const std::shared_ptr<ObjectHandle>& original) const override {
+    std::shared_ptr<ObjectHandle> Map(
+        const std::shared_ptr<ObjectHandle>& original) const override {
         auto found = map.find(original.get());
         return found == map.end() ? original : found->second;
     }
@@ -95,24 +98,25 @@ SceneObject& ObjectStore::Instantiate(const SceneObject& original, Transform* pa
     HandleRemap remap;
     std::vector<std::pair<Component*, const ComponentType*>> copies;
     BeginBatch();
-    std::function<SceneObject&(const SceneObject&, Transform*)> copyTree = [&](const SceneObject& from,
-                                                                              Transform* under) -> SceneObject& {
+    std::function<SceneObject&(const SceneObject&, Transform*)> copyTree =
+        [&](const SceneObject& from, Transform* under) -> SceneObject& {
         SceneObject& to = Create(from.name, under);
         to.tag = from.tag;
         to.layer = from.layer;
-        to.transform().localPosition = from.transform().localPosition;
-        to.transform().localRotation = from.transform().localRotation;
-        to.transform().localScale = from.transform().localScale;
+        to.Transform().localPosition = from.Transform().localPosition;
+        to.Transform().localRotation = from.Transform().localRotation;
+        to.Transform().localScale = from.Transform().localScale;
         to.activeSelf_ = from.activeSelf_;
         to.RefreshActiveInHierarchy();
         remap.map[from.Handle().get()] = to.Handle();
-        remap.map[from.transform().Handle().get()] = to.transform().Handle();
+        remap.map[from.Transform().Handle().get()] = to.Transform().Handle();
         for (const auto& component : from.components_) {
-            if (component.get() == &from.transform() || component->destroyPending_) continue;
+            if (component.get() == &from.Transform() || component->destroyPending_) continue;
             const ComponentType* type = world_.Registry().Find(std::type_index(typeid(*component)));
             if (!type || !type->copy) {
-                world_.Log("engine")->error("cannot copy {} of \"{}\": the type is not registered as copyable",
-                                            component->typeName_, from.name);
+                world_.Log("engine")->error(
+                    "cannot copy {} of \"{}\": the type is not registered as copyable",
+                    component->typeName_, from.name);
                 continue;
             }
             auto copy = type->copy(*component);
@@ -121,8 +125,8 @@ SceneObject& ObjectStore::Instantiate(const SceneObject& original, Transform* pa
             Attach(to, std::move(copy), type->name, type->entryPoints);
             copies.emplace_back(added, type);
         }
-        for (Transform* child : from.transform().Children()) {
-            if (!child->Owner().destroyPending_) copyTree(child->Owner(), &to.transform());
+        for (Transform* child : from.Transform().Children()) {
+            if (!child->Owner().destroyPending_) copyTree(child->Owner(), &to.Transform());
         }
         return to;
     };
@@ -138,7 +142,7 @@ SceneObject& ObjectStore::Instantiate(const SceneObject& original, Transform* pa
 void ObjectStore::MarkForDestruction(SceneObject& object) {
     object.destroyPending_ = true;
     for (const auto& component : object.components_) component->destroyPending_ = true;
-    for (Transform* child : object.transform().Children()) MarkForDestruction(child->Owner());
+    for (Transform* child : object.Transform().Children()) MarkForDestruction(child->Owner());
 }
 
 void ObjectStore::Destroy(SceneObject& object) {
@@ -148,9 +152,10 @@ void ObjectStore::Destroy(SceneObject& object) {
 }
 
 void ObjectStore::Destroy(Component& component) {
-    if (&component == &component.Owner().transform()) {
-        world_.Log("engine")->error("the transform of \"{}\" cannot be destroyed; destroy the object",
-                                    component.Owner().name);
+    if (&component == &component.Owner().Transform()) {
+        world_.Log("engine")->error(
+            "the transform of \"{}\" cannot be destroyed; destroy the object",
+            component.Owner().name);
         return;
     }
     if (component.destroyPending_) return;
@@ -168,11 +173,12 @@ void ObjectStore::DestroyPendingNow() {
     }
 }
 
-void ObjectStore::DestroyNow(std::vector<SceneObject*> objects, std::vector<Component*> components) {
+void ObjectStore::DestroyNow(std::vector<SceneObject*> objects,
+                             std::vector<Component*> components) {
     std::vector<SceneObject*> dying;
     std::function<void(SceneObject&)> collect = [&](SceneObject& object) {
         dying.push_back(&object);
-        for (Transform* child : object.transform().Children()) collect(child->Owner());
+        for (Transform* child : object.Transform().Children()) collect(child->Owner());
     };
     for (SceneObject* object : objects) collect(*object);
     std::unordered_set<SceneObject*> dyingSet(dying.begin(), dying.end());
@@ -181,12 +187,14 @@ void ObjectStore::DestroyNow(std::vector<SceneObject*> objects, std::vector<Comp
     auto finish = [&](Component& component) {
         auto* behaviour = dynamic_cast<Behaviour*>(&component);
         if (!behaviour) return;
-        if (behaviour->awoken_) world_.Guard(*behaviour, "OnDestroy", [&] { behaviour->OnDestroy(); });
+        if (behaviour->awoken_)
+            world_.Guard(*behaviour, "OnDestroy", [&] { behaviour->OnDestroy(); });
         world_.Routines().StopAll(*behaviour);
         world_.Invocations().CancelAll(*behaviour);
     };
     for (SceneObject* object : dying) {
-        for (std::size_t i = 0; i < object->components_.size(); ++i) finish(*object->components_[i]);
+        for (std::size_t i = 0; i < object->components_.size(); ++i)
+            finish(*object->components_[i]);
     }
     for (Component* component : components) finish(*component);
 
@@ -195,18 +203,21 @@ void ObjectStore::DestroyNow(std::vector<SceneObject*> objects, std::vector<Comp
         for (const auto& component : object->components_) dead.insert(component.get());
     }
     auto isDead = [&](Behaviour* b) { return dead.contains(b); };
-    for (auto* list : {&behaviours_, &updates_, &lateUpdates_, &endOfFrame_, &startPending_, &batch_}) {
+    for (auto* list :
+         {&behaviours_, &updates_, &lateUpdates_, &endOfFrame_, &startPending_, &batch_}) {
         std::erase_if(*list, isDead);
     }
     for (Component* component : components) {
-        std::erase_if(component->owner_->components_, [&](const auto& c) { return c.get() == component; });
+        std::erase_if(component->owner_->components_,
+                      [&](const auto& c) { return c.get() == component; });
     }
     std::erase_if(objects_, [&](const auto& object) { return dyingSet.contains(object.get()); });
 }
 
 void ObjectStore::UnloadScene() {
     for (const auto& object : objects_) {
-        if (!object->transform().Parent() && object->scene_ != kKeptAcrossLoads && !object->destroyPending_) {
+        if (!object->Transform().Parent() && object->scene_ != kKeptAcrossLoads &&
+            !object->destroyPending_) {
             MarkForDestruction(*object);
             destroyObjects_.push_back(object.get());
         }
@@ -214,10 +225,12 @@ void ObjectStore::UnloadScene() {
     DestroyPendingNow();
 }
 
-void ObjectStore::KeepAcrossLoads(SceneObject& object) { object.transform().Root().Owner().scene_ = kKeptAcrossLoads; }
+void ObjectStore::KeepAcrossLoads(SceneObject& object) {
+    object.Transform().Root().Owner().scene_ = kKeptAcrossLoads;
+}
 
 SceneId ObjectStore::SceneOf(const SceneObject& object) const {
-    return object.transform().Root().Owner().scene_;
+    return object.Transform().Root().Owner().scene_;
 }
 
 void ObjectStore::RunStarts() {
@@ -256,20 +269,23 @@ void ObjectStore::RunList(const std::vector<Behaviour*>& list, const char* phase
 
 void ObjectStore::RunUpdates() { RunList<&Behaviour::Update>(updates_, "Update"); }
 void ObjectStore::RunLateUpdates() { RunList<&Behaviour::LateUpdate>(lateUpdates_, "LateUpdate"); }
-void ObjectStore::RunEndOfFrame() { RunList<&Behaviour::OnEndOfFrame>(endOfFrame_, "OnEndOfFrame"); }
+void ObjectStore::RunEndOfFrame() {
+    RunList<&Behaviour::OnEndOfFrame>(endOfFrame_, "OnEndOfFrame");
+}
 
 void ObjectStore::ForEachBehaviour(const std::function<void(Behaviour&)>& visit) {
     const std::size_t count = behaviours_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* behaviour = behaviours_[i];
-        if (behaviour->awoken_ && !behaviour->destroyPending_ && behaviour->IsActiveAndEnabled()) visit(*behaviour);
+        if (behaviour->awoken_ && !behaviour->destroyPending_ && behaviour->IsActiveAndEnabled())
+            visit(*behaviour);
     }
 }
 
 std::vector<SceneObject*> ObjectStore::Roots(SceneId scene) const {
     std::vector<SceneObject*> roots;
     for (const auto& object : objects_) {
-        if (!object->transform().Parent() && object->scene_ == scene && !object->destroyPending_) {
+        if (!object->Transform().Parent() && object->scene_ == scene && !object->destroyPending_) {
             roots.push_back(object.get());
         }
     }
@@ -278,7 +294,8 @@ std::vector<SceneObject*> ObjectStore::Roots(SceneId scene) const {
 
 SceneObject* ObjectStore::FindWithTag(std::string_view tag) const {
     for (const auto& object : objects_) {
-        if (object->activeInHierarchy_ && !object->destroyPending_ && object->tag == tag) return object.get();
+        if (object->activeInHierarchy_ && !object->destroyPending_ && object->tag == tag)
+            return object.get();
     }
     return nullptr;
 }
@@ -286,7 +303,8 @@ SceneObject* ObjectStore::FindWithTag(std::string_view tag) const {
 std::vector<SceneObject*> ObjectStore::FindAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> found;
     for (const auto& object : objects_) {
-        if (object->activeInHierarchy_ && !object->destroyPending_ && object->tag == tag) found.push_back(object.get());
+        if (object->activeInHierarchy_ && !object->destroyPending_ && object->tag == tag)
+            found.push_back(object.get());
     }
     return found;
 }
@@ -295,7 +313,8 @@ SceneObject* ObjectStore::Find(std::string_view nameOrPath) const {
     std::size_t slash = nameOrPath.find('/');
     if (slash == std::string_view::npos) {
         for (const auto& object : objects_) {
-            if (object->activeInHierarchy_ && !object->destroyPending_ && object->name == nameOrPath) {
+            if (object->activeInHierarchy_ && !object->destroyPending_ &&
+                object->name == nameOrPath) {
                 return object.get();
             }
         }
@@ -303,8 +322,9 @@ SceneObject* ObjectStore::Find(std::string_view nameOrPath) const {
     }
     std::string_view rootName = nameOrPath.substr(0, slash);
     for (const auto& object : objects_) {
-        if (object->transform().Parent() || object->destroyPending_ || object->name != rootName) continue;
-        Transform* found = object->transform().Find(nameOrPath.substr(slash + 1));
+        if (object->Transform().Parent() || object->destroyPending_ || object->name != rootName)
+            continue;
+        Transform* found = object->Transform().Find(nameOrPath.substr(slash + 1));
         if (found && found->Owner().activeInHierarchy_) return &found->Owner();
     }
     return nullptr;

@@ -61,7 +61,8 @@ public:
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (const auto& object : objects_) {
-            if (object->destroyPending_ || (!includeInactive && !object->activeInHierarchy_)) continue;
+            if (object->destroyPending_ || (!includeInactive && !object->activeInHierarchy_))
+                continue;
             if (T* found = object->GetComponent<T>()) return found;
         }
         return nullptr;
@@ -70,7 +71,8 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (const auto& object : objects_) {
-            if (object->destroyPending_ || (!includeInactive && !object->activeInHierarchy_)) continue;
+            if (object->destroyPending_ || (!includeInactive && !object->activeInHierarchy_))
+                continue;
             for (T* found : object->GetComponents<T>()) out.push_back(found);
         }
         return out;

@@ -24,7 +24,8 @@ int RandomGenerator::Range(int minInclusive, int maxExclusive) {
 
 float RandomGenerator::Value() {
     constexpr std::uint32_t kSteps = (1u << 24) - 1;
-    return static_cast<float>(static_cast<std::uint32_t>(engine_()) >> 8) / static_cast<float>(kSteps);
+    return static_cast<float>(static_cast<std::uint32_t>(engine_()) >> 8) /
+           static_cast<float>(kSteps);
 }
 
 float RandomGenerator::Range(float minInclusive, float maxInclusive) {

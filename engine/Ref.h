@@ -26,8 +26,7 @@ public:
     Ref(T* target) : handle_(target ? target->Handle() : nullptr) {}
     Ref(T& target) : handle_(target.Handle()) {}
     template <class U>
-        requires std::derived_from<U, T>
-    Ref(const Ref<U>& other) : handle_(other.RawHandle()) {}
+    requires std::derived_from<U, T> Ref(const Ref<U>& other) : handle_(other.RawHandle()) {}
 
     bool Alive() const { return handle_ && handle_->target; }
     explicit operator bool() const { return Alive(); }

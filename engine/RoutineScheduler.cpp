@@ -11,14 +11,20 @@ namespace detail {
 void BeginWait(Routine::Handle routine, RoutineWait::Kind kind, double seconds,
                std::function<bool()> condition) {
     auto& promise = routine.promise();
-    const Time& time = promise.scheduler->World().GetTime();
+    const Time& time = promise.scheduler->World().Time();
     promise.wait.kind = kind;
-    promise.wait.frame = time.frameCount();
+    promise.wait.frame = time.FrameCount();
     promise.wait.condition = std::move(condition);
     switch (kind) {
-        case RoutineWait::Kind::GameTime: promise.wait.until = time.time() + seconds; break;
-        case RoutineWait::Kind::RealTime: promise.wait.until = time.realtimeSinceStartup() + seconds; break;
-        default: promise.wait.until = 0; break;
+        case RoutineWait::Kind::GameTime:
+            promise.wait.until = time.GameTime() + seconds;
+            break;
+        case RoutineWait::Kind::RealTime:
+            promise.wait.until = time.RealtimeSinceStartup() + seconds;
+            break;
+        default:
+            promise.wait.until = 0;
+            break;
     }
 }
 }  // namespace detail
@@ -67,14 +73,19 @@ void RoutineScheduler::StopAll(const Behaviour& owner) {
 }
 
 bool RoutineScheduler::IsDue(const RoutineWait& wait) const {
-    const Time& time = world_.GetTime();
-    if (time.frameCount() <= wait.frame) return false;
+    const Time& time = world_.Time();
+    if (time.FrameCount() <= wait.frame) return false;
     switch (wait.kind) {
-        case RoutineWait::Kind::NextFrame: return true;
-        case RoutineWait::Kind::GameTime: return time.time() >= wait.until;
-        case RoutineWait::Kind::RealTime: return time.realtimeSinceStartup() >= wait.until;
-        case RoutineWait::Kind::Until: return wait.condition();
-        case RoutineWait::Kind::EndOfFrame: return false;
+        case RoutineWait::Kind::NextFrame:
+            return true;
+        case RoutineWait::Kind::GameTime:
+            return time.GameTime() >= wait.until;
+        case RoutineWait::Kind::RealTime:
+            return time.RealtimeSinceStartup() >= wait.until;
+        case RoutineWait::Kind::Until:
+            return wait.condition();
+        case RoutineWait::Kind::EndOfFrame:
+            return false;
     }
     return false;
 }
@@ -105,7 +116,8 @@ void RoutineScheduler::ResumeDue() {
         try {
             due = IsDue(wait);
         } catch (...) {
-            world_.ReportException(*entries_[i].owner, "a routine's wait condition", std::current_exception());
+            world_.ReportException(*entries_[i].owner, "a routine's wait condition",
+                                   std::current_exception());
             Finish(entries_[i]);
             continue;
         }
@@ -119,7 +131,8 @@ void RoutineScheduler::ResumeEndOfFrame() {
     for (std::size_t i = 0; i < count; ++i) {
         if (entries_[i].finished) continue;
         const RoutineWait& wait = entries_[i].handle.promise().wait;
-        if (wait.kind == RoutineWait::Kind::EndOfFrame && wait.frame <= world_.GetTime().frameCount()) Resume(i);
+        if (wait.kind == RoutineWait::Kind::EndOfFrame && wait.frame <= world_.Time().FrameCount())
+            Resume(i);
     }
     Compact();
 }
@@ -131,8 +144,8 @@ void RoutineScheduler::Compact() {
 }
 
 std::size_t RoutineScheduler::Count() const {
-    return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.finished; }));
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                  [](const Entry& e) { return !e.finished; }));
 }
 
 }  // namespace engine

@@ -11,7 +11,9 @@ class SceneReader : public SceneReadContext {
 public:
     SceneReader(Engine& world, std::string_view scene) : world_(world), scene_(scene) {}
 
-    void Defer(std::function<void(SceneReadContext&)> step) override { deferred_.push_back(std::move(step)); }
+    void Defer(std::function<void(SceneReadContext&)> step) override {
+        deferred_.push_back(std::move(step));
+    }
 
     SceneObject* FindObject(std::string_view path) override {
         std::size_t slash = path.find('/');
@@ -19,7 +21,8 @@ public:
         for (SceneObject* root : roots_) {
             if (root->name != rootName) continue;
             if (slash == std::string_view::npos) return root;
-            if (Transform* found = root->transform().Find(path.substr(slash + 1))) return &found->Owner();
+            if (Transform* found = root->Transform().Find(path.substr(slash + 1)))
+                return &found->Owner();
         }
         return nullptr;
     }
@@ -29,6 +32,9 @@ public:
     }
 
     Engine& World() override { return world_; }
+    std::string TypeNameOf(const std::type_info& type) override {
+        return world_.Registry().NameOf(type);
+    }
 
     void ReadObjects(const nlohmann::json& objects, Transform* parent) {
         for (const auto& object : objects) ReadObject(object, parent);
@@ -56,15 +62,19 @@ private:
         where_ = parent ? outer + "/" + name : "object \"" + name + "\"";
 
         if (auto tag = j.find("tag"); tag != j.end()) {
-            if (tag->is_string()) object.tag = tag->get<std::string>();
-            else Warn("tag is not a text");
+            if (tag->is_string())
+                object.tag = tag->get<std::string>();
+            else
+                Warn("tag is not a text");
         }
         if (auto layer = j.find("layer"); layer != j.end()) ReadLayer(*layer, object);
         if (auto active = j.find("active"); active != j.end()) {
-            if (active->is_boolean()) object.SetActive(active->get<bool>());
-            else Warn("active is not true or false");
+            if (active->is_boolean())
+                object.SetActive(active->get<bool>());
+            else
+                Warn("active is not true or false");
         }
-        ReadTransform(j, object.transform());
+        ReadTransform(j, object.Transform());
         if (auto components = j.find("components"); components != j.end()) {
             if (components->is_array()) {
                 for (const auto& component : *components) ReadComponent(component, object);
@@ -73,8 +83,10 @@ private:
             }
         }
         if (auto children = j.find("children"); children != j.end()) {
-            if (children->is_array()) ReadObjects(*children, &object.transform());
-            else Warn("children is not a list");
+            if (children->is_array())
+                ReadObjects(*children, &object.Transform());
+            else
+                Warn("children is not a list");
         }
         where_ = outer;
     }
@@ -117,13 +129,16 @@ private:
             Warn("unknown component type \"" + typeName + "\"; skipped");
             return;
         }
-        Component& component = object.AddComponent(type->create(), type->name, type->entryPoints);
+        Component& component = object.AddComponent(type->create());
         for (const auto& [key, value] : j.items()) {
             if (key == "type") continue;
             // Behaviours share their enabled flag; other components register their own.
-            if (auto* behaviour = dynamic_cast<Behaviour*>(&component); behaviour && key == "enabled") {
-                if (value.is_boolean()) behaviour->enabled = value.get<bool>();
-                else Warn(typeName + ".enabled: expected true or false");
+            if (auto* behaviour = dynamic_cast<Behaviour*>(&component);
+                behaviour && key == "enabled") {
+                if (value.is_boolean())
+                    behaviour->enabled = value.get<bool>();
+                else
+                    Warn(typeName + ".enabled: expected true or false");
                 continue;
             }
             auto field = type->fields.find(key);
@@ -151,7 +166,8 @@ private:
 std::string CheckSceneDocument(const nlohmann::json& document) {
     if (!document.is_object()) return "the document is not a JSON object";
     auto objects = document.find("objects");
-    if (objects == document.end() || !objects->is_array()) return "the document has no \"objects\" list";
+    if (objects == document.end() || !objects->is_array())
+        return "the document has no \"objects\" list";
     return {};
 }
 

@@ -45,15 +45,16 @@ bool SceneManager::LoadBuildList(const std::filesystem::path& file) {
             entry.file = folder / scene["file"].get<std::string>();
             entry.name = scene.value("name", entry.file.stem().string());
         } else {
-            log->error("build list {}: entry {} is neither a file nor {{\"name\", \"file\"}}", file.string(),
-                       scenes_.size());
+            log->error("build list {}: entry {} is neither a file nor {{\"name\", \"file\"}}",
+                       file.string(), scenes_.size());
             entry.name = "(missing)";
         }
         scenes_.push_back(std::move(entry));
     }
     if (auto layers = list->find("layers"); layers != list->end() && layers->is_object()) {
         for (const auto& [index, name] : layers->items()) {
-            if (!name.is_string() || !world_.Layers().SetName(std::atoi(index.c_str()), name.get<std::string>())) {
+            if (!name.is_string() ||
+                !world_.Layers().SetName(std::atoi(index.c_str()), name.get<std::string>())) {
                 log->warn("build list {}: layer {} ignored", file.string(), index);
             }
         }
@@ -64,7 +65,9 @@ bool SceneManager::LoadBuildList(const std::filesystem::path& file) {
 void SceneManager::AddScene(SceneEntry entry) { scenes_.push_back(std::move(entry)); }
 
 const SceneEntry* SceneManager::At(int buildIndex) const {
-    return buildIndex >= 0 && buildIndex < SceneCount() ? &scenes_[static_cast<std::size_t>(buildIndex)] : nullptr;
+    return buildIndex >= 0 && buildIndex < SceneCount()
+               ? &scenes_[static_cast<std::size_t>(buildIndex)]
+               : nullptr;
 }
 
 int SceneManager::IndexOf(std::string_view name) const {
@@ -76,8 +79,9 @@ int SceneManager::IndexOf(std::string_view name) const {
 
 void SceneManager::LoadScene(int buildIndex) {
     if (!At(buildIndex)) {
-        world_.Log("engine")->error("scene with build index {} cannot be loaded: the build list has {} scenes",
-                                    buildIndex, SceneCount());
+        world_.Log("engine")->error(
+            "scene with build index {} cannot be loaded: the build list has {} scenes", buildIndex,
+            SceneCount());
         return;
     }
     pending_ = buildIndex;
@@ -86,7 +90,8 @@ void SceneManager::LoadScene(int buildIndex) {
 void SceneManager::LoadScene(std::string_view name) {
     int index = IndexOf(name);
     if (index < 0) {
-        world_.Log("engine")->error("scene \"{}\" cannot be loaded: it is not in the build list", name);
+        world_.Log("engine")->error("scene \"{}\" cannot be loaded: it is not in the build list",
+                                    name);
         return;
     }
     pending_ = index;
@@ -98,7 +103,8 @@ std::optional<nlohmann::json> SceneManager::ReadDocument(const SceneEntry& entry
     if (!document) document = ParseFile(entry.file, error);
     if (document) error = CheckSceneDocument(*document);
     if (!error.empty()) {
-        world_.Log("engine")->error("scene \"{}\" not loaded, the current scene stays: {}", entry.name, error);
+        world_.Log("engine")->error("scene \"{}\" not loaded, the current scene stays: {}",
+                                    entry.name, error);
         return std::nullopt;
     }
     return document;

@@ -35,7 +35,7 @@ public:
     int layer = 0;
 
     Engine& World() const { return *world_; }
-    Transform& transform() const { return *transform_; }
+    engine::Transform& Transform() const { return *transform_; }
     SceneId Scene() const { return scene_; }
     bool IsDestroyPending() const { return destroyPending_; }
 
@@ -45,11 +45,11 @@ public:
     bool CompareTag(std::string_view t) const { return tag == t; }
 
     template <class T, class... Args>
-        requires std::derived_from<T, Component>
-    T& AddComponent(Args&&... args);
-    // Attaches a component made elsewhere (by the registry).
-    Component& AddComponent(std::unique_ptr<Component> component, std::string typeName,
-                            std::uint8_t entryPoints = 0);
+    requires std::derived_from<T, Component> T& AddComponent(Args&&... args);
+    // Attaches a component made elsewhere. Its name and the entry points the
+    // engine calls come from its registered type; an unregistered behaviour
+    // gets every entry point, so nothing it overrides is skipped.
+    Component& AddComponent(std::unique_ptr<Component> component);
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
@@ -75,9 +75,11 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
     std::string TypeNameOf(const std::type_info& type) const;
+    void Attach(std::unique_ptr<Component> component, std::string typeName,
+                std::uint8_t entryPoints);
 
     Engine* world_;
-    Transform* transform_;
+    engine::Transform* transform_;
     std::vector<std::unique_ptr<Component>> components_;
     SceneId scene_ = 0;
     bool activeSelf_ = true;
@@ -95,13 +97,12 @@ T* FindComponentFor(SceneObject& object) {
 }
 
 template <class T, class... Args>
-    requires std::derived_from<T, Component>
-T& SceneObject::AddComponent(Args&&... args) {
+requires std::derived_from<T, Component> T& SceneObject::AddComponent(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *component;
     std::uint8_t entryPoints = 0;
     if constexpr (std::derived_from<T, Behaviour>) entryPoints = Behaviour::EntryPointsOf<T>();
-    AddComponent(std::move(component), TypeNameOf(typeid(T)), entryPoints);
+    Attach(std::move(component), TypeNameOf(typeid(T)), entryPoints);
     return ref;
 }
 
@@ -125,7 +126,8 @@ std::vector<T*> SceneObject::GetComponents() const {
 }
 
 template <class T>
-void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive,
+                                    bool firstOnly) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_) {
         if (c->IsDestroyPending()) continue;
@@ -134,7 +136,7 @@ void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, 
             if (firstOnly) return;
         }
     }
-    for (Transform* child : transform_->Children()) {
+    for (engine::Transform* child : transform_->Children()) {
         child->Owner().CollectInChildren(out, includeInactive, firstOnly);
         if (firstOnly && !out.empty()) return;
     }
@@ -156,7 +158,7 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
 
 template <class T>
 T* SceneObject::GetComponentInParent() const {
-    for (const Transform* t = transform_; t; t = t->Parent()) {
+    for (const engine::Transform* t = transform_; t; t = t->Parent()) {
         if (auto* found = t->Owner().GetComponent<T>()) return found;
     }
     return nullptr;

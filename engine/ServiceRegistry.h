@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TypeName.h"
+
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -29,7 +31,7 @@ public:
     template <class T>
     T& Get() const {
         if (T* service = Find<T>()) return *service;
-        throw MissingService(std::string("no service of type ") + typeid(T).name() + " was provided");
+        throw MissingService("no service of type " + ReadableTypeName<T>() + " was provided");
     }
     template <class T>
     T& GetOrCreate() {

@@ -5,7 +5,8 @@
 namespace engine {
 
 std::int64_t Time::WallClockMilliseconds() const {
-    return wallClockBase_ + static_cast<std::int64_t>(std::llround((realtime_ - wallClockSetAt_) * 1000.0));
+    return wallClockBase_ +
+           static_cast<std::int64_t>(std::llround((realtime_ - wallClockSetAt_) * 1000.0));
 }
 
 void Time::SetWallClock(std::int64_t millisecondsSinceEpoch) {

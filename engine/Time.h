@@ -8,14 +8,14 @@ namespace engine {
 // Engine::PassRealTime; nothing here reads the machine's clock.
 class Time {
 public:
-    double time() const { return time_; }
-    double unscaledTime() const { return unscaledTime_; }
-    float deltaTime() const { return deltaTime_; }
-    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
-    float timeScale() const { return timeScale_; }
+    double GameTime() const { return time_; }
+    double UnscaledTime() const { return unscaledTime_; }
+    float DeltaTime() const { return deltaTime_; }
+    float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
+    float TimeScale() const { return timeScale_; }
     void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
-    double realtimeSinceStartup() const { return realtime_; }
-    std::uint64_t frameCount() const { return frameCount_; }
+    double RealtimeSinceStartup() const { return realtime_; }
+    std::uint64_t FrameCount() const { return frameCount_; }
 
     // Milliseconds since the epoch; starts where the host sets it and moves on
     // with real time.

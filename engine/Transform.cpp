@@ -43,7 +43,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 Transform* Transform::GetChild(int index) const {
-    return index >= 0 && index < ChildCount() ? children_[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && index < ChildCount() ? children_[static_cast<std::size_t>(index)]
+                                              : nullptr;
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -73,13 +74,17 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     return false;
 }
 
-Vector3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
+Vector3 Transform::Position() const {
+    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+}
 
 void Transform::SetPosition(Vector3 position) {
     localPosition = parent_ ? parent_->InverseTransformPoint(position) : position;
 }
 
-Quaternion Transform::Rotation() const { return parent_ ? parent_->Rotation() * localRotation : localRotation; }
+Quaternion Transform::Rotation() const {
+    return parent_ ? parent_->Rotation() * localRotation : localRotation;
+}
 
 void Transform::SetRotation(Quaternion rotation) {
     localRotation = parent_ ? parent_->Rotation().Inverse() * rotation : rotation;
@@ -93,9 +98,13 @@ void Transform::Rotate(Vector3 localAxis, float degrees) {
     localRotation = localRotation * Quaternion::AngleAxis(degrees, localAxis);
 }
 
-void Transform::Rotate(Vector3 eulerDegrees) { localRotation = localRotation * Quaternion::Euler(eulerDegrees); }
+void Transform::Rotate(Vector3 eulerDegrees) {
+    localRotation = localRotation * Quaternion::Euler(eulerDegrees);
+}
 
-void Transform::Translate(Vector3 localOffset) { SetPosition(Position() + TransformDirection(localOffset)); }
+void Transform::Translate(Vector3 localOffset) {
+    SetPosition(Position() + TransformDirection(localOffset));
+}
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
     Vector3 p = localRotation * Vector3::Scale(localScale, local) + localPosition;
@@ -106,7 +115,8 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
     Vector3 unrotated = localRotation.Inverse() * (p - localPosition);
     auto divide = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
-    return {divide(unrotated.x, localScale.x), divide(unrotated.y, localScale.y), divide(unrotated.z, localScale.z)};
+    return {divide(unrotated.x, localScale.x), divide(unrotated.y, localScale.y),
+            divide(unrotated.z, localScale.z)};
 }
 
 }  // namespace engine

@@ -6,12 +6,7 @@
 namespace game {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
-    registry.Register<SplashManager>("SplashManager")
-        .Field("levelCount", &SplashManager::levelCount)
-        .Field("levelCountB", &SplashManager::levelCountB)
-        .Field("levelNos", &SplashManager::levelNos)
-        .Field("levelNosB", &SplashManager::levelNosB)
-        .Operation("SplashHandle", &SplashManager::SplashHandle);
+    registry.Register<SplashManager>("SplashManager");
 }
 
 }  // namespace game

@@ -10,9 +10,10 @@ CLI::Validator WholeNumberIn(long long min, long long max) {
         [min, max](std::string& text) -> std::string {
             long long value = 0;
             auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
-                return "\"" + text + "\" is not a whole number from " + std::to_string(min) + " to " +
-                       std::to_string(max);
+            if (error != std::errc() || end != text.data() + text.size() || value < min ||
+                value > max) {
+                return "\"" + text + "\" is not a whole number from " + std::to_string(min) +
+                       " to " + std::to_string(max);
             }
             return {};
         },

@@ -11,7 +11,8 @@
 
 namespace cli {
 
-int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                   std::ostream& err) {
     CLI::App app{"nearmiss: plays the car game headless and checks its settings"};
     app.require_subcommand(1);
     int status = 0;

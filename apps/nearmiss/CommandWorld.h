@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Engine.h"
-#include "platform/HostPlatform.h"
+#include "platform/desktop/HostPlatform.h"
 
 #include <filesystem>
 

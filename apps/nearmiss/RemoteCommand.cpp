@@ -37,23 +37,26 @@ std::string Shown(const nlohmann::json& value) { return value.is_null() ? "-" : 
 
 void PrintTable(const RemoteReport& report, std::ostream& out) {
     out << "tag: " << report.tag << "\n";
-    out << std::left << std::setw(24) << "key" << std::setw(10) << "getter" << std::setw(9) << "default"
-        << std::setw(24) << "raw" << "value\n";
+    out << std::left << std::setw(24) << "key" << std::setw(10) << "getter" << std::setw(9)
+        << "default" << std::setw(24) << "raw"
+        << "value\n";
     for (const auto& k : report.keys) {
         std::string raw = k.raw ? nlohmann::json(*k.raw).dump() : "(absent)";
-        out << std::setw(24) << k.key << std::setw(10) << k.getter << std::setw(9) << Shown(k.defaultValue)
-            << std::setw(24) << raw << Shown(k.value) << (k.fallback ? "  (fallback: the text does not parse)" : "")
-            << "\n";
+        out << std::setw(24) << k.key << std::setw(10) << k.getter << std::setw(9)
+            << Shown(k.defaultValue) << std::setw(24) << raw << Shown(k.value)
+            << (k.fallback ? "  (fallback: the text does not parse)" : "") << "\n";
     }
     out << std::right;
     if (report.warnings.empty()) return;
     out << "warnings:\n";
-    for (const auto& w : report.warnings) out << (w.key ? "\"" + *w.key + "\" " : "") << w.message << "\n";
+    for (const auto& w : report.warnings)
+        out << (w.key ? "\"" + *w.key + "\" " : "") << w.message << "\n";
 }
 
 }  // namespace
 
-int RunRemote(const RemoteOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+int RunRemote(const RemoteOptions& options, std::istream& in, std::ostream& out,
+              std::ostream& err) {
     std::string error;
     auto text = ReadAll(options.file, in, error);
     if (!text) {
@@ -62,23 +65,30 @@ int RunRemote(const RemoteOptions& options, std::istream& in, std::ostream& out,
     }
     auto checked = CheckRemoteDocument(*text);
     if (auto* failure = std::get_if<NotADocument>(&checked)) {
-        err << "nearmiss: " << (options.file == "-" ? "standard input" : options.file) << ": " << failure->message
-            << "\n";
+        err << "nearmiss: " << (options.file == "-" ? "standard input" : options.file) << ": "
+            << failure->message << "\n";
         return 2;
     }
     const auto& report = std::get<RemoteReport>(checked);
-    if (options.json) out << report.ToJson().dump() << "\n";
-    else PrintTable(report, out);
+    if (options.json)
+        out << report.ToJson().dump() << "\n";
+    else
+        PrintTable(report, out);
     return report.warnings.empty() ? 0 : 1;
 }
 
-void AddRemoteCommand(CLI::App& app, int& status, std::istream& in, std::ostream& out, std::ostream& err) {
+void AddRemoteCommand(CLI::App& app, int& status, std::istream& in, std::ostream& out,
+                      std::ostream& err) {
     auto options = std::make_shared<RemoteOptions>();
-    auto* command = app.add_subcommand("remote", "check a remote settings document before it reaches players");
-    command->add_option("FILE", options->file, "settings document or open answer; \"-\" reads standard input")
+    auto* command =
+        app.add_subcommand("remote", "check a remote settings document before it reaches players");
+    command
+        ->add_option("FILE", options->file,
+                     "settings document or open answer; \"-\" reads standard input")
         ->required();
     command->add_flag("--json", options->json, "one JSON object");
-    command->callback([options, &status, &in, &out, &err] { status = RunRemote(*options, in, out, err); });
+    command->callback(
+        [options, &status, &in, &out, &err] { status = RunRemote(*options, in, out, err); });
 }
 
 }  // namespace cli

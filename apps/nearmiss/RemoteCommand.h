@@ -17,6 +17,7 @@ struct RemoteOptions {
 // or holds no settings document.
 int RunRemote(const RemoteOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
-void AddRemoteCommand(CLI::App& app, int& status, std::istream& in, std::ostream& out, std::ostream& err);
+void AddRemoteCommand(CLI::App& app, int& status, std::istream& in, std::ostream& out,
+                      std::ostream& err);
 
 }  // namespace cli

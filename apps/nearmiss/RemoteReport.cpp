@@ -21,14 +21,16 @@ using nlohmann::json;
 namespace keys = game::keys;
 
 // The markers of an open answer that carries its settings as text.
-constexpr std::string_view kOpenAnswerMembers[] = {"remote_config_json", "user_id", "ad_config", "internal_config",
-                                                   "consent_required", "hash", "mirror_data"};
+constexpr std::string_view kOpenAnswerMembers[] = {
+    "remote_config_json", "user_id", "ad_config",  "internal_config",
+    "consent_required",   "hash",    "mirror_data"};
 
 const char* kEmptyDocument = R"({"tag":"NO_TAG","data":{"keys":[],"values":[]}})";
 
 std::string SyntaxError(const json::parse_error& e) {
     std::string what = e.what();
-    // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 1, column 9: ...".
+    // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 1, column 9:
+    // ...".
     std::size_t colon = what.find(": ");
     return "syntax error at byte " + std::to_string(e.byte) +
            (colon == std::string::npos ? "" : " (" + what.substr(colon + 2) + ")");
@@ -51,13 +53,16 @@ bool IsOpenAnswer(const json& document) {
 
 std::string CheckStructure(const json& document) {
     if (!document.is_object()) return "not a settings document: the text is not a JSON object";
-    if (auto tag = document.find("tag"); tag != document.end() && !tag->is_string() && !tag->is_null()) {
+    if (auto tag = document.find("tag");
+        tag != document.end() && !tag->is_string() && !tag->is_null()) {
         return "not a settings document: \"tag\" is not a text";
     }
     auto data = document.find("data");
-    if (data == document.end() || !data->is_object()) return "not a settings document: it has no \"data\" object";
+    if (data == document.end() || !data->is_object())
+        return "not a settings document: it has no \"data\" object";
     for (const char* list : {"keys", "values"}) {
-        if (auto found = data->find(list); found != data->end() && !found->is_array() && !found->is_null()) {
+        if (auto found = data->find(list);
+            found != data->end() && !found->is_array() && !found->is_null()) {
             return std::string("not a settings document: \"data.") + list + "\" is not a list";
         }
     }
@@ -90,14 +95,17 @@ std::string Lower(std::string_view text) {
 json DefaultJson(const game::RemoteKeyRead& read) {
     return std::visit(
         [](auto value) -> json {
-            if constexpr (std::is_same_v<decltype(value), std::monostate>) return nullptr;
-            else return value;
+            if constexpr (std::is_same_v<decltype(value), std::monostate>)
+                return nullptr;
+            else
+                return value;
         },
         read.defaultValue);
 }
 
 // The value the getter gives and whether it fell back to the default.
-std::pair<json, bool> ReadAsTheGame(const game::RemoteKeyRead& read, const std::optional<std::string>& raw) {
+std::pair<json, bool> ReadAsTheGame(const game::RemoteKeyRead& read,
+                                    const std::optional<std::string>& raw) {
     if (read.getter == game::RemoteGetter::Get) return {raw ? json(*raw) : json(), false};
     if (!raw) return {DefaultJson(read), false};
     std::optional<json> parsed;
@@ -107,12 +115,14 @@ std::pair<json, bool> ReadAsTheGame(const game::RemoteKeyRead& read, const std::
             break;
         case game::RemoteGetter::GetFloat:
             // Shown by its shortest text, not by the double it widens to.
-            if (auto v = VelmoraSDK::ParseSettingFloat(*raw)) parsed = std::stod(platform::Culture::Invariant().ToText(*v));
+            if (auto v = VelmoraSDK::ParseSettingFloat(*raw))
+                parsed = std::stod(platform::Culture::Invariant().ToText(*v));
             break;
         case game::RemoteGetter::GetBool:
             if (auto v = VelmoraSDK::ParseSettingBool(*raw)) parsed = *v;
             break;
-        case game::RemoteGetter::Get: break;
+        case game::RemoteGetter::Get:
+            break;
     }
     return parsed ? std::pair{*parsed, false} : std::pair{DefaultJson(read), true};
 }
@@ -136,12 +146,15 @@ public:
         std::map<std::string, int> seen;
         for (std::size_t i = 0; i < keyList.size(); ++i) {
             if (!keyList[i].is_string()) {
-                Warn(std::nullopt, "key " + std::to_string(i) + " is not a text: it and every key after it are not read");
+                Warn(std::nullopt, "key " + std::to_string(i) +
+                                       " is not a text: it and every key after it are not read");
                 return;
             }
             std::string key = keyList[i].get<std::string>();
             if (i >= values.size()) {
-                Warn(key, "has no value (\"values\" is shorter than \"keys\"): it and every key after it are not read");
+                Warn(key,
+                     "has no value (\"values\" is shorter than \"keys\"): it and every key after "
+                     "it are not read");
                 return;
             }
             if (!values[i].is_string() && !values[i].is_null()) {
@@ -151,8 +164,9 @@ public:
             if (++seen[key] == 2) Warn(key, "is listed more than once: the last value wins");
         }
         if (values.size() > keyList.size()) {
-            Warn(std::nullopt, "\"values\" has " + std::to_string(values.size() - keyList.size()) +
-                                   " more entries than \"keys\": they belong to no key and are not read");
+            Warn(std::nullopt,
+                 "\"values\" has " + std::to_string(values.size() - keyList.size()) +
+                     " more entries than \"keys\": they belong to no key and are not read");
         }
     }
 
@@ -161,7 +175,8 @@ public:
         int value = entry.value.get<int>();
         if (value != 0 && value != 1) {
             Warn(entry.key, "is " + std::to_string(value) +
-                                ", neither 0 nor 1: legal, but it routes with table B and the opening bound of table A");
+                                ", neither 0 nor 1: legal, but it routes with table B and the "
+                                "opening bound of table A");
         }
     }
 
@@ -170,7 +185,8 @@ public:
         const std::string key(keys::kRaceRewards);
         const int count = static_cast<int>(entries.size());
         if (count < game::kRungsPerLadder) {
-            Warn(key, "has " + std::to_string(count) + " entries, fewer than 10: no race is granted a reward");
+            Warn(key, "has " + std::to_string(count) +
+                          " entries, fewer than 10: no race is granted a reward");
         } else if (count % game::kRungsPerLadder != 0) {
             Warn(key, "has " + std::to_string(count) + " entries, not a multiple of 10: the last " +
                           std::to_string(count % game::kRungsPerLadder) + " belong to no ladder");
@@ -184,7 +200,8 @@ public:
                 Warn(key, where + " \"" + entry + "\" has the letter " + entry[0] +
                               ", not L, M or P: it grants nothing and keeps the layout's label");
             } else if (entry[0] != 'P' && !culture.ParseFloat(std::string_view(entry).substr(1))) {
-                Warn(key, where + " \"" + entry + "\": the amount does not parse, so nothing is granted");
+                Warn(key, where + " \"" + entry +
+                              "\": the amount does not parse, so nothing is granted");
             }
         }
     }
@@ -202,7 +219,9 @@ public:
             const std::string where = "entry " + std::to_string(i) + " \"" + entry + "\"";
             auto pack = culture.ParseInt(entry);
             if (!pack) {
-                Warn(key, where + " is not a decimal integer: the shop stops reading there and relabels no pack");
+                Warn(key, where +
+                              " is not a decimal integer: the shop stops reading there and "
+                              "relabels no pack");
             } else if (i >= 1 && (*pack < 1 || *pack >= game::kPackCount)) {
                 Warn(key, where + " is not a pack number from 1 to 8");
             }
@@ -212,11 +231,13 @@ public:
     void CheckUnreadKeys(const VelmoraSDK::RemoteConfig& store) {
         for (const auto& [key, value] : store.Variables()) {
             auto isRead = [&](const game::RemoteKeyRead& read) { return read.key == key; };
-            if (std::any_of(game::kRemoteKeysRead.begin(), game::kRemoteKeysRead.end(), isRead)) continue;
+            if (std::any_of(game::kRemoteKeysRead.begin(), game::kRemoteKeysRead.end(), isRead))
+                continue;
             for (const auto& read : game::kRemoteKeysRead) {
                 bool caseOnly = Lower(key) == Lower(read.key);
                 if (caseOnly || (key.size() >= 5 && EditDistance(key, read.key) <= 2)) {
-                    Warn(key, "is not read by the game; did you mean \"" + std::string(read.key) + "\"?");
+                    Warn(key, "is not read by the game; did you mean \"" + std::string(read.key) +
+                                  "\"?");
                     break;
                 }
             }
@@ -266,7 +287,8 @@ std::variant<RemoteReport, NotADocument> CheckRemoteDocument(std::string_view te
         if (!parsed) return NotADocument{error};
         document = *parsed;
     }
-    if (std::string problem = CheckStructure(document); !problem.empty()) return NotADocument{problem};
+    if (std::string problem = CheckStructure(document); !problem.empty())
+        return NotADocument{problem};
 
     CommandWorld command;
     // The store's own failure lines would repeat what the report says.
@@ -280,16 +302,23 @@ std::variant<RemoteReport, NotADocument> CheckRemoteDocument(std::string_view te
     Checker checker(report);
     checker.CheckLists(document["data"]);
     for (const auto& read : game::kRemoteKeysRead) {
-        KeyReport entry{std::string(read.key), std::string(game::GetterName(read.getter)), DefaultJson(read),
-                        store.Get(read.key), nullptr, false};
+        KeyReport entry{std::string(read.key),
+                        std::string(game::GetterName(read.getter)),
+                        DefaultJson(read),
+                        store.Get(read.key),
+                        nullptr,
+                        false};
         std::tie(entry.value, entry.fallback) = ReadAsTheGame(read, entry.raw);
         if (entry.fallback) {
-            checker.Warn(entry.key, "the text \"" + *entry.raw + "\" does not parse for " + entry.getter +
-                                        ": the game uses the default " + entry.defaultValue.dump());
+            checker.Warn(entry.key, "the text \"" + *entry.raw + "\" does not parse for " +
+                                        entry.getter + ": the game uses the default " +
+                                        entry.defaultValue.dump());
         }
         if (read.key == keys::kAbLevel) checker.CheckLevelSwitch(entry);
-        if (read.key == keys::kRaceRewards && entry.raw) checker.CheckRaceRewards(*entry.raw, culture);
-        if (read.key == keys::kSkinPackReorder && entry.raw) checker.CheckPackOrder(*entry.raw, culture);
+        if (read.key == keys::kRaceRewards && entry.raw)
+            checker.CheckRaceRewards(*entry.raw, culture);
+        if (read.key == keys::kSkinPackReorder && entry.raw)
+            checker.CheckPackOrder(*entry.raw, culture);
         report.keys.push_back(std::move(entry));
     }
     checker.CheckUnreadKeys(store);

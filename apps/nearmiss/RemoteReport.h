@@ -14,10 +14,10 @@ namespace cli {
 struct KeyReport {
     std::string key;
     std::string getter;
-    nlohmann::json defaultValue;       // null: the call site passes none
-    std::optional<std::string> raw;    // none: absent (or null)
-    nlohmann::json value;              // null: no text, the reader keeps its own
-    bool fallback = false;             // the text did not parse
+    nlohmann::json defaultValue;     // null: the call site passes none
+    std::optional<std::string> raw;  // none: absent (or null)
+    nlohmann::json value;            // null: no text, the reader keeps its own
+    bool fallback = false;           // the text did not parse
 };
 
 struct RemoteWarning {

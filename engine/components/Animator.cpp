@@ -1,6 +1,12 @@
 #include "engine/components/Animator.h"
 
+#include "engine/ComponentRegistry.h"
+
 namespace engine {
+
+void Animator::Describe(ComponentTypeBuilder<Animator>& type) {
+    type.Field("speed", &Animator::speed);
+}
 
 void Animator::SetInteger(std::string_view name, int value) {
     auto found = integers_.find(name);

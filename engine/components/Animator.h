@@ -18,6 +18,8 @@ struct ParameterChange {
 // animation, so every set is recorded for tests and the program to show.
 class Animator : public Behaviour {
 public:
+    static void Describe(ComponentTypeBuilder<Animator>& type);
+
     float speed = 1;
     // Every SetInteger call in order, repeated values included.
     std::vector<ParameterChange> parameterChanges;

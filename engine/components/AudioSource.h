@@ -20,6 +20,8 @@ struct PlayedSound {
 // `played`. Clips have no length here, so the clip plays until Stop.
 class AudioSource : public Behaviour {
 public:
+    static void Describe(ComponentTypeBuilder<AudioSource>& type);
+
     std::string clip;
     float pitch = 1;
     float volume = 1;
@@ -32,7 +34,7 @@ public:
     void Stop() { playing_ = false; }
     // Plays over whatever is playing, at the source's volume times volumeScale.
     void PlayOneShot(const std::string& clipName, float volumeScale = 1);
-    bool isPlaying() const { return playing_ && IsActiveAndEnabled(); }
+    bool IsPlaying() const { return playing_ && IsActiveAndEnabled(); }
 
 private:
     bool Record(const std::string& clipName, float volumeScale, bool oneShot);

@@ -10,6 +10,8 @@ class SceneObject;
 // The shape physics would use; a trigger reports overlaps instead of colliding.
 class Collider : public Component {
 public:
+    static void Describe(ComponentTypeBuilder<Collider>& type);
+
     bool enabled = true;
     bool isTrigger = false;
 };

@@ -8,6 +8,8 @@ namespace engine {
 // emit are what the game can observe.
 class ParticleSystem : public Component {
 public:
+    static void Describe(ComponentTypeBuilder<ParticleSystem>& type);
+
     // Particles per second while playing.
     float emissionRate = 10;
     // Particles asked for through Emit, in total.
@@ -15,7 +17,7 @@ public:
 
     void Play() { playing_ = true; }
     void Stop() { playing_ = false; }
-    bool isPlaying() const { return playing_; }
+    bool IsPlaying() const { return playing_; }
     void Emit(int count) { emitted += count; }
 
 private:

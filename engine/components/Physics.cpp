@@ -29,8 +29,10 @@ bool Contact(SceneObject& a, SceneObject& b, Vector3 relativeVelocity, bool ente
     const char* phase = enter ? "OnCollisionEnter" : "OnCollisionExit";
     const Collision forA{b, *cb, relativeVelocity};
     const Collision forB{a, *ca, -relativeVelocity};
-    Deliver(a, phase, [&](Behaviour& h) { enter ? h.OnCollisionEnter(forA) : h.OnCollisionExit(forA); });
-    Deliver(b, phase, [&](Behaviour& h) { enter ? h.OnCollisionEnter(forB) : h.OnCollisionExit(forB); });
+    Deliver(a, phase,
+            [&](Behaviour& h) { enter ? h.OnCollisionEnter(forA) : h.OnCollisionExit(forA); });
+    Deliver(b, phase,
+            [&](Behaviour& h) { enter ? h.OnCollisionEnter(forB) : h.OnCollisionExit(forB); });
     return true;
 }
 
@@ -39,8 +41,10 @@ bool Overlap(SceneObject& trigger, SceneObject& other, bool enter) {
     Collider* co = EnabledCollider(other);
     if (!ct || !co || (!ct->isTrigger && !co->isTrigger)) return false;
     const char* phase = enter ? "OnTriggerEnter" : "OnTriggerExit";
-    Deliver(trigger, phase, [&](Behaviour& h) { enter ? h.OnTriggerEnter(*co) : h.OnTriggerExit(*co); });
-    Deliver(other, phase, [&](Behaviour& h) { enter ? h.OnTriggerEnter(*ct) : h.OnTriggerExit(*ct); });
+    Deliver(trigger, phase,
+            [&](Behaviour& h) { enter ? h.OnTriggerEnter(*co) : h.OnTriggerExit(*co); });
+    Deliver(other, phase,
+            [&](Behaviour& h) { enter ? h.OnTriggerEnter(*ct) : h.OnTriggerExit(*ct); });
     return true;
 }
 
@@ -52,8 +56,12 @@ bool Physics::Collide(SceneObject& a, SceneObject& b, Vector3 relativeVelocity) 
 
 bool Physics::Separate(SceneObject& a, SceneObject& b) { return Contact(a, b, {}, false); }
 
-bool Physics::Trigger(SceneObject& trigger, SceneObject& other) { return Overlap(trigger, other, true); }
+bool Physics::Trigger(SceneObject& trigger, SceneObject& other) {
+    return Overlap(trigger, other, true);
+}
 
-bool Physics::Untrigger(SceneObject& trigger, SceneObject& other) { return Overlap(trigger, other, false); }
+bool Physics::Untrigger(SceneObject& trigger, SceneObject& other) {
+    return Overlap(trigger, other, false);
+}
 
 }  // namespace engine

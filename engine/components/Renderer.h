@@ -7,6 +7,8 @@ namespace engine {
 // Whether an object is drawn.
 class Renderer : public Component {
 public:
+    static void Describe(ComponentTypeBuilder<Renderer>& type);
+
     bool enabled = true;
 };
 

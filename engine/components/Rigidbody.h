@@ -22,6 +22,8 @@ struct AppliedForce {
 // recorded in `applied`. A kinematic body ignores forces, so none are recorded.
 class Rigidbody : public Component {
 public:
+    static void Describe(ComponentTypeBuilder<Rigidbody>& type);
+
     bool isKinematic = false;
     float mass = 1;
     Vector3 velocity;

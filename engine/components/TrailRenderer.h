@@ -7,6 +7,8 @@ namespace engine {
 // A trail behind a moving object; emitting pauses it without hiding what was drawn.
 class TrailRenderer : public Renderer {
 public:
+    static void Describe(ComponentTypeBuilder<TrailRenderer>& type);
+
     bool emitting = true;
     // Times the drawn trail was wiped.
     int clearCount = 0;

@@ -1,13 +1,20 @@
 #include "engine/render/Camera.h"
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 
 namespace engine {
 
+void Camera::Describe(ComponentTypeBuilder<Camera>& type) {
+    type.Field("backgroundColor", &Camera::backgroundColor);
+}
+
 Camera* Camera::Main(Engine& world) {
     // Asked every frame: walk the objects without collecting them first.
     for (const auto& object : world.Objects().All()) {
-        if (!object->ActiveInHierarchy() || object->IsDestroyPending() || !object->CompareTag("MainCamera")) continue;
+        if (!object->ActiveInHierarchy() || object->IsDestroyPending() ||
+            !object->CompareTag("MainCamera"))
+            continue;
         for (Camera* camera : object->GetComponents<Camera>()) {
             if (camera->enabled) return camera;
         }

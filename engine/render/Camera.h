@@ -13,6 +13,8 @@ class Engine;
 // A camera; the main one renders every frame, through its image effects when it has any.
 class Camera : public Behaviour {
 public:
+    static void Describe(ComponentTypeBuilder<Camera>& type);
+
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
 
     // The first enabled camera on an active object tagged "MainCamera".

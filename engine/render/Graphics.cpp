@@ -13,18 +13,21 @@ namespace {
 template <class Read>
 void DrawEachPixel(RenderTexture& destination, Read read) {
     for (int y = 0; y < destination.Height(); ++y) {
-        for (int x = 0; x < destination.Width(); ++x) destination.SetPixel(x, y, read(destination.UvOf(x, y)));
+        for (int x = 0; x < destination.Width(); ++x)
+            destination.SetPixel(x, y, read(destination.UvOf(x, y)));
     }
 }
 
-void RunPass(const RenderTexture& source, RenderTexture& destination, const Material& material, int pass) {
+void RunPass(const RenderTexture& source, RenderTexture& destination, const Material& material,
+             int pass) {
     const Shader::Pass& program = material.shader->GetPass(pass);
     DrawEachPixel(destination, [&](Vector2 uv) { return program(source, uv, material); });
 }
 
 }  // namespace
 
-void Graphics::Blit(const RenderTexture& source, RenderTexture& destination, const Material* material, int pass) {
+void Graphics::Blit(const RenderTexture& source, RenderTexture& destination,
+                    const Material* material, int pass) {
     // A pass reads neighbours of the pixel it writes, so never draw an image into itself.
     if (&source == &destination) {
         const RenderTexture copy = source;
@@ -47,7 +50,8 @@ void Graphics::Blit(const RenderTexture& source, RenderTexture& destination, con
     }
 }
 
-void Graphics::Blit(const RenderTexture& source, Camera& camera, const Material* material, int pass) {
+void Graphics::Blit(const RenderTexture& source, Camera& camera, const Material* material,
+                    int pass) {
     Blit(source, camera.ScreenTarget(), material, pass);
 }
 

@@ -34,7 +34,8 @@ private:
 // they share any other asset.
 template <>
 struct FieldCodec<std::shared_ptr<Material>> {
-    static void Read(const nlohmann::json& json, std::shared_ptr<Material>& out, SceneReadContext& context);
+    static void Read(const nlohmann::json& json, std::shared_ptr<Material>& out,
+                     SceneReadContext& context);
     static void Remap(std::shared_ptr<Material>&, const RefRemap&) {}
 };
 

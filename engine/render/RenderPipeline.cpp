@@ -15,7 +15,8 @@ void DrawScene(RenderTexture& target, Color background) {
     constexpr int kCell = 8;
     const Color dark{background.r * 0.5f, background.g * 0.5f, background.b * 0.5f, background.a};
     for (int y = 0; y < target.Height(); ++y) {
-        for (int x = 0; x < target.Width(); ++x) target.SetPixel(x, y, (x / kCell + y / kCell) % 2 ? dark : background);
+        for (int x = 0; x < target.Width(); ++x)
+            target.SetPixel(x, y, (x / kCell + y / kCell) % 2 ? dark : background);
     }
 }
 
@@ -37,8 +38,10 @@ void RenderFrame(Engine& world) {
     DrawScene(*source, camera->backgroundColor);
     for (std::size_t i = 0; i < effects.size(); ++i) {
         const bool last = i + 1 == effects.size();
-        RenderTexture& destination = last ? camera->ScreenTarget() : pool.GetTemporary(screen.width, screen.height);
-        world.Guard(*effects[i], "OnRenderImage", [&] { effects[i]->OnRenderImage(*source, destination); });
+        RenderTexture& destination =
+            last ? camera->ScreenTarget() : pool.GetTemporary(screen.width, screen.height);
+        world.Guard(*effects[i], "OnRenderImage",
+                    [&] { effects[i]->OnRenderImage(*source, destination); });
         pool.ReleaseTemporary(*source);
         source = &destination;
     }

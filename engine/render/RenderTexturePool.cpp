@@ -20,8 +20,10 @@ RenderTexture& RenderTexturePool::GetTemporary(int width, int height, RenderText
 }
 
 void RenderTexturePool::ReleaseTemporary(RenderTexture& texture) {
-    auto found = std::find_if(live_.begin(), live_.end(), [&](const auto& t) { return t.get() == &texture; });
-    if (found == live_.end()) throw std::invalid_argument("released an image that is not a live temporary");
+    auto found = std::find_if(live_.begin(), live_.end(),
+                              [&](const auto& t) { return t.get() == &texture; });
+    if (found == live_.end())
+        throw std::invalid_argument("released an image that is not a live temporary");
     free_.push_back(std::move(*found));
     live_.erase(found);
 }

@@ -12,7 +12,8 @@ namespace engine {
 // same size and format.
 class RenderTexturePool {
 public:
-    RenderTexture& GetTemporary(int width, int height, RenderTextureFormat format = RenderTextureFormat::Default);
+    RenderTexture& GetTemporary(int width, int height,
+                                RenderTextureFormat format = RenderTextureFormat::Default);
     // Throws for an image that is not a live temporary of this pool.
     void ReleaseTemporary(RenderTexture& texture);
     // Temporaries handed out and not yet released.

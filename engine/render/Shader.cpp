@@ -7,7 +7,8 @@
 
 namespace engine {
 
-Shader::Shader(std::string name, std::vector<Pass> passes) : name_(std::move(name)), passes_(std::move(passes)) {}
+Shader::Shader(std::string name, std::vector<Pass> passes)
+    : name_(std::move(name)), passes_(std::move(passes)) {}
 
 const Shader::Pass& Shader::GetPass(int index) const {
     if (index < 0 || index >= PassCount()) {
@@ -16,14 +17,16 @@ const Shader::Pass& Shader::GetPass(int index) const {
     return passes_[static_cast<std::size_t>(index)];
 }
 
-void FieldCodec<std::shared_ptr<Shader>>::Read(const nlohmann::json& json, std::shared_ptr<Shader>& out,
+void FieldCodec<std::shared_ptr<Shader>>::Read(const nlohmann::json& json,
+                                               std::shared_ptr<Shader>& out,
                                                SceneReadContext& context) {
     if (json.is_null()) {
         out = nullptr;
         return;
     }
     if (!json.is_string()) throw FieldError("expected the name of a shader");
-    auto shader = context.World().Services().GetOrCreate<ShaderLibrary>().Find(json.get<std::string>());
+    auto shader =
+        context.World().Services().GetOrCreate<ShaderLibrary>().Find(json.get<std::string>());
     if (!shader) throw FieldError("no shader named \"" + json.get<std::string>() + "\"");
     out = std::move(shader);
 }

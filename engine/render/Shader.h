@@ -17,7 +17,8 @@ class RenderTexture;
 // pixel from the source image, the pixel's uv and the material's parameters.
 class Shader {
 public:
-    using Pass = std::function<Color(const RenderTexture& source, Vector2 uv, const Material& material)>;
+    using Pass =
+        std::function<Color(const RenderTexture& source, Vector2 uv, const Material& material)>;
 
     Shader(std::string name, std::vector<Pass> passes);
 
@@ -34,7 +35,8 @@ private:
 // Written as the shader's name, found in the world's ShaderLibrary.
 template <>
 struct FieldCodec<std::shared_ptr<Shader>> {
-    static void Read(const nlohmann::json& json, std::shared_ptr<Shader>& out, SceneReadContext& context);
+    static void Read(const nlohmann::json& json, std::shared_ptr<Shader>& out,
+                     SceneReadContext& context);
     static void Remap(std::shared_ptr<Shader>&, const RefRemap&) {}
 };
 

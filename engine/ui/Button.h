@@ -9,6 +9,8 @@ namespace engine {
 // object or below it.
 class Button : public Selectable {
 public:
+    static void Describe(ComponentTypeBuilder<Button>& type);
+
     ClickEvent onClick;
 
 protected:

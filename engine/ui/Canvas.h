@@ -8,6 +8,8 @@ namespace engine {
 // sorting order are drawn, and hit, above those of a lower one.
 class Canvas : public Behaviour {
 public:
+    static void Describe(ComponentTypeBuilder<Canvas>& type);
+
     int sortingOrder = 0;
 };
 

@@ -18,7 +18,8 @@ struct Hit {
 };
 
 // Depth first, as the hierarchy is drawn; an element belongs to its nearest canvas.
-void CollectHits(SceneObject& object, const Canvas* canvas, Vector2 point, int& order, std::vector<Hit>& hits) {
+void CollectHits(SceneObject& object, const Canvas* canvas, Vector2 point, int& order,
+                 std::vector<Hit>& hits) {
     if (!object.ActiveInHierarchy() || object.IsDestroyPending()) return;
     if (const Canvas* own = object.GetComponent<Canvas>()) canvas = own;
     const int here = order++;
@@ -29,11 +30,12 @@ void CollectHits(SceneObject& object, const Canvas* canvas, Vector2 point, int& 
             }
         }
     }
-    for (Transform* child : object.transform().Children()) CollectHits(child->Owner(), canvas, point, order, hits);
+    for (Transform* child : object.Transform().Children())
+        CollectHits(child->Owner(), canvas, point, order, hits);
 }
 
 Selectable* ClickTargetOf(SceneObject& object) {
-    for (Transform* t = &object.transform(); t; t = t->Parent()) {
+    for (Transform* t = &object.Transform(); t; t = t->Parent()) {
         for (Selectable* selectable : t->Owner().GetComponents<Selectable>()) {
             if (selectable->IsActiveAndEnabled()) return selectable;
         }
@@ -47,7 +49,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) const {
     std::vector<Hit> hits;
     int order = 0;
     for (const auto& object : world_.Objects().All()) {
-        if (!object->transform().Parent()) CollectHits(*object, nullptr, screenPoint, order, hits);
+        if (!object->Transform().Parent()) CollectHits(*object, nullptr, screenPoint, order, hits);
     }
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
@@ -66,14 +68,15 @@ SceneObject* EventSystem::TopmostAt(Vector2 screenPoint) const {
 
 void EventSystem::Process() {
     const InputState& input = world_.Input();
-    const Vector2 position = input.mousePosition();
+    const Vector2 position = input.MousePosition();
     if (input.GetMouseButtonDown(0)) {
         SceneObject* hit = TopmostAt(position);
         pressed_ = hit ? ClickTargetOf(*hit) : nullptr;
         if (hit) {
             for (Behaviour* behaviour : hit->GetComponents<Behaviour>()) {
                 if (!behaviour->IsActiveAndEnabled() || behaviour->IsDestroyPending()) continue;
-                world_.Guard(*behaviour, "OnPointerDown", [&] { behaviour->OnPointerDown({position}); });
+                world_.Guard(*behaviour, "OnPointerDown",
+                             [&] { behaviour->OnPointerDown({position}); });
             }
         }
     }
@@ -83,7 +86,8 @@ void EventSystem::Process() {
         Selectable* target = hit ? ClickTargetOf(*hit) : nullptr;
         Selectable* pressed = pressed_.Get();
         pressed_ = nullptr;
-        if (target && target == pressed) world_.Guard(*target, "OnPointerClick", [&] { target->Press(); });
+        if (target && target == pressed)
+            world_.Guard(*target, "OnPointerClick", [&] { target->Press(); });
     }
 }
 

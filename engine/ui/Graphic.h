@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Math.h"
 #include "engine/ui/Rect.h"
 
@@ -15,5 +16,13 @@ public:
     Color color = Color::White();
     bool raycastTarget = true;
 };
+
+// The fields every kind of graphic shares, for the Describe of each kind.
+template <class T>
+void DescribeGraphic(ComponentTypeBuilder<T>& type) {
+    type.Field("rect", &Graphic::rect)
+        .Field("color", &Graphic::color)
+        .Field("raycastTarget", &Graphic::raycastTarget);
+}
 
 }  // namespace engine

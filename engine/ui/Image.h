@@ -10,6 +10,8 @@ namespace engine {
 // filled share of it (progress bars).
 class Image : public Graphic {
 public:
+    static void Describe(ComponentTypeBuilder<Image>& type);
+
     std::string sprite;
     float fillAmount = 1;
 };

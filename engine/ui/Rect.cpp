@@ -8,8 +8,8 @@ bool Rect::Contains(Vector2 point) const {
 
 void FieldCodec<Rect>::Read(const nlohmann::json& json, Rect& out, SceneReadContext&) {
     detail::ExpectArray(json, 4, 4);
-    out = {detail::ReadComponent(json, 0), detail::ReadComponent(json, 1), detail::ReadComponent(json, 2),
-           detail::ReadComponent(json, 3)};
+    out = {detail::ReadComponent(json, 0), detail::ReadComponent(json, 1),
+           detail::ReadComponent(json, 2), detail::ReadComponent(json, 3)};
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 
 namespace engine {
 
@@ -17,5 +18,11 @@ public:
 protected:
     virtual void OnClick() = 0;
 };
+
+// The fields every clickable element shares, for the Describe of each kind.
+template <class T>
+void DescribeSelectable(ComponentTypeBuilder<T>& type) {
+    type.Field("interactable", &Selectable::interactable);
+}
 
 }  // namespace engine

@@ -8,6 +8,8 @@ namespace engine {
 // An on/off switch; a click flips it. Assigning isOn directly does not notify.
 class Toggle : public Selectable {
 public:
+    static void Describe(ComponentTypeBuilder<Toggle>& type);
+
     bool isOn = false;
     // Listeners get the new value; scene calls get it as "True" or "False".
     ValueChangedEvent onValueChanged;

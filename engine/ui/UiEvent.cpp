@@ -13,8 +13,8 @@ void InvokePersistentCalls(const std::vector<PersistentCall>& calls, std::string
         Engine& world = target->World();
         const Operation* operation = world.Registry().FindOperation(*target, call.operation);
         if (!operation) {
-            world.Log("ui")->warn("{} on \"{}\" has no operation \"{}\"", target->TypeName(), target->Owner().name,
-                                  call.operation);
+            world.Log("ui")->warn("{} on \"{}\" has no operation \"{}\"", target->TypeName(),
+                                  target->Owner().name, call.operation);
             continue;
         }
         std::string_view argument = call.argument.empty() ? value : std::string_view(call.argument);
@@ -22,7 +22,8 @@ void InvokePersistentCalls(const std::vector<PersistentCall>& calls, std::string
     }
 }
 
-void ReadPersistentCalls(const nlohmann::json& json, std::vector<PersistentCall>& calls, SceneReadContext& context) {
+void ReadPersistentCalls(const nlohmann::json& json, std::vector<PersistentCall>& calls,
+                         SceneReadContext& context) {
     if (!json.is_array()) throw FieldError("expected a list of calls");
     struct Entry {
         std::string target, component, operation, argument;
@@ -35,7 +36,8 @@ void ReadPersistentCalls(const nlohmann::json& json, std::vector<PersistentCall>
         }
         auto text = [&](const char* key) -> std::string {
             auto found = item.find(key);
-            return found != item.end() && found->is_string() ? found->get<std::string>() : std::string();
+            return found != item.end() && found->is_string() ? found->get<std::string>()
+                                                             : std::string();
         };
         Entry entry{text("target"), text("component"), text("operation"), text("argument")};
         if (entry.target.empty() || entry.component.empty() || entry.operation.empty()) {
@@ -53,7 +55,8 @@ void ReadPersistentCalls(const nlohmann::json& json, std::vector<PersistentCall>
                 continue;
             }
             if (!type->operations.contains(entry.operation)) {
-                c.Warn(entry.component + " has no operation \"" + entry.operation + "\"; the call is skipped");
+                c.Warn(entry.component + " has no operation \"" + entry.operation +
+                       "\"; the call is skipped");
                 continue;
             }
             SceneObject* object = c.FindObject(entry.target);
@@ -67,7 +70,8 @@ void ReadPersistentCalls(const nlohmann::json& json, std::vector<PersistentCall>
                 }
             }
             if (!target) {
-                c.Warn("no " + entry.component + " at \"" + entry.target + "\" for a call; skipped");
+                c.Warn("no " + entry.component + " at \"" + entry.target +
+                       "\" for a call; skipped");
                 continue;
             }
             calls.push_back({target, entry.operation, entry.argument});
@@ -77,7 +81,8 @@ void ReadPersistentCalls(const nlohmann::json& json, std::vector<PersistentCall>
 
 void RemapPersistentCalls(std::vector<PersistentCall>& calls, const RefRemap& remap) {
     for (PersistentCall& call : calls) {
-        if (call.target.RawHandle()) call.target = Ref<Component>::FromHandle(remap.Map(call.target.RawHandle()));
+        if (call.target.RawHandle())
+            call.target = Ref<Component>::FromHandle(remap.Map(call.target.RawHandle()));
     }
 }
 

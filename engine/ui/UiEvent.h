@@ -21,7 +21,8 @@ struct PersistentCall {
 
 namespace detail {
 void InvokePersistentCalls(const std::vector<PersistentCall>& calls, std::string_view value);
-void ReadPersistentCalls(const nlohmann::json& json, std::vector<PersistentCall>& calls, SceneReadContext& context);
+void ReadPersistentCalls(const nlohmann::json& json, std::vector<PersistentCall>& calls,
+                         SceneReadContext& context);
 void RemapPersistentCalls(std::vector<PersistentCall>& calls, const RefRemap& remap);
 
 inline std::string_view ValueText() { return {}; }

@@ -23,7 +23,9 @@ AdSettings AdSettings::FromJson(const nlohmann::json& section) {
         } else if (name == "parameters") {
             if (!value.is_array()) continue;
             for (const auto& entry : value) {
-                if (entry.is_object()) settings.parameters.push_back({TextMember(entry, "key"), TextMember(entry, "value")});
+                if (entry.is_object())
+                    settings.parameters.push_back(
+                        {TextMember(entry, "key"), TextMember(entry, "value")});
             }
         } else {
             settings.otherMembers[name] = value;
@@ -37,13 +39,16 @@ nlohmann::json AdSettings::ToJson() const {
     out["ad_callback_logs"] = ad_callback_logs;
     out["parameters"] = nlohmann::json::array();
     for (const auto& p : parameters) {
-        out["parameters"].push_back({{"key", p.key ? nlohmann::json(*p.key) : nlohmann::json()},
-                                     {"value", p.value ? nlohmann::json(*p.value) : nlohmann::json()}});
+        out["parameters"].push_back(
+            {{"key", p.key ? nlohmann::json(*p.key) : nlohmann::json()},
+             {"value", p.value ? nlohmann::json(*p.value) : nlohmann::json()}});
     }
     return out;
 }
 
-AdConfig& AdConfig::GetInstance() { return engine::Engine::Current().Services().GetOrCreate<AdConfig>(); }
+AdConfig& AdConfig::GetInstance() {
+    return engine::Engine::Current().Services().GetOrCreate<AdConfig>();
+}
 
 void AdConfig::Init(const std::optional<AdSettings>& settings) {
     if (settings) settings_ = *settings;
@@ -79,7 +84,8 @@ bool AdConfig::GetBool(std::string_view key, bool defaultValue) const {
     return ParsedOr(ValueOf(key), defaultValue, ParseSettingBool);
 }
 
-std::vector<std::string> AdConfig::GetList(std::string_view key, const std::vector<std::string>& defaultValue) const {
+std::vector<std::string> AdConfig::GetList(std::string_view key,
+                                           const std::vector<std::string>& defaultValue) const {
     auto value = ValueOf(key);
     return value ? game::SplitKeepingEmpty(*value, ',') : defaultValue;
 }

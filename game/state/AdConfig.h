@@ -41,7 +41,8 @@ public:
     std::int64_t GetLong(std::string_view key, std::int64_t defaultValue) const;
     bool GetBool(std::string_view key, bool defaultValue) const;
     // The value split at every "," with nothing trimmed and empty pieces kept.
-    std::vector<std::string> GetList(std::string_view key, const std::vector<std::string>& defaultValue) const;
+    std::vector<std::string> GetList(std::string_view key,
+                                     const std::vector<std::string>& defaultValue) const;
 
 private:
     const AdConfigParameter* Find(std::string_view key) const;

@@ -20,8 +20,10 @@ BuildSettings BuildSettings::Load(const std::filesystem::path& file, spdlog::log
     }
     auto text = [&](const char* name, std::string& out) {
         auto found = document.find(name);
-        if (found != document.end() && found->is_string()) out = found->get<std::string>();
-        else log.error("build settings {}: \"{}\" is missing or not a text", file.string(), name);
+        if (found != document.end() && found->is_string())
+            out = found->get<std::string>();
+        else
+            log.error("build settings {}: \"{}\" is missing or not a text", file.string(), name);
     };
     text("pushAppId", settings.pushAppId);
     return settings;

@@ -7,7 +7,9 @@
 
 namespace game {
 
-std::vector<std::string> SplitSchedule(std::string_view schedule) { return SplitKeepingEmpty(schedule, '*'); }
+std::vector<std::string> SplitSchedule(std::string_view schedule) {
+    return SplitKeepingEmpty(schedule, '*');
+}
 
 RungLookup LookupRung(std::string_view schedule, int winCount, int levelIndex) {
     std::vector<std::string> entries = SplitSchedule(schedule);
@@ -15,7 +17,8 @@ RungLookup LookupRung(std::string_view schedule, int winCount, int levelIndex) {
     RungLookup rung;
     rung.ladder = std::min(count / kRungsPerLadder - 1, levelIndex / 100);
     rung.rungIndex = winCount + kRungsPerLadder * rung.ladder;
-    if (rung.rungIndex >= 0 && rung.rungIndex < count) rung.entry = entries[static_cast<std::size_t>(rung.rungIndex)];
+    if (rung.rungIndex >= 0 && rung.rungIndex < count)
+        rung.entry = entries[static_cast<std::size_t>(rung.rungIndex)];
     return rung;
 }
 
@@ -30,14 +33,19 @@ std::optional<std::string> RungLabel(std::string_view entry) {
     if (entry.empty()) return std::nullopt;
     std::string number(entry.substr(1));
     switch (entry.front()) {
-        case 'L': return "+" + number + " Lvl";
-        case 'M': return number + "$";
-        case 'P': return std::string("NEW \n PACK !");
-        default: return std::nullopt;
+        case 'L':
+            return "+" + number + " Lvl";
+        case 'M':
+            return number + "$";
+        case 'P':
+            return std::string("NEW \n PACK !");
+        default:
+            return std::nullopt;
     }
 }
 
-std::optional<RaceGrant> GrantOf(const RungLookup& rung, const platform::Culture& culture, spdlog::logger& log) {
+std::optional<RaceGrant> GrantOf(const RungLookup& rung, const platform::Culture& culture,
+                                 spdlog::logger& log) {
     if (!rung.entry) {
         log.warn("race reward rung {} not granted: it lies outside the schedule", rung.rungIndex);
         return std::nullopt;
@@ -52,7 +60,8 @@ std::optional<RaceGrant> GrantOf(const RungLookup& rung, const platform::Culture
     if (letter != 'L' && letter != 'M') return std::nullopt;
     auto amount = culture.ParseFloat(std::string_view(entry).substr(1));
     if (!amount) {
-        log.warn("race reward rung {} (\"{}\") not granted: its amount does not parse", rung.rungIndex, entry);
+        log.warn("race reward rung {} (\"{}\") not granted: its amount does not parse",
+                 rung.rungIndex, entry);
         return std::nullopt;
     }
     return RaceGrant{letter, *amount, 0};
@@ -66,14 +75,19 @@ int TakeWinCountAtLevelStart(Stores& stores) {
 
 void ApplyGrant(const RaceGrant& grant, Stores& stores) {
     switch (grant.letter) {
-        case 'L': AddToFloatText(stores.saved, keys::kNonButtonStartLevel, grant.amount); break;
-        case 'M': AddMoney(stores, grant.amount); break;
+        case 'L':
+            AddToFloatText(stores.saved, keys::kNonButtonStartLevel, grant.amount);
+            break;
+        case 'M':
+            AddMoney(stores, grant.amount);
+            break;
         case 'P':
             stores.prefs.SetInt(keys::RewardPack(grant.pack), 1);
             stores.saved.Set(keys::kActivePack, grant.pack);
             stores.saved.Set(keys::PackActive(grant.pack), true);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

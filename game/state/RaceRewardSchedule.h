@@ -14,7 +14,8 @@ namespace game {
 // Ten rungs per ladder: a letter (L levels, M money, P the last car pack)
 // and the number as written.
 inline constexpr std::string_view kBuiltInRaceRewards =
-    "L3*M1300*L3*M3500*L3*M5000*P0*M10000*L3*M25000*L3*M10000*L3*M13000*L3*M16000*L3*M20000*L3*M30000";
+    "L3*M1300*L3*M3500*L3*M5000*P0*M10000*L3*M25000*L3*M10000*L3*M13000*L3*M16000*L3*M20000*L3*"
+    "M30000";
 
 inline constexpr int kRungsPerLadder = 10;
 inline constexpr int kRaceRewardPack = 8;
@@ -48,7 +49,8 @@ struct RaceGrant {
 
 // Nothing for an unknown letter, an empty entry or an amount that does not
 // parse; the last two are logged with the entry and its index.
-std::optional<RaceGrant> GrantOf(const RungLookup& rung, const platform::Culture& culture, spdlog::logger& log);
+std::optional<RaceGrant> GrantOf(const RungLookup& rung, const platform::Culture& culture,
+                                 spdlog::logger& log);
 
 // The win count a level scene starts with; at level indices 0, 101, 202, ...
 // the stored count is then reset to an integer 0.

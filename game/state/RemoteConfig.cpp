@@ -7,23 +7,30 @@
 
 namespace VelmoraSDK {
 
-RemoteConfig& RemoteConfig::GetInstance() { return engine::Engine::Current().Services().GetOrCreate<RemoteConfig>(); }
+RemoteConfig& RemoteConfig::GetInstance() {
+    return engine::Engine::Current().Services().GetOrCreate<RemoteConfig>();
+}
 
 void RemoteConfig::Init(std::string_view documentText) {
     auto log = engine::Engine::Current().Log("Velmora");
-    auto fail = [&](const std::string& reason) { log->error("RemoteConfig Init failed: {}", reason); };
+    auto fail = [&](const std::string& reason) {
+        log->error("RemoteConfig Init failed: {}", reason);
+    };
 
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(documentText);
     } catch (const nlohmann::json::parse_error& e) {
-        fail(documentText.empty() ? "the document is empty" : std::string("not a settings document: ") + e.what());
+        fail(documentText.empty() ? "the document is empty"
+                                  : std::string("not a settings document: ") + e.what());
         return;
     }
-    if (!document.is_object()) return fail("not a settings document: the text is not a JSON object");
+    if (!document.is_object())
+        return fail("not a settings document: the text is not a JSON object");
 
     auto tag = document.find("tag");
-    if (tag != document.end() && !tag->is_string() && !tag->is_null()) return fail("\"tag\" is not a text");
+    if (tag != document.end() && !tag->is_string() && !tag->is_null())
+        return fail("\"tag\" is not a text");
     userTag = tag != document.end() && tag->is_string() ? tag->get<std::string>() : "NO_TAG";
 
     auto data = document.find("data");

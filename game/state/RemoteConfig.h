@@ -33,7 +33,9 @@ public:
     void SetTag(std::string tag) { userTag = std::move(tag); }
 
     // A null value is kept as a key without text.
-    const std::map<std::string, std::optional<std::string>, std::less<>>& Variables() const { return variables; }
+    const std::map<std::string, std::optional<std::string>, std::less<>>& Variables() const {
+        return variables;
+    }
 
 private:
     std::map<std::string, std::optional<std::string>, std::less<>> variables;

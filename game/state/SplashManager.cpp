@@ -1,5 +1,6 @@
 #include "game/state/SplashManager.h"
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/ProgressKeys.h"
@@ -8,7 +9,17 @@
 
 namespace game {
 
-void SplashManager::Awake() { ablevelno = VelmoraSDK::RemoteConfig::GetInstance().GetInt(keys::kAbLevel, 0); }
+void SplashManager::Describe(engine::ComponentTypeBuilder<SplashManager>& type) {
+    type.Field("levelCount", &SplashManager::levelCount)
+        .Field("levelCountB", &SplashManager::levelCountB)
+        .Field("levelNos", &SplashManager::levelNos)
+        .Field("levelNosB", &SplashManager::levelNosB)
+        .Operation("SplashHandle", &SplashManager::SplashHandle);
+}
+
+void SplashManager::Awake() {
+    ablevelno = VelmoraSDK::RemoteConfig::GetInstance().GetInt(keys::kAbLevel, 0);
+}
 
 void SplashManager::Start() {
     auto& services = World().Services();
@@ -17,7 +28,8 @@ void SplashManager::Start() {
 }
 
 void SplashManager::SplashHandle() {
-    World().Scenes().LoadScene(Routing().RouteToStoredLevel(World().Services().Get<platform::PreferenceStore>()));
+    World().Scenes().LoadScene(
+        Routing().RouteToStoredLevel(World().Services().Get<platform::PreferenceStore>()));
 }
 
 }  // namespace game

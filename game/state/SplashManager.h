@@ -9,6 +9,8 @@ namespace game {
 // the stored level.
 class SplashManager : public engine::Behaviour {
 public:
+    static void Describe(engine::ComponentTypeBuilder<SplashManager>& type);
+
     int levelCount = kLevelCount;
     int levelCountB = 3;
     int ablevelno = 0;
@@ -19,8 +21,10 @@ public:
     void Start() override;
     void SplashHandle();
 
-private:
-    LevelRouting Routing() const { return {levelCount, levelCountB, ablevelno, levelNos, levelNosB}; }
+    // The routing rules with this router's own constants.
+    LevelRouting Routing() const {
+        return {levelCount, levelCountB, ablevelno, levelNos, levelNosB};
+    }
 };
 
 }  // namespace game

@@ -17,7 +17,9 @@ int ReadWinCount(const platform::SavedVariables& saved) {
     return static_cast<int>(std::trunc(saved.ReadFloatText(keys::kRaceWinCount)));
 }
 
-std::string MoneyText(const Stores& stores) { return stores.culture.FormatN2(stores.saved.GetFloat(keys::kMoney)); }
+std::string MoneyText(const Stores& stores) {
+    return stores.culture.FormatN2(stores.saved.GetFloat(keys::kMoney));
+}
 
 void AddMoney(Stores& stores, float amount) {
     // A text that FormatN2 wrote always parses back in the same culture.

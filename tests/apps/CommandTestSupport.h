@@ -19,7 +19,8 @@ struct CommandRun {
     std::vector<nlohmann::json> JsonLines() const {
         std::vector<nlohmann::json> lines;
         std::istringstream in(out);
-        for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(nlohmann::json::parse(line));
         return lines;
     }
 };

@@ -10,7 +10,8 @@ namespace {
 using nlohmann::json;
 using testing_support::RunNearmiss;
 
-std::string Document(std::vector<std::string> keys, std::vector<std::string> values, std::string tag = "T") {
+std::string Document(std::vector<std::string> keys, std::vector<std::string> values,
+                     std::string tag = "T") {
     return json{{"tag", tag}, {"data", {{"keys", keys}, {"values", values}}}}.dump();
 }
 
@@ -30,8 +31,9 @@ json KeyOf(const json& report, const std::string& key) {
 
 std::vector<std::string> Messages(const json& report) {
     std::vector<std::string> out;
-    for (const auto& w : report["warnings"]) out.push_back((w["key"].is_null() ? "" : w["key"].get<std::string>() + ": ") +
-                                                           w["message"].get<std::string>());
+    for (const auto& w : report["warnings"])
+        out.push_back((w["key"].is_null() ? "" : w["key"].get<std::string>() + ": ") +
+                      w["message"].get<std::string>());
     return out;
 }
 
@@ -40,14 +42,22 @@ TEST(RemoteCommandTest, ReportsEveryKeyTheGameReadsWithItsGetterAndDefault) {
     EXPECT_EQ(report["tag"], "groupA");
     std::vector<std::string> keys;
     for (const auto& entry : report["keys"]) keys.push_back(entry["key"]);
-    EXPECT_THAT(keys, ::testing::ElementsAre("ablevelv1.7bc", "raceRewards", "firstInterstitialLevel",
-                                             "interstitialInterval", "isBannerActive", "iosReviewLevel",
-                                             "skinPackReorderv1.7", "packOfferInterval", "is_drd_test_mode"));
-    EXPECT_EQ(KeyOf(report, "interstitialInterval"),
-              (json{{"key", "interstitialInterval"}, {"getter", "GetFloat"}, {"default", 0.0}, {"raw", nullptr},
-                    {"value", 0.0}, {"fallback", false}}));
-    EXPECT_EQ(KeyOf(report, "raceRewards"), (json{{"key", "raceRewards"}, {"getter", "Get"}, {"default", nullptr},
-                                                  {"raw", nullptr}, {"value", nullptr}, {"fallback", false}}));
+    EXPECT_THAT(keys, ::testing::ElementsAre(
+                          "ablevelv1.7bc", "raceRewards", "firstInterstitialLevel",
+                          "interstitialInterval", "isBannerActive", "iosReviewLevel",
+                          "skinPackReorderv1.7", "packOfferInterval", "is_drd_test_mode"));
+    EXPECT_EQ(KeyOf(report, "interstitialInterval"), (json{{"key", "interstitialInterval"},
+                                                           {"getter", "GetFloat"},
+                                                           {"default", 0.0},
+                                                           {"raw", nullptr},
+                                                           {"value", 0.0},
+                                                           {"fallback", false}}));
+    EXPECT_EQ(KeyOf(report, "raceRewards"), (json{{"key", "raceRewards"},
+                                                  {"getter", "Get"},
+                                                  {"default", nullptr},
+                                                  {"raw", nullptr},
+                                                  {"value", nullptr},
+                                                  {"fallback", false}}));
     EXPECT_TRUE(report["warnings"].empty());
 }
 
@@ -91,32 +101,40 @@ TEST(RemoteCommandTest, Warnings) {
     const std::string tenL = "L1*L1*L1*L1*L1*L1*L1*L1*L1*L1";
     const Case cases[] = {
         {Document({"interstitialInterval"}, {"30s"}),
-         {"interstitialInterval: the text \"30s\" does not parse for GetFloat: the game uses the default 0.0"}},
+         {"interstitialInterval: the text \"30s\" does not parse for GetFloat: the game uses the "
+          "default 0.0"}},
         {Document({"raceRewards"}, {tenL + "*M5"}),
          {"raceRewards: has 11 entries, not a multiple of 10: the last 1 belong to no ladder"}},
         {Document({"raceRewards"}, {"L3*M1300"}),
          {"raceRewards: has 2 entries, fewer than 10: no race is granted a reward"}},
         {Document({"raceRewards"}, {"X5*Mab*L*P0**L1*L1*L1*L1*L1"}),
-         {"raceRewards: entry 0 \"X5\" has the letter X, not L, M or P: it grants nothing and keeps the layout's label",
+         {"raceRewards: entry 0 \"X5\" has the letter X, not L, M or P: it grants nothing and "
+          "keeps the layout's label",
           "raceRewards: entry 1 \"Mab\": the amount does not parse, so nothing is granted",
           "raceRewards: entry 2 \"L\": the amount does not parse, so nothing is granted",
           "raceRewards: entry 4 is empty: a race on that rung is granted nothing"}},
         {Document({"skinPackReorderv1.7"}, {"0*1*9*x*0"}),
          {"skinPackReorderv1.7: entry 2 \"9\" is not a pack number from 1 to 8",
-          "skinPackReorderv1.7: entry 3 \"x\" is not a decimal integer: the shop stops reading there and relabels no pack",
+          "skinPackReorderv1.7: entry 3 \"x\" is not a decimal integer: the shop stops reading "
+          "there and relabels no pack",
           "skinPackReorderv1.7: entry 4 \"0\" is not a pack number from 1 to 8"}},
-        {Document({"skinPackReorderv1.7"}, {"0*1*2*3*4*5*6*7*8*1*2*3*4*5*6*7*8*1*2*3*4*5*6*7*8*1*2*3*4*5*6"}),
+        {Document({"skinPackReorderv1.7"},
+                  {"0*1*2*3*4*5*6*7*8*1*2*3*4*5*6*7*8*1*2*3*4*5*6*7*8*1*2*3*4*5*6"}),
          {"skinPackReorderv1.7: has 31 entries, more than the shop's 30 positions"}},
         {Document({"ablevelv1.7bc"}, {"2"}),
-         {"ablevelv1.7bc: is 2, neither 0 nor 1: legal, but it routes with table B and the opening bound of table A"}},
+         {"ablevelv1.7bc: is 2, neither 0 nor 1: legal, but it routes with table B and the opening "
+          "bound of table A"}},
         {Document({"ablevelv1.7bc"}, {"1"}), {}},
-        {Document({"interstitialIntervall", "IsBannerActive", "myGraphSetting"}, {"30", "True", "1"}),
+        {Document({"interstitialIntervall", "IsBannerActive", "myGraphSetting"},
+                  {"30", "True", "1"}),
          {"IsBannerActive: is not read by the game; did you mean \"isBannerActive\"?",
-          "interstitialIntervall: is not read by the game; did you mean \"interstitialInterval\"?"}},
+          "interstitialIntervall: is not read by the game; did you mean "
+          "\"interstitialInterval\"?"}},
         {Document({"iosReviewLevel", "iosReviewLevel"}, {"3", "4"}),
          {"iosReviewLevel: is listed more than once: the last value wins"}},
         {Document({"iosReviewLevel", "packOfferInterval"}, {"3"}),
-         {"packOfferInterval: has no value (\"values\" is shorter than \"keys\"): it and every key after it are not read"}},
+         {"packOfferInterval: has no value (\"values\" is shorter than \"keys\"): it and every key "
+          "after it are not read"}},
         {Document({"iosReviewLevel"}, {"3", "4"}),
          {"\"values\" has 1 more entries than \"keys\": they belong to no key and are not read"}},
         {R"({"data":{"keys":["iosReviewLevel","packOfferInterval"],"values":["3",5]}})",
@@ -142,7 +160,8 @@ TEST(RemoteCommandTest, ShorterValuesStoreEveryPairButTheLast) {
 }
 
 TEST(RemoteCommandTest, AnOpenAnswerIsReadThroughItsSettingsText) {
-    json answer = {{"user_id", "u1"}, {"remote_config_json", Document({"packOfferInterval"}, {"7"}, "fromServer")}};
+    json answer = {{"user_id", "u1"},
+                   {"remote_config_json", Document({"packOfferInterval"}, {"7"}, "fromServer")}};
     json report = Report(answer.dump(), 0);
     EXPECT_EQ(report["tag"], "fromServer");
     EXPECT_EQ(KeyOf(report, "packOfferInterval")["value"], 7);
@@ -153,13 +172,15 @@ TEST(RemoteCommandTest, AnOpenAnswerIsReadThroughItsSettingsText) {
 TEST(RemoteCommandTest, ReadableTableWithWarningsLast) {
     auto run = RunNearmiss({"remote", "-"}, Document({"isBannerActive"}, {"1"}));
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("isBannerActive          GetBool   false    \"1\"                     false  (fallback"),
+    EXPECT_NE(run.out.find("isBannerActive          GetBool   false    \"1\"                     "
+                           "false  (fallback"),
               std::string::npos)
         << run.out;
     auto warnings = run.out.find("warnings:\n");
     ASSERT_NE(warnings, std::string::npos);
     EXPECT_EQ(run.out.substr(warnings + 10),
-              "\"isBannerActive\" the text \"1\" does not parse for GetBool: the game uses the default false\n");
+              "\"isBannerActive\" the text \"1\" does not parse for GetBool: the game uses the "
+              "default false\n");
 }
 
 TEST(RemoteCommandTest, FilesThatHoldNoDocumentEndWithStatusTwo) {
@@ -175,13 +196,15 @@ TEST(RemoteCommandTest, FilesThatHoldNoDocumentEndWithStatusTwo) {
         {R"({"data": {"keys": "a"}})", "not a settings document: \"data.keys\" is not a list"},
         {R"({"tag": 5, "data": {}})", "not a settings document: \"tag\" is not a text"},
         {R"({"remote_config_json": 5})", "the open answer's \"remote_config_json\" is not a text"},
-        {R"({"remote_config_json": "{oops"})", "the open answer's \"remote_config_json\" is not JSON: syntax error at byte 2"},
+        {R"({"remote_config_json": "{oops"})",
+         "the open answer's \"remote_config_json\" is not JSON: syntax error at byte 2"},
     };
     for (const Case& c : cases) {
         auto run = RunNearmiss({"remote", "-"}, c.input);
         EXPECT_EQ(run.status, 2) << c.input;
         EXPECT_TRUE(run.out.empty());
-        EXPECT_NE(run.err.find("nearmiss: standard input: " + c.error), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("nearmiss: standard input: " + c.error), std::string::npos)
+            << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
     auto missing = RunNearmiss({"remote", "/no/such/file.json"});

@@ -22,7 +22,9 @@ TEST(RouteCommandTest, OneLinePerLevelIndexFromTheBootRouterOn) {
         auto lines = run.JsonLines();
         ASSERT_EQ(lines.size(), c.buildIndices.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            EXPECT_EQ(lines[i], (nlohmann::json{{"index", i}, {"number", i + 1}, {"build_index", c.buildIndices[i]}}));
+            EXPECT_EQ(lines[i],
+                      (nlohmann::json{
+                          {"index", i}, {"number", i + 1}, {"build_index", c.buildIndices[i]}}));
         }
     }
 }
@@ -40,10 +42,14 @@ TEST(RouteCommandTest, PastTheOpeningRunTheSwitchPicksTheTable) {
 TEST(RouteCommandTest, ReadableTableAndBadArguments) {
     auto run = RunNearmiss({"route", "--levels", "1"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, " index  number  build_index\n     0       1            2\n     1       2            3\n");
+    EXPECT_EQ(
+        run.out,
+        " index  number  build_index\n     0       1            2\n     1       2            3\n");
     for (std::vector<std::string> bad : {std::vector<std::string>{"route", "--levels", "-1"},
-                                         {"route", "--levels", "many"}, {"route", "--ab", "1.5"},
-                                         {"route", "--unknown"}, {}}) {
+                                         {"route", "--levels", "many"},
+                                         {"route", "--ab", "1.5"},
+                                         {"route", "--unknown"},
+                                         {}}) {
         auto failed = RunNearmiss(bad);
         EXPECT_EQ(failed.status, 2);
         EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;

@@ -33,7 +33,7 @@ TEST_F(CopyTest, CopyTakesTheWholeSubtreeAndItsInnerReferencesPointIntoTheCopy) 
     auto& world = t.world;
     auto& elsewhere = world.CreateObject("elsewhere");
     auto& templ = world.CreateObject("Money");
-    templ.transform().localPosition = {1, 2, 3};
+    templ.Transform().localPosition = {1, 2, 3};
     templ.tag = "Pickup";
     auto& child = world.CreateObject("Glow", &templ);
     auto& rootLink = templ.AddComponent<Link>();
@@ -46,9 +46,9 @@ TEST_F(CopyTest, CopyTakesTheWholeSubtreeAndItsInnerReferencesPointIntoTheCopy) 
     SceneObject& copy = world.Instantiate(templ);
     EXPECT_EQ(copy.name, "Money(Clone)");
     EXPECT_EQ(copy.tag, "Pickup");
-    EXPECT_EQ(copy.transform().localPosition, (engine::Vector3{1, 2, 3}));
-    ASSERT_EQ(copy.transform().ChildCount(), 1);
-    SceneObject& copiedChild = copy.transform().GetChild(0)->Owner();
+    EXPECT_EQ(copy.Transform().localPosition, (engine::Vector3{1, 2, 3}));
+    ASSERT_EQ(copy.Transform().ChildCount(), 1);
+    SceneObject& copiedChild = copy.Transform().GetChild(0)->Owner();
     auto* copiedLink = copy.GetComponent<Link>();
     ASSERT_NE(copiedLink, nullptr);
     EXPECT_EQ(copiedLink->value, 7);
@@ -85,7 +85,7 @@ TEST_F(CopyTest, CopyUnderAParentKeepsItsNameAndJoinsTheParent) {
     auto& templ = t.world.CreateObject("Cone");
     SceneObject& copy = t.world.Instantiate(templ, &parent);
     EXPECT_EQ(copy.name, "Cone");
-    EXPECT_EQ(copy.transform().Parent(), &parent.transform());
+    EXPECT_EQ(copy.Transform().Parent(), &parent.Transform());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using ::testing::ElementsAre;
 
 struct Target : Behaviour {
     std::vector<std::string> calls;
-    void PopWin() { calls.push_back("PopWin@" + std::to_string(World().GetTime().frameCount())); }
+    void PopWin() { calls.push_back("PopWin@" + std::to_string(World().Time().FrameCount())); }
     void PopLose() { calls.push_back("PopLose"); }
     void Receive(std::string text) { calls.push_back("Receive:" + text); }
 };
@@ -45,7 +45,7 @@ TEST_F(InvocationTest, RunsByNameAfterItsDelayInGameTimeEarliestFirst) {
 
 TEST_F(InvocationTest, TimeScaleZeroHoldsInvocations) {
     target->Invoke("PopWin", 0.1f);
-    t.world.GetTime().SetTimeScale(0);
+    t.world.Time().SetTimeScale(0);
     t.Run(1.0);
     EXPECT_TRUE(target->calls.empty());
 }

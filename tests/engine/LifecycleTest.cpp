@@ -26,7 +26,9 @@ struct LifecycleTest : ::testing::Test {
     testing_support::TestWorld t;
     Journal& journal = t.world.Services().GetOrCreate<Journal>();
 
-    void SetUp() override { t.world.Registry().Register<Recorder>("Recorder").Field("label", &Recorder::label); }
+    void SetUp() override {
+        t.world.Registry().Register<Recorder>("Recorder").Field("label", &Recorder::label);
+    }
 
     Recorder& Add(SceneObject& object, std::string label) {
         auto& r = object.AddComponent<Recorder>();
@@ -44,7 +46,8 @@ TEST_F(LifecycleTest, InactiveObjectWakesWhenFirstActivated) {
     object.SetActive(true);
     EXPECT_THAT(journal, ElementsAre("h.Awake"));
     t.world.Step(0.016f);
-    EXPECT_THAT(journal, ElementsAre("h.Awake", "h.Start", "h.Update", "h.LateUpdate", "h.EndOfFrame"));
+    EXPECT_THAT(journal,
+                ElementsAre("h.Awake", "h.Start", "h.Update", "h.LateUpdate", "h.EndOfFrame"));
 }
 
 TEST_F(LifecycleTest, DisabledBehaviourWakesButDoesNotStartOrUpdate) {
@@ -139,7 +142,9 @@ TEST_F(LifecycleTest, FocusAndPauseReachActiveBehaviours) {
     struct Listener : Behaviour {
         std::vector<std::string> seen;
         void OnApplicationFocus(bool focus) override { seen.push_back(focus ? "focus" : "blur"); }
-        void OnApplicationPause(bool paused) override { seen.push_back(paused ? "pause" : "resume"); }
+        void OnApplicationPause(bool paused) override {
+            seen.push_back(paused ? "pause" : "resume");
+        }
     };
     auto& object = t.world.CreateObject("l");
     auto& listener = object.AddComponent<Listener>();
@@ -150,6 +155,17 @@ TEST_F(LifecycleTest, FocusAndPauseReachActiveBehaviours) {
     t.world.SetApplicationPause(true);
     EXPECT_THAT(listener.seen, ElementsAre("blur", "pause"));
     EXPECT_TRUE(hiddenListener.seen.empty());
+}
+
+TEST_F(LifecycleTest, ABehaviourMadeByItsRegisteredTypeGetsItsFrameStepsWhenAddedFromCode) {
+    const engine::ComponentType* type = t.world.Registry().Find("Recorder");
+    ASSERT_NE(type, nullptr);
+    auto& object = t.world.CreateObject("o");
+    auto& added = object.AddComponent(type->create());
+    EXPECT_EQ(added.TypeName(), "Recorder");
+    t.world.Step(0.016f);
+    EXPECT_THAT(journal,
+                ElementsAre("r.Awake", "r.Start", "r.Update", "r.LateUpdate", "r.EndOfFrame"));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ struct Runner : Behaviour {
 
     void Mark(std::string step) {
         steps.push_back(std::move(step));
-        times.push_back(World().GetTime().time());
+        times.push_back(World().Time().GameTime());
     }
     Routine GameTimeWait() {
         Mark("begin");
@@ -70,12 +70,12 @@ TEST_F(RoutineTest, RunsAtOnceToItsFirstWaitAndResumesOnTheFirstFrameAtOrAfterIt
 }
 
 TEST_F(RoutineTest, GameTimeWaitStandsStillAtTimeScaleZeroWhileRealTimeWaitGoesOn) {
-    t.world.GetTime().SetTimeScale(0);
+    t.world.Time().SetTimeScale(0);
     runner.StartCoroutine(runner.GameTimeWait());
     runner.StartCoroutine(runner.RealTimeWait());
     t.Run(2.0);
     EXPECT_THAT(runner.steps, ElementsAre("begin", "real 0.5"));
-    t.world.GetTime().SetTimeScale(1);
+    t.world.Time().SetTimeScale(1);
     t.Run(0.6);
     EXPECT_THAT(runner.steps, ElementsAre("begin", "real 0.5", "after 0.5"));
 }

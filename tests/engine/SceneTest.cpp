@@ -12,8 +12,8 @@ namespace {
 using engine::Behaviour;
 using engine::Ref;
 using engine::SceneObject;
-using ::testing::ElementsAre;
 using nlohmann::json;
+using ::testing::ElementsAre;
 
 using testing_support::Journal;
 using testing_support::Recorder;
@@ -57,7 +57,8 @@ struct SceneTest : ::testing::Test {
     static json Recorders(std::vector<std::string> labels) {
         json objects = json::array();
         for (const auto& label : labels) {
-            objects.push_back({{"name", label}, {"components", {{{"type", "Recorder"}, {"label", label}}}}});
+            objects.push_back(
+                {{"name", label}, {"components", {{{"type", "Recorder"}, {"label", label}}}}});
         }
         return {{"objects", objects}};
     }
@@ -68,13 +69,15 @@ TEST_F(SceneTest, ObjectsOfASceneWakeInFileOrderAndAreReplacedByTheNextLoad) {
     AddScene("second", Recorders({"c"}));
     t.world.Scenes().LoadScene(0);
     t.world.Step(0.016f);
-    EXPECT_THAT(journal, ElementsAre("a.Awake", "b.Awake", "a.Start", "b.Start", "a.Update", "b.Update"));
+    EXPECT_THAT(journal,
+                ElementsAre("a.Awake", "b.Awake", "a.Start", "b.Start", "a.Update", "b.Update"));
     journal.clear();
 
     // A load asked for between frames happens at the start of the next one.
     t.world.Scenes().LoadScene("second");
     t.world.Step(0.016f);
-    EXPECT_THAT(journal, ElementsAre("a.OnDestroy", "b.OnDestroy", "c.Awake", "c.Start", "c.Update"));
+    EXPECT_THAT(journal,
+                ElementsAre("a.OnDestroy", "b.OnDestroy", "c.Awake", "c.Start", "c.Update"));
     EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), 1);
     EXPECT_EQ(t.world.Scenes().ActiveSceneName(), "second");
 }
@@ -103,26 +106,28 @@ TEST_F(SceneTest, LoadDestroysEveryObjectThatIsNotKept) {
 }
 
 TEST_F(SceneTest, FieldsAndReferencesAreSetFromTheFile) {
-    AddScene("level", {{"objects",
-                        {{{"name", "Controller"},
-                          {"tag", "GameController"},
-                          {"layer", "UI"},
-                          {"components",
-                           {{{"type", "Settings"},
-                             {"count", 3},
-                             {"speed", 2.5},
-                             {"flag", true},
-                             {"title", "LEVEL"},
-                             {"offset", {1, 2, 3}},
-                             {"table", {44, 21, 31}},
-                             {"panel", "Canvas/Win"},
-                             {"recorder", "Canvas/Win/Count"},
-                             {"items", {"Canvas", nullptr, "Canvas/Win"}}}}}},
-                         {{"name", "Canvas"},
-                          {"children",
-                           {{{"name", "Win"},
-                             {"active", false},
-                             {"children", {{{"name", "Count"}, {"components", {{{"type", "Recorder"}}}}}}}}}}}}}});
+    AddScene("level",
+             {{"objects",
+               {{{"name", "Controller"},
+                 {"tag", "GameController"},
+                 {"layer", "UI"},
+                 {"components",
+                  {{{"type", "Settings"},
+                    {"count", 3},
+                    {"speed", 2.5},
+                    {"flag", true},
+                    {"title", "LEVEL"},
+                    {"offset", {1, 2, 3}},
+                    {"table", {44, 21, 31}},
+                    {"panel", "Canvas/Win"},
+                    {"recorder", "Canvas/Win/Count"},
+                    {"items", {"Canvas", nullptr, "Canvas/Win"}}}}}},
+                {{"name", "Canvas"},
+                 {"children",
+                  {{{"name", "Win"},
+                    {"active", false},
+                    {"children",
+                     {{{"name", "Count"}, {"components", {{{"type", "Recorder"}}}}}}}}}}}}}});
     t.world.Scenes().LoadScene(0);
     t.world.Step(0.016f);
     auto* settings = t.world.Objects().FindObjectOfType<Settings>();
@@ -153,7 +158,11 @@ TEST_F(SceneTest, PiecesThatDoNotFitAreLoggedAndSkipped) {
                         {"layer", "NoSuchLayer"},
                         {"components",
                          {{{"type", "Nonexistent"}},
-                          {{"type", "Settings"}, {"count", "three"}, {"speed", 1.5}, {"missing", 1}, {"panel", "Nowhere"}}}}}}}});
+                          {{"type", "Settings"},
+                           {"count", "three"},
+                           {"speed", 1.5},
+                           {"missing", 1},
+                           {"panel", "Nowhere"}}}}}}}});
     t.world.Scenes().LoadScene(0);
     t.world.Step(0.016f);
     auto* settings = t.world.Objects().FindObjectOfType<Settings>();

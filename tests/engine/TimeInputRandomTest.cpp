@@ -10,22 +10,22 @@ using engine::KeyCode;
 
 TEST(TimeTest, ScaledAndUnscaledClocksAndTheWallClock) {
     testing_support::TestWorld t;
-    auto& time = t.world.GetTime();
+    auto& time = t.world.Time();
     time.SetWallClock(1'700'000'000'000);
     t.world.Step(0.5f);
     time.SetTimeScale(0.5f);
     t.world.Step(0.5f);
-    EXPECT_DOUBLE_EQ(time.time(), 0.75);
-    EXPECT_DOUBLE_EQ(time.unscaledTime(), 1.0);
-    EXPECT_FLOAT_EQ(time.deltaTime(), 0.25f);
-    EXPECT_FLOAT_EQ(time.unscaledDeltaTime(), 0.5f);
-    EXPECT_EQ(time.frameCount(), 2u);
+    EXPECT_DOUBLE_EQ(time.GameTime(), 0.75);
+    EXPECT_DOUBLE_EQ(time.UnscaledTime(), 1.0);
+    EXPECT_FLOAT_EQ(time.DeltaTime(), 0.25f);
+    EXPECT_FLOAT_EQ(time.UnscaledDeltaTime(), 0.5f);
+    EXPECT_EQ(time.FrameCount(), 2u);
     t.world.PassRealTime(10);
-    EXPECT_DOUBLE_EQ(time.realtimeSinceStartup(), 11.0);
-    EXPECT_DOUBLE_EQ(time.unscaledTime(), 1.0);
+    EXPECT_DOUBLE_EQ(time.RealtimeSinceStartup(), 11.0);
+    EXPECT_DOUBLE_EQ(time.UnscaledTime(), 1.0);
     EXPECT_EQ(time.WallClockMilliseconds(), 1'700'000'011'000);
     time.SetTimeScale(-3);
-    EXPECT_EQ(time.timeScale(), 0.0f);
+    EXPECT_EQ(time.TimeScale(), 0.0f);
 }
 
 TEST(InputTest, PressedThisFrameAndHeld) {
@@ -38,7 +38,7 @@ TEST(InputTest, PressedThisFrameAndHeld) {
     EXPECT_TRUE(input.GetKey(KeyCode::A));
     EXPECT_TRUE(input.GetMouseButtonDown(0));
     EXPECT_TRUE(input.GetMouseButton(0));
-    EXPECT_EQ(input.mousePosition(), (engine::Vector2{10, 20}));
+    EXPECT_EQ(input.MousePosition(), (engine::Vector2{10, 20}));
     t.world.Step(0.016f);
     EXPECT_FALSE(input.GetKeyDown(KeyCode::A));
     EXPECT_TRUE(input.GetKey(KeyCode::A));

@@ -15,8 +15,8 @@ void ExpectNear(Vector3 actual, Vector3 expected) {
 
 struct TransformTest : ::testing::Test {
     testing_support::TestWorld t;
-    engine::Transform& parent = t.world.CreateObject("parent").transform();
-    engine::Transform& child = t.world.CreateObject("child", &parent.Owner()).transform();
+    engine::Transform& parent = t.world.CreateObject("parent").Transform();
+    engine::Transform& child = t.world.CreateObject("child", &parent.Owner()).Transform();
 };
 
 TEST_F(TransformTest, WorldPositionFollowsParentPositionRotationAndScale) {
@@ -62,7 +62,7 @@ TEST_F(TransformTest, EulerAnglesReadBackAsSet) {
 
 TEST_F(TransformTest, ReparentingKeepsTheWorldPlacementAndRefusesCycles) {
     parent.localPosition = {5, 0, 0};
-    auto& other = t.world.CreateObject("other").transform();
+    auto& other = t.world.CreateObject("other").Transform();
     other.localPosition = {1, 1, 1};
     other.SetParent(&parent);
     ExpectNear(other.Position(), {1, 1, 1});

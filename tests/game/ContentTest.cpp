@@ -12,7 +12,8 @@ namespace keys = game::keys;
 
 TEST(ContentTest, BuildListBootsIntoTheFirstLevelScene) {
     testing_support::GameWorld t;
-    *t.settings = game::BuildSettings::Load(NEARMISS_SOURCE_DIR "/content/settings.json", *t.world.Log("state"));
+    *t.settings = game::BuildSettings::Load(NEARMISS_SOURCE_DIR "/content/settings.json",
+                                            *t.world.Log("state"));
     ASSERT_TRUE(t.world.Scenes().LoadBuildList(NEARMISS_SOURCE_DIR "/content/build.json"));
     EXPECT_EQ(t.world.Scenes().SceneCount(), 57);
     EXPECT_EQ(t.world.Scenes().At(1)->name, "Boot");
@@ -29,18 +30,21 @@ TEST(ContentTest, EverySavedVariableIsDeclaredWithTheTypeItsReadersNeed) {
     auto isNumber = [](const platform::SavedValue& v) { return !std::holds_alternative<bool>(v); };
     auto isIntegral = [](const platform::SavedValue& v) { return std::holds_alternative<int>(v); };
     auto isBool = [](const platform::SavedValue& v) { return std::holds_alternative<bool>(v); };
-    for (auto name : {keys::kMoney, keys::kStartLevel, keys::kNonButtonStartLevel, keys::kCashLevel, keys::kNearLevel,
-                      keys::kCarOfferClaimed, keys::kRaceWinCount, keys::kRaceRestartCount}) {
+    for (auto name :
+         {keys::kMoney, keys::kStartLevel, keys::kNonButtonStartLevel, keys::kCashLevel,
+          keys::kNearLevel, keys::kCarOfferClaimed, keys::kRaceWinCount, keys::kRaceRestartCount}) {
         EXPECT_TRUE(isNumber(t.saved.Get(name))) << name;
     }
-    for (auto name : {keys::kActivePack, keys::kPackOfferInterval, keys::kPackToProgress, keys::kIapNoads}) {
+    for (auto name :
+         {keys::kActivePack, keys::kPackOfferInterval, keys::kPackToProgress, keys::kIapNoads}) {
         EXPECT_TRUE(isIntegral(t.saved.Get(name))) << name;
     }
-    for (auto name : {keys::kHaptic, keys::kSound, keys::kShowPackOffer, keys::kIncomeWatched, keys::kLevelWatched,
-                      keys::kNearWatched}) {
+    for (auto name : {keys::kHaptic, keys::kSound, keys::kShowPackOffer, keys::kIncomeWatched,
+                      keys::kLevelWatched, keys::kNearWatched}) {
         EXPECT_TRUE(isBool(t.saved.Get(name))) << name;
     }
-    for (int pack = 0; pack < 9; ++pack) EXPECT_TRUE(isBool(t.saved.Get(keys::PackActive(pack)))) << pack;
+    for (int pack = 0; pack < 9; ++pack)
+        EXPECT_TRUE(isBool(t.saved.Get(keys::PackActive(pack)))) << pack;
 }
 
 }  // namespace

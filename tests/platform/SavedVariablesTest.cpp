@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/Log.h"
-#include "platform/MemoryPreferenceStore.h"
 #include "platform/SavedVariables.h"
 #include "platform/TempDir.h"
+#include "platform/simulated/MemoryPreferenceStore.h"
 
 namespace platform {
 namespace {

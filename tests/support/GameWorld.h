@@ -4,8 +4,8 @@
 
 #include "game/GameComponents.h"
 #include "game/state/BuildSettings.h"
-#include "platform/HostPlatform.h"
-#include "platform/MemoryPreferenceStore.h"
+#include "platform/desktop/HostPlatform.h"
+#include "platform/simulated/MemoryPreferenceStore.h"
 
 #include <memory>
 #include <string>

@@ -12,8 +12,8 @@ struct TestWorld {
 
     // Steps whole frames of `dt` until `seconds` of unscaled time have passed.
     void Run(double seconds, float dt = 1.0f / 60.0f) {
-        double end = world.GetTime().unscaledTime() + seconds - 1e-9;
-        while (world.GetTime().unscaledTime() < end) world.Step(dt);
+        double end = world.Time().UnscaledTime() + seconds - 1e-9;
+        while (world.Time().UnscaledTime() < end) world.Step(dt);
     }
 
     engine::Engine world;

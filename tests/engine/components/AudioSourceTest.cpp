@@ -37,16 +37,16 @@ TEST_F(AudioSourceTest, EverySoundThatStartsIsRecordedAsHeard) {
 
 TEST_F(AudioSourceTest, PlaysUntilStoppedOrSwitchedOff) {
     source.clip = "engine";
-    EXPECT_FALSE(source.isPlaying());
+    EXPECT_FALSE(source.IsPlaying());
     source.PlayOneShot("coin");
-    EXPECT_FALSE(source.isPlaying());  // a one-shot is not the source's clip
+    EXPECT_FALSE(source.IsPlaying());  // a one-shot is not the source's clip
     source.Play();
-    EXPECT_TRUE(source.isPlaying());
+    EXPECT_TRUE(source.IsPlaying());
     source.Owner().SetActive(false);
-    EXPECT_FALSE(source.isPlaying());
+    EXPECT_FALSE(source.IsPlaying());
     source.Owner().SetActive(true);
     source.Stop();
-    EXPECT_FALSE(source.isPlaying());
+    EXPECT_FALSE(source.IsPlaying());
 }
 
 TEST_F(AudioSourceTest, NothingPlaysWithoutAClipOrWhileDisabled) {
@@ -58,7 +58,7 @@ TEST_F(AudioSourceTest, NothingPlaysWithoutAClipOrWhileDisabled) {
     source.PlayOneShot("coin");
     EXPECT_EQ(t.log->Count("cannot play"), 2);
     EXPECT_TRUE(source.played.empty());
-    EXPECT_FALSE(source.isPlaying());
+    EXPECT_FALSE(source.IsPlaying());
 }
 
 }  // namespace

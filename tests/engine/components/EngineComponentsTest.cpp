@@ -24,11 +24,19 @@ TEST(EngineComponents, EveryTypeIsBuiltFromASceneFileWithItsFields) {
     testing_support::TestWorld t;
     json components = {
         {{"type", "Canvas"}, {"sortingOrder", 3}},
-        {{"type", "Text"}, {"rect", {1, 2, 3, 4}}, {"text", "<color=#FF0>+5</color>"}, {"raycastTarget", false}},
+        {{"type", "Text"},
+         {"rect", {1, 2, 3, 4}},
+         {"text", "<color=#FF0>+5</color>"},
+         {"raycastTarget", false}},
         {{"type", "Image"}, {"sprite", "coin"}, {"fillAmount", 0.25}, {"color", {1, 0, 0}}},
         {{"type", "Button"}, {"interactable", false}},
         {{"type", "Toggle"}, {"isOn", true}, {"interactable", false}},
-        {{"type", "AudioSource"}, {"clip", "engine"}, {"pitch", 2}, {"volume", 0.5}, {"loop", true}, {"mute", true}},
+        {{"type", "AudioSource"},
+         {"clip", "engine"},
+         {"pitch", 2},
+         {"volume", 0.5},
+         {"loop", true},
+         {"mute", true}},
         {{"type", "ParticleSystem"}, {"emissionRate", 40}},
         {{"type", "Renderer"}, {"enabled", false}},
         {{"type", "TrailRenderer"}, {"emitting", false}},
@@ -37,7 +45,8 @@ TEST(EngineComponents, EveryTypeIsBuiltFromASceneFileWithItsFields) {
         {{"type", "Rigidbody"}, {"isKinematic", true}, {"mass", 3}, {"velocity", {0, 0, 5}}},
         {{"type", "Camera"}, {"backgroundColor", {0, 0, 0, 1}}},
     };
-    t.world.Scenes().AddScene({"all", {}, json{{"objects", {{{"name", "All"}, {"components", components}}}}}});
+    t.world.Scenes().AddScene(
+        {"all", {}, json{{"objects", {{{"name", "All"}, {"components", components}}}}}});
     t.world.Scenes().LoadScene(0);
     t.world.Step(0.016f);
     EXPECT_TRUE(t.log->Lines().empty()) << t.log->Lines().front().text;

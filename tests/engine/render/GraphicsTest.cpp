@@ -21,7 +21,8 @@ using engine::Vector2;
 // Pass 0 reads "_Param".x pixels to the right; pass 1 inverts.
 std::shared_ptr<Shader> ShiftInvert() {
     Shader::Pass shift = [](const RenderTexture& source, Vector2 uv, const Material& material) {
-        return source.Sample(uv.x + material.GetVector("_Param").x / static_cast<float>(source.Width()), uv.y);
+        return source.Sample(
+            uv.x + material.GetVector("_Param").x / static_cast<float>(source.Width()), uv.y);
     };
     Shader::Pass invert = [](const RenderTexture& source, Vector2 uv, const Material&) {
         Color c = source.Sample(uv);
@@ -47,7 +48,8 @@ std::vector<float> Reds(const RenderTexture& texture) {
 void ExpectReds(const RenderTexture& texture, std::vector<float> expected) {
     std::vector<float> reds = Reds(texture);
     ASSERT_EQ(reds.size(), expected.size());
-    for (std::size_t i = 0; i < reds.size(); ++i) EXPECT_NEAR(reds[i], expected[i], 1e-6f) << "pixel " << i;
+    for (std::size_t i = 0; i < reds.size(); ++i)
+        EXPECT_NEAR(reds[i], expected[i], 1e-6f) << "pixel " << i;
 }
 
 struct GraphicsTest : ::testing::Test {

@@ -27,8 +27,8 @@ using engine::RenderTexturePool;
 using engine::SceneObject;
 using engine::Shader;
 using engine::Vector2;
-using ::testing::ElementsAre;
 using nlohmann::json;
+using ::testing::ElementsAre;
 
 using testing_support::Journal;
 using testing_support::Note;
@@ -53,7 +53,8 @@ struct Smooth : ImageEffect {
         Note(*this, "Smooth");
         if (!shader) return;
         auto& pool = World().Services().GetOrCreate<RenderTexturePool>();
-        RenderTexture& half = pool.GetTemporary(source.Width() / 2, source.Height() / 2, source.Format());
+        RenderTexture& half =
+            pool.GetTemporary(source.Width() / 2, source.Height() / 2, source.Format());
         Graphics::Blit(source, half, material.get(), 0);
         Graphics::Blit(half, destination);
         pool.ReleaseTemporary(half);
@@ -61,16 +62,19 @@ struct Smooth : ImageEffect {
 };
 
 struct Boom : ImageEffect {
-    void OnRenderImage(RenderTexture&, RenderTexture&) override { throw std::runtime_error("no pixels"); }
+    void OnRenderImage(RenderTexture&, RenderTexture&) override {
+        throw std::runtime_error("no pixels");
+    }
 };
 
 struct ImageEffectTest : ::testing::Test {
     testing_support::TestWorld t;
     Journal& journal = t.world.Services().GetOrCreate<Journal>();
-    std::shared_ptr<Shader> copyShader = t.world.Services().GetOrCreate<engine::ShaderLibrary>().Add(
-        Shader("Test/Copy", {[](const RenderTexture& source, Vector2 uv, const Material&) {
-                   return source.Sample(uv);
-               }}));
+    std::shared_ptr<Shader> copyShader =
+        t.world.Services().GetOrCreate<engine::ShaderLibrary>().Add(
+            Shader("Test/Copy", {[](const RenderTexture& source, Vector2 uv, const Material&) {
+                       return source.Sample(uv);
+                   }}));
     SceneObject& cameraObject = t.world.CreateObject("Main Camera");
     Camera& camera = cameraObject.AddComponent<Camera>();
 
@@ -89,7 +93,9 @@ struct ImageEffectTest : ::testing::Test {
         smooth.material = std::make_shared<Material>(copyShader);
         return smooth;
     }
-    int LiveTemporaries() { return t.world.Services().GetOrCreate<RenderTexturePool>().LiveCount(); }
+    int LiveTemporaries() {
+        return t.world.Services().GetOrCreate<RenderTexturePool>().LiveCount();
+    }
 };
 
 TEST_F(ImageEffectTest, EnabledEffectsRunInOrderEveryFrameAndGiveBackTheirImages) {
@@ -157,9 +163,13 @@ TEST_F(ImageEffectTest, TheMainCameraIsTheFirstEnabledOneOnAnActiveTaggedObject)
 }
 
 TEST_F(ImageEffectTest, ShadersAndMaterialsAreNamedInSceneFiles) {
-    json components = {{{"type", "Smooth"}, {"shader", "Test/Copy"}, {"material", {{"shader", "Test/Copy"}}}},
-                       {{"type", "Smooth"}, {"shader", "Test/Missing"}, {"material", {{"shader", "Test/Missing"}}}}};
-    t.world.Scenes().AddScene({"level", {}, json{{"objects", {{{"name", "Cam"}, {"components", components}}}}}});
+    json components = {
+        {{"type", "Smooth"}, {"shader", "Test/Copy"}, {"material", {{"shader", "Test/Copy"}}}},
+        {{"type", "Smooth"},
+         {"shader", "Test/Missing"},
+         {"material", {{"shader", "Test/Missing"}}}}};
+    t.world.Scenes().AddScene(
+        {"level", {}, json{{"objects", {{{"name", "Cam"}, {"components", components}}}}}});
     t.world.Scenes().LoadScene(0);
     t.world.Step(0.016f);
     auto effects = t.world.Objects().Find("Cam")->GetComponents<Smooth>();

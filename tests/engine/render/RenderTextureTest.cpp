@@ -28,10 +28,10 @@ TEST(RenderTexture, SamplingFollowsTheFilterModeAndClampsToTheEdge) {
         float red;
     };
     const Case cases[] = {
-        {FilterMode::Bilinear, 0.25f, 0},     // a pixel centre
-        {FilterMode::Bilinear, 0.5f, 0.5f},   // half way between the centres
+        {FilterMode::Bilinear, 0.25f, 0},    // a pixel centre
+        {FilterMode::Bilinear, 0.5f, 0.5f},  // half way between the centres
         {FilterMode::Bilinear, 0.625f, 0.75f},
-        {FilterMode::Bilinear, 0.0f, 0},      // the edge repeats, no wrap to white
+        {FilterMode::Bilinear, 0.0f, 0},  // the edge repeats, no wrap to white
         {FilterMode::Bilinear, 1.0f, 1},
         {FilterMode::Bilinear, -3.0f, 0},
         {FilterMode::Point, 0.49f, 0},
@@ -40,7 +40,8 @@ TEST(RenderTexture, SamplingFollowsTheFilterModeAndClampsToTheEdge) {
         {FilterMode::Point, -0.1f, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.mode == FilterMode::Point ? "point" : "bilinear") << " u=" << c.u);
+        SCOPED_TRACE(testing::Message()
+                     << (c.mode == FilterMode::Point ? "point" : "bilinear") << " u=" << c.u);
         EXPECT_FLOAT_EQ(BlackWhite(c.mode).Sample(c.u, 0.5f).r, c.red);
     }
 }

@@ -24,7 +24,9 @@ using ::testing::ElementsAre;
 
 struct PointerProbe : engine::Behaviour {
     std::vector<Vector2> downs;
-    void OnPointerDown(const engine::PointerEventData& event) override { downs.push_back(event.position); }
+    void OnPointerDown(const engine::PointerEventData& event) override {
+        downs.push_back(event.position);
+    }
 };
 
 // A low canvas with a full-screen background and a "Play" button (with a label
@@ -41,7 +43,9 @@ struct EventSystemTest : ::testing::Test {
     Button& button = play.AddComponent<Button>();
     int clicks = 0;
 
-    EventSystemTest() { button.onClick.AddListener([this] { ++clicks; }); }
+    EventSystemTest() {
+        button.onClick.AddListener([this] { ++clicks; });
+    }
 
     SceneObject& MakeCanvas(std::string name, int sortingOrder) {
         auto& object = t.world.CreateObject(std::move(name));
@@ -56,7 +60,8 @@ struct EventSystemTest : ::testing::Test {
     }
     std::vector<std::string> NamesAt(Vector2 point) {
         std::vector<std::string> names;
-        for (const auto& hit : t.world.Events().RaycastAll(point)) names.push_back(hit.object->name);
+        for (const auto& hit : t.world.Events().RaycastAll(point))
+            names.push_back(hit.object->name);
         return names;
     }
 };

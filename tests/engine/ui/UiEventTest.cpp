@@ -14,8 +14,8 @@ namespace {
 using engine::Button;
 using engine::SceneObject;
 using engine::Toggle;
-using ::testing::ElementsAre;
 using nlohmann::json;
+using ::testing::ElementsAre;
 
 struct Receiver : engine::Behaviour {
     std::vector<std::string> notes;
@@ -54,7 +54,9 @@ struct UiEventTest : ::testing::Test {
         t.world.Step(0.016f);
     }
     SceneObject& Find(const char* path) { return *t.world.Objects().Find(path); }
-    std::vector<std::string>& Notes(const char* path) { return Find(path).GetComponent<Receiver>()->notes; }
+    std::vector<std::string>& Notes(const char* path) {
+        return Find(path).GetComponent<Receiver>()->notes;
+    }
 };
 
 TEST_F(UiEventTest, SceneCallsRunInOrderBeforeListeners) {
@@ -98,11 +100,13 @@ TEST_F(UiEventTest, ACopiedButtonCallsIntoTheCopyAndDropsCodeListeners) {
     Load({Call("Panel/Inner", "Note", "click"), Call("Outer", "Note", "click")});
     SceneObject& panel = Find("Panel");
     int listened = 0;
-    panel.transform().Find("Play")->Owner().GetComponent<Button>()->onClick.AddListener([&] { ++listened; });
+    panel.Transform().Find("Play")->Owner().GetComponent<Button>()->onClick.AddListener(
+        [&] { ++listened; });
 
     SceneObject& copy = t.world.Instantiate(panel);
-    copy.transform().Find("Play")->Owner().GetComponent<Button>()->onClick.Invoke();
-    EXPECT_THAT(copy.transform().Find("Inner")->Owner().GetComponent<Receiver>()->notes, ElementsAre("click"));
+    copy.Transform().Find("Play")->Owner().GetComponent<Button>()->onClick.Invoke();
+    EXPECT_THAT(copy.Transform().Find("Inner")->Owner().GetComponent<Receiver>()->notes,
+                ElementsAre("click"));
     EXPECT_TRUE(Notes("Panel/Inner").empty());
     EXPECT_THAT(Notes("Outer"), ElementsAre("click"));  // outside the copy, still the same target
     EXPECT_EQ(listened, 0);

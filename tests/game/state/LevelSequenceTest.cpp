@@ -1,6 +1,6 @@
 #include "game/state/LevelSequence.h"
 #include "game/state/ProgressKeys.h"
-#include "platform/MemoryPreferenceStore.h"
+#include "platform/simulated/MemoryPreferenceStore.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +33,10 @@ TEST(LevelRoutingTest, WholeRunOrder) {
         int buildIndex;
     };
     const Case cases[] = {
-        {0, 0, 2},  {0, 1, 3},  {0, 49, 51}, {0, 50, 18}, {0, 51, 45}, {0, 99, 23}, {0, 100, 44}, {0, 101, 21},
-        {0, 150, 18}, {1, 0, 2}, {1, 1, 3},  {1, 2, 4},   {1, 3, 5},   {1, 99, 23}, {1, 100, 44}, {2, 49, 51},
-        {2, 50, 18}, {2, 58, 45}, {2, 100, 44}, {2, 101, 3},
+        {0, 0, 2},   {0, 1, 3},    {0, 49, 51},  {0, 50, 18},  {0, 51, 45},
+        {0, 99, 23}, {0, 100, 44}, {0, 101, 21}, {0, 150, 18}, {1, 0, 2},
+        {1, 1, 3},   {1, 2, 4},    {1, 3, 5},    {1, 99, 23},  {1, 100, 44},
+        {2, 49, 51}, {2, 50, 18},  {2, 58, 45},  {2, 100, 44}, {2, 101, 3},
     };
     for (int ab : {0, 1, 2}) {
         MemoryPreferenceStore prefs;
@@ -47,7 +48,8 @@ TEST(LevelRoutingTest, WholeRunOrder) {
         }
         for (const Case& c : cases) {
             if (c.ablevelno != ab) continue;
-            EXPECT_EQ(scenes[c.levelIndex], c.buildIndex) << "switch " << ab << " level " << c.levelIndex;
+            EXPECT_EQ(scenes[c.levelIndex], c.buildIndex)
+                << "switch " << ab << " level " << c.levelIndex;
         }
     }
 }
@@ -74,15 +76,16 @@ TEST(LevelRoutingTest, BootRepairsALostChoiceAndKeepsAStoredOne) {
     const Case cases[] = {
         {0, 3, 150, 0, 18, 18},  // repaired from table A entry 50
         {0, 3, 150, 1, 18, 18},
-        {0, 3, 150, 33, 33, 33}, // a player past the opening resumes in the same scene
-        {0, 3, 10, 0, 12, 0},    // in the opening run nothing is written
-        {1, 2, 0, 0, 44, 44},    // the shop's bound of 2: level 0 goes through table B
+        {0, 3, 150, 33, 33, 33},  // a player past the opening resumes in the same scene
+        {0, 3, 10, 0, 12, 0},     // in the opening run nothing is written
+        {1, 2, 0, 0, 44, 44},     // the shop's bound of 2: level 0 goes through table B
         {1, 3, 0, 0, 2, 0},
         {2, 3, 60, 0, 29, 29},
     };
     for (const Case& c : cases) {
         MemoryPreferenceStore prefs({{"cLevel", c.cLevel}, {"rLevel", c.rLevel}}, {});
-        EXPECT_EQ(Routing(c.ablevelno, c.levelCountB).RouteToStoredLevel(prefs), c.loads) << c.cLevel;
+        EXPECT_EQ(Routing(c.ablevelno, c.levelCountB).RouteToStoredLevel(prefs), c.loads)
+            << c.cLevel;
         EXPECT_EQ(prefs.GetInt("rLevel"), c.storedAfter) << c.cLevel;
     }
 }
@@ -91,7 +94,8 @@ TEST(LevelRoutingTest, CurrentSceneAfterAFailureIsTheStoredChoice) {
     MemoryPreferenceStore prefs({{"cLevel", 70}, {"rLevel", 15}}, {});
     EXPECT_EQ(Routing(0).SceneOfCurrentLevel(prefs), 15);
     MemoryPreferenceStore lost({{"cLevel", 70}}, {});
-    EXPECT_EQ(Routing(0).SceneOfCurrentLevel(lost), 0);  // the start-up scene, which repairs it on the way
+    EXPECT_EQ(Routing(0).SceneOfCurrentLevel(lost),
+              0);  // the start-up scene, which repairs it on the way
 }
 
 TEST(LevelRoutingTest, ACorruptNegativeLevelStaysInsideTheTable) {

@@ -10,8 +10,8 @@
 
 namespace {
 
-using game::LookupRung;
 using game::kBuiltInRaceRewards;
+using game::LookupRung;
 using ::testing::ElementsAre;
 
 std::string Repeat(std::string_view entry, int times) {
@@ -59,7 +59,8 @@ TEST(RaceRewardScheduleTest, RungLookup) {
 
 TEST(RaceRewardScheduleTest, LadderEntriesAndLabels) {
     EXPECT_THAT(game::LadderEntries(kBuiltInRaceRewards, 1),
-                ElementsAre("L3", "M10000", "L3", "M13000", "L3", "M16000", "L3", "M20000", "L3", "M30000"));
+                ElementsAre("L3", "M10000", "L3", "M13000", "L3", "M16000", "L3", "M20000", "L3",
+                            "M30000"));
     EXPECT_TRUE(game::LadderEntries(kBuiltInRaceRewards, 2).empty());
     EXPECT_TRUE(game::LadderEntries(kBuiltInRaceRewards, -1).empty());
     EXPECT_EQ(game::RungLabel("L3"), "+3 Lvl");
@@ -75,7 +76,8 @@ struct GrantTest : ::testing::Test {
     game::Stores stores = game::Stores::Of(t.world);
 
     std::optional<game::RaceGrant> Grant(std::string_view schedule, int winCount, int levelIndex) {
-        return game::GrantOf(LookupRung(schedule, winCount, levelIndex), stores.culture, *t.world.Log("state"));
+        return game::GrantOf(LookupRung(schedule, winCount, levelIndex), stores.culture,
+                             *t.world.Log("state"));
     }
 };
 
@@ -145,9 +147,12 @@ TEST_F(GrantTest, WhatCannotBeGrantedIsLoggedWithTheEntryAndIndex) {
         {"L3*M1300", 0, "race reward rung -10 not granted: it lies outside the schedule"},
         {std::string(kBuiltInRaceRewards), 10, ""},  // rung 10 lies in the schedule: granted
         {Repeat("M1", 10), 10, "race reward rung 10 not granted: it lies outside the schedule"},
-        {"L3**" + Repeat("M1", 8), 1, "race reward rung 1 not granted: the schedule entry is empty"},
-        {"Mabc*" + Repeat("M1", 9), 0, "race reward rung 0 (\"Mabc\") not granted: its amount does not parse"},
-        {"L*" + Repeat("M1", 9), 0, "race reward rung 0 (\"L\") not granted: its amount does not parse"},
+        {"L3**" + Repeat("M1", 8), 1,
+         "race reward rung 1 not granted: the schedule entry is empty"},
+        {"Mabc*" + Repeat("M1", 9), 0,
+         "race reward rung 0 (\"Mabc\") not granted: its amount does not parse"},
+        {"L*" + Repeat("M1", 9), 0,
+         "race reward rung 0 (\"L\") not granted: its amount does not parse"},
     };
     for (const Case& c : cases) {
         t.log->Clear();

@@ -12,10 +12,10 @@
 
 namespace {
 
+using ::testing::ElementsAre;
 using VelmoraSDK::AdConfig;
 using VelmoraSDK::AdSettings;
 using VelmoraSDK::RemoteConfig;
-using ::testing::ElementsAre;
 
 // One key "k" holding the given text.
 std::string Document(const std::string& value) {
@@ -32,10 +32,11 @@ TEST_F(RemoteConfigTest, GetIntTakesWhiteSpaceAndASignThenDigitsOnly) {
         std::string text;
         int expected;
     };
-    for (const Case& c : {Case{" 42 ", 42}, Case{"+5", 5}, Case{"-17", -17}, Case{"\t12\n", 12}, Case{"4.0", 7},
-                          Case{"", 7}, Case{"2147483647", 2147483647}, Case{"2147483648", 7},
-                          Case{"-2147483648", std::numeric_limits<int>::min()}, Case{"1,000", 7}, Case{"0x10", 7},
-                          Case{"- 5", 7}, Case{"5-", 7}, Case{"1e3", 7}, Case{"seven", 7}, Case{"30s", 7}}) {
+    for (const Case& c :
+         {Case{" 42 ", 42}, Case{"+5", 5}, Case{"-17", -17}, Case{"\t12\n", 12}, Case{"4.0", 7},
+          Case{"", 7}, Case{"2147483647", 2147483647}, Case{"2147483648", 7},
+          Case{"-2147483648", std::numeric_limits<int>::min()}, Case{"1,000", 7}, Case{"0x10", 7},
+          Case{"- 5", 7}, Case{"5-", 7}, Case{"1e3", 7}, Case{"seven", 7}, Case{"30s", 7}}) {
         config.Init(Document(c.text));
         EXPECT_EQ(config.GetInt("k", 7), c.expected) << "text \"" << c.text << "\"";
     }
@@ -54,10 +55,11 @@ TEST_F(RemoteConfigTest, GetBoolTakesTrueOrFalseInAnyCaseAndNothingElse) {
         std::string text;
         bool withFalse, withTrue;
     };
-    for (const Case& c : {Case{"true", true, true}, Case{" TRUE ", true, true}, Case{"False", false, false},
-                          Case{"fAlSe\t", false, false}, Case{"1", false, true}, Case{"0", false, true},
-                          Case{"yes", false, true}, Case{"on", false, true}, Case{"", false, true},
-                          Case{"tru e", false, true}, Case{"truee", false, true}}) {
+    for (const Case& c :
+         {Case{"true", true, true}, Case{" TRUE ", true, true}, Case{"False", false, false},
+          Case{"fAlSe\t", false, false}, Case{"1", false, true}, Case{"0", false, true},
+          Case{"yes", false, true}, Case{"on", false, true}, Case{"", false, true},
+          Case{"tru e", false, true}, Case{"truee", false, true}}) {
         config.Init(Document(c.text));
         EXPECT_EQ(config.GetBool("k", false), c.withFalse) << "text \"" << c.text << "\"";
         EXPECT_EQ(config.GetBool("k", true), c.withTrue) << "text \"" << c.text << "\"";
@@ -70,17 +72,35 @@ struct FloatCase {
 };
 
 const FloatCase kFloatCases[] = {
-    {"2.5", 2.5},       {"1,5", 15},       {"(2)", -2},       {"1e3", 1000},    {"abc", 0},
-    {" -3.5 ", -3.5},   {"3.5-", -3.5},    {"+4", 4},         {"1,000.25", 1000.25}, {".5", 0.5},
-    {"5.", 5},          {"2E-2", 0.02},    {"\u00A44.5", 4.5}, {"4.5\u00A4", 4.5}, {"1e", 0},
-    {"--1", 0},         {"1.2.3", 0},      {"", 0},           {"(-2)", 0},      {"30s", 0},
-    {"0.5,5", 0},       {"Infinity", std::numeric_limits<double>::infinity()},
+    {"2.5", 2.5},
+    {"1,5", 15},
+    {"(2)", -2},
+    {"1e3", 1000},
+    {"abc", 0},
+    {" -3.5 ", -3.5},
+    {"3.5-", -3.5},
+    {"+4", 4},
+    {"1,000.25", 1000.25},
+    {".5", 0.5},
+    {"5.", 5},
+    {"2E-2", 0.02},
+    {"\u00A44.5", 4.5},
+    {"4.5\u00A4", 4.5},
+    {"1e", 0},
+    {"--1", 0},
+    {"1.2.3", 0},
+    {"", 0},
+    {"(-2)", 0},
+    {"30s", 0},
+    {"0.5,5", 0},
+    {"Infinity", std::numeric_limits<double>::infinity()},
 };
 
 TEST_F(RemoteConfigTest, GetFloatAndGetDoubleReadTheInvariantFormatWithEveryStyle) {
     for (const FloatCase& c : kFloatCases) {
         config.Init(Document(c.text));
-        EXPECT_FLOAT_EQ(config.GetFloat("k", 0), static_cast<float>(c.expected)) << "text \"" << c.text << "\"";
+        EXPECT_FLOAT_EQ(config.GetFloat("k", 0), static_cast<float>(c.expected))
+            << "text \"" << c.text << "\"";
         EXPECT_DOUBLE_EQ(config.GetDouble("k", 0), c.expected) << "text \"" << c.text << "\"";
     }
 }
@@ -124,13 +144,18 @@ TEST_F(RemoteConfigTest, InitStopsAtAFailureKeepsWhatItStoredAndLogs) {
         std::vector<std::string> stored;
     };
     const Case cases[] = {
-        {R"({"tag":"X","data":{"keys":["a","b","c"],"values":["1","2"]}})", "\"data.values\" has 2 entries for 3 keys",
-         "X", {"a", "b"}},
+        {R"({"tag":"X","data":{"keys":["a","b","c"],"values":["1","2"]}})",
+         "\"data.values\" has 2 entries for 3 keys",
+         "X",
+         {"a", "b"}},
         {"", "the document is empty", "NOT_TAGGED", {}},
         {"{not json", "not a settings document", "NOT_TAGGED", {}},
         {"[1,2]", "not a settings document", "NOT_TAGGED", {}},
         {R"({"tag":"Y"})", "the document has no \"data\"", "Y", {}},
-        {R"({"tag":"Z","data":{"keys":["a","b"],"values":["1",5]}})", "the value of \"b\" is not a text", "Z", {"a"}},
+        {R"({"tag":"Z","data":{"keys":["a","b"],"values":["1",5]}})",
+         "the value of \"b\" is not a text",
+         "Z",
+         {"a"}},
         {R"({"tag":3,"data":{}})", "\"tag\" is not a text", "NOT_TAGGED", {}},
     };
     for (const Case& c : cases) {

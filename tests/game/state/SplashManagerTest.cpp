@@ -15,8 +15,11 @@ struct BootedWorld : testing_support::GameWorld {
     BootedWorld(const std::string& ab, int cLevel, int rLevel) {
         for (int i = 0; i < 57; ++i) {
             nlohmann::json objects = nlohmann::json::array();
-            if (i == 1) objects.push_back({{"name", "Splash"}, {"components", {{{"type", "SplashManager"}}}}});
-            world.Scenes().AddScene({"scene" + std::to_string(i), {}, nlohmann::json{{"objects", objects}}});
+            if (i == 1)
+                objects.push_back(
+                    {{"name", "Splash"}, {"components", {{{"type", "SplashManager"}}}}});
+            world.Scenes().AddScene(
+                {"scene" + std::to_string(i), {}, nlohmann::json{{"objects", objects}}});
         }
         prefs->SetInt("cLevel", cLevel);
         prefs->SetInt("rLevel", rLevel);
@@ -41,11 +44,13 @@ TEST(SplashManagerTest, RoutesByTheSwitchItReadWhenCreated) {
         std::string ab;
         int cLevel, rLevel, loads;
     };
-    for (const Case& c : {Case{"0", 150, 0, 18}, Case{"0", 150, 33, 33}, Case{"1", 5, 0, 8}, Case{"1", 0, 0, 2},
-                          Case{"2", 60, 0, 29}, Case{"2", 3, 0, 5}, Case{"x", 51, 0, 45}}) {
+    for (const Case& c :
+         {Case{"0", 150, 0, 18}, Case{"0", 150, 33, 33}, Case{"1", 5, 0, 8}, Case{"1", 0, 0, 2},
+          Case{"2", 60, 0, 29}, Case{"2", 3, 0, 5}, Case{"x", 51, 0, 45}}) {
         BootedWorld t(c.ab, c.cLevel, c.rLevel);
         t.Run(0.6, 0.1f);
-        EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), c.loads) << "switch " << c.ab << " level " << c.cLevel;
+        EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), c.loads)
+            << "switch " << c.ab << " level " << c.cLevel;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/FilePreferenceStore.h"
+#include "platform/desktop/FilePreferenceStore.h"
 
 #include "platform/JsonNumbers.h"
 

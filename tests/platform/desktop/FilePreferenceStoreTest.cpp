@@ -18,8 +18,8 @@
 
 #include "engine/Log.h"
 #include "platform/ChildProcess.h"
-#include "platform/FilePreferenceStore.h"
 #include "platform/TempDir.h"
+#include "platform/desktop/FilePreferenceStore.h"
 
 namespace platform {
 namespace {

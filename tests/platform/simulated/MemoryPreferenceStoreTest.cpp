@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/MemoryPreferenceStore.h"
+#include "platform/simulated/MemoryPreferenceStore.h"
 
 namespace platform {
 namespace {

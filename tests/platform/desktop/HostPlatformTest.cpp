@@ -1,8 +1,8 @@
-#include "TempDir.h"
+#include "platform/TempDir.h"
 
 #include "engine/Engine.h"
-#include "platform/FilePreferenceStore.h"
-#include "platform/HostPlatform.h"
+#include "platform/desktop/FilePreferenceStore.h"
+#include "platform/desktop/HostPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/MemoryPreferenceStore.h"
+#include "platform/simulated/MemoryPreferenceStore.h"
 
 #include <utility>
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/MemoryPreferenceStore.h"
 #include "platform/PreferenceStore.h"
+#include "platform/simulated/MemoryPreferenceStore.h"
 
 namespace platform {
 

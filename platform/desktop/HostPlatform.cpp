@@ -1,8 +1,8 @@
-#include "platform/HostPlatform.h"
+#include "platform/desktop/HostPlatform.h"
 
 #include "engine/Engine.h"
-#include "platform/FilePreferenceStore.h"
-#include "platform/MemoryPreferenceStore.h"
+#include "platform/desktop/FilePreferenceStore.h"
+#include "platform/simulated/MemoryPreferenceStore.h"
 
 namespace platform {
 
@@ -14,15 +14,17 @@ constexpr std::string_view kPreferenceFile = "preferences.json";
 HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& options) {
     auto log = world.Log("platform");
     HostPlatform host;
-    host.device = std::make_shared<HostDevice>(log, options.device);
+    host.device = std::make_shared<SimulatedDevice>(log, options.device);
     host.culture = std::make_shared<Culture>(host.device->DeviceCulture());
     if (options.dataFolder.empty()) {
         host.prefs = std::make_shared<MemoryPreferenceStore>();
     } else {
         host.dataFolder = std::make_shared<DataFolder>(options.dataFolder, log);
-        auto file = std::make_shared<FilePreferenceStore>(host.dataFolder->File(kPreferenceFile), log,
-                                                          FilePreferenceStoreOptions{options.preferenceWriteInterval});
-        world.frameEnded.Connect([file, &world] { file->Tick(world.GetTime().realtimeSinceStartup()); });
+        auto file = std::make_shared<FilePreferenceStore>(
+            host.dataFolder->File(kPreferenceFile), log,
+            FilePreferenceStoreOptions{options.preferenceWriteInterval});
+        world.frameEnded.Connect(
+            [file, &world] { file->Tick(world.Time().RealtimeSinceStartup()); });
         world.focusChanged.Connect([file](bool hasFocus) {
             if (!hasFocus) file->Flush();
         });
@@ -30,7 +32,8 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
         host.prefs = file;
     }
     host.saved = std::make_shared<SavedVariables>(*host.prefs, *host.culture, log);
-    if (!options.variableDeclarations.empty()) host.saved->LoadDeclarations(options.variableDeclarations);
+    if (!options.variableDeclarations.empty())
+        host.saved->LoadDeclarations(options.variableDeclarations);
     host.push = std::make_shared<SimulatedPushNotifications>();
 
     auto& services = world.Services();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
-#include "platform/Device.h"
+#include "platform/simulated/SimulatedDevice.h"
 
 namespace platform {
 namespace {
@@ -15,7 +15,7 @@ protected:
 };
 
 TEST_F(DeviceTest, HostSetsWhatTheDeviceReports) {
-    HostDevice device(logging.Get("platform"));
+    SimulatedDevice device(logging.Get("platform"));
     EXPECT_FALSE(device.UniqueDeviceId().empty());
     EXPECT_GT(device.SystemMemoryMb(), 0);
     EXPECT_EQ(&device.DeviceCulture(), &Culture::EnUs());
@@ -52,7 +52,7 @@ TEST_F(DeviceTest, HostSetsWhatTheDeviceReports) {
 TEST_F(DeviceTest, UnknownCultureFallsBackToInvariant) {
     DeviceProfile profile;
     profile.cultureName = "xx-XX";
-    HostDevice device(logging.Get("platform"), profile);
+    SimulatedDevice device(logging.Get("platform"), profile);
     EXPECT_EQ(&device.DeviceCulture(), &Culture::Invariant());
     EXPECT_EQ(&device.DeviceCulture(), &Culture::Invariant());
     EXPECT_EQ(log->Count("unknown device culture \"xx-XX\""), 1);

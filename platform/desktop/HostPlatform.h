@@ -2,10 +2,10 @@
 
 #include "platform/Culture.h"
 #include "platform/DataFolder.h"
-#include "platform/Device.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SavedVariables.h"
-#include "platform/SimulatedPushNotifications.h"
+#include "platform/simulated/SimulatedDevice.h"
+#include "platform/simulated/SimulatedPushNotifications.h"
 
 #include <filesystem>
 #include <memory>
@@ -29,7 +29,7 @@ struct HostOptions {
 // service of that world under its port's type. A file-backed store is written
 // as the frames go by and at once on focus loss and quit.
 struct HostPlatform {
-    std::shared_ptr<HostDevice> device;
+    std::shared_ptr<SimulatedDevice> device;
     std::shared_ptr<Culture> culture;
     std::shared_ptr<DataFolder> dataFolder;  // none without a data folder
     std::shared_ptr<PreferenceStore> prefs;

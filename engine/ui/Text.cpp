@@ -1,0 +1,12 @@
+#include "engine/ui/Text.h"
+
+#include "engine/ComponentRegistry.h"
+
+namespace engine {
+
+void Text::Describe(ComponentTypeBuilder<Text>& type) {
+    DescribeGraphic(type);
+    type.Field("text", &Text::text);
+}
+
+}  // namespace engine
