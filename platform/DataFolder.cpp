@@ -1,5 +1,7 @@
 #include "platform/DataFolder.h"
 
+#include "platform/QuotePath.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -34,12 +36,12 @@ DataFolder::DataFolder(std::filesystem::path path, std::shared_ptr<spdlog::logge
     }
     if (error) {
         logger->error("data folder {} cannot be created ({}); files will not be kept",
-                      path_.string(), error.message());
+                      QuotePath(path_), error.message());
         return;
     }
     if (auto probe = ProbeWrite(path_)) {
-        logger->error("data folder {} is not writable ({}); files will not be kept", path_.string(),
-                      probe.message());
+        logger->error("data folder {} is not writable ({}); files will not be kept",
+                      QuotePath(path_), probe.message());
         return;
     }
     writable_ = true;

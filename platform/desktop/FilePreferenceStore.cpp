@@ -1,6 +1,7 @@
 #include "platform/desktop/FilePreferenceStore.h"
 
 #include "platform/JsonNumbers.h"
+#include "platform/QuotePath.h"
 
 #include <fcntl.h>
 #include <spdlog/fmt/fmt.h>
@@ -213,14 +214,14 @@ void FilePreferenceStore::Load() {
     std::error_code error;
     fs::file_status status = fs::status(file_, error);
     if (status.type() == fs::file_type::not_found) {
-        logger_->info("no preferences file at {}; starting from defaults", file_.string());
+        logger_->info("no preferences file at {}; starting from defaults", QuotePath(file_));
         return;
     }
     if (error || !fs::is_regular_file(status)) {
         persistent_ = false;
         logger_->error(
             "preferences file {} cannot be read ({}); running in memory and leaving it untouched",
-            file_.string(), error ? error.message() : std::string("not a regular file"));
+            QuotePath(file_), error ? error.message() : std::string("not a regular file"));
         return;
     }
 
@@ -231,7 +232,7 @@ void FilePreferenceStore::Load() {
         persistent_ = false;
         logger_->error(
             "preferences file {} cannot be read; running in memory and leaving it untouched",
-            file_.string());
+            QuotePath(file_));
         return;
     }
 
@@ -243,7 +244,7 @@ void FilePreferenceStore::Load() {
     auto& values = std::get<ParsedPreferences>(parsed);
     values_ = MemoryPreferenceStore(std::move(values.ints), std::move(values.strings));
     logger_->debug("loaded {} preferences from {}",
-                   values_.Ints().size() + values_.Strings().size(), file_.string());
+                   values_.Ints().size() + values_.Strings().size(), QuotePath(file_));
 }
 
 void FilePreferenceStore::SetAsideCorruptFile(std::string_view reason) {
@@ -255,7 +256,7 @@ void FilePreferenceStore::SetAsideCorruptFile(std::string_view reason) {
         if (lastError == 0) {
             logger_->error(
                 "preferences file {} is corrupt ({}); moved it to {} and starting from defaults",
-                file_.string(), reason, aside.string());
+                QuotePath(file_), reason, QuotePath(aside));
             return;
         }
         if (lastError != EEXIST) break;
@@ -265,7 +266,7 @@ void FilePreferenceStore::SetAsideCorruptFile(std::string_view reason) {
     logger_->error(
         "preferences file {} is corrupt ({}) and cannot be moved aside ({}); running in memory "
         "from defaults and leaving the file untouched",
-        file_.string(), reason, ErrorText(lastError));
+        QuotePath(file_), reason, ErrorText(lastError));
 }
 
 void FilePreferenceStore::Write() {
@@ -276,13 +277,13 @@ void FilePreferenceStore::Write() {
             failure->step + ":" + std::to_string(failure->error),
             fmt::format("cannot write preferences to {} ({}: {}); values kept in memory, "
                         "will try again",
-                        file_.string(), failure->step, ErrorText(failure->error)));
+                        QuotePath(file_), failure->step, ErrorText(failure->error)));
         return;
     }
     dirty_ = false;
     if (!loggedFailures_.empty()) {
         loggedFailures_.clear();
-        logger_->info("preferences written to {} again", file_.string());
+        logger_->info("preferences written to {} again", QuotePath(file_));
     }
 }
 

@@ -32,10 +32,17 @@ TEST_F(DataFolderTest, FolderThatCannotBeCreatedIsReportedOnce) {
     DataFolder folder(dir / "file" / "data", logging.Get("platform"));
     EXPECT_FALSE(folder.Writable());
     EXPECT_FALSE(folder.Writable());
-    EXPECT_EQ(log->Count("data folder " + (dir / "file" / "data").string()), 1);
+    EXPECT_EQ(log->Count("data folder \"" + (dir / "file" / "data").string() + "\""), 1);
 
     DataFolder notAFolder(dir / "file", logging.Get("platform"));
     EXPECT_FALSE(notAFolder.Writable());
+}
+
+TEST_F(DataFolderTest, PathInALogLineStaysOnOneLine) {
+    testing::WriteFile(dir / "file", "");
+    DataFolder folder(dir / "file" / "two\nlines", logging.Get("platform"));
+    EXPECT_TRUE(log->Contains("file/two\\nlines\" cannot be created"));
+    for (const auto& line : log->Lines()) EXPECT_EQ(line.text.find('\n'), std::string::npos);
 }
 
 TEST_F(DataFolderTest, FileNamesStayInsideTheFolder) {

@@ -146,8 +146,8 @@ TEST_F(FilePreferenceStoreTest, CorruptFileIsSetAsideAndTheGameStartsFromDefault
         EXPECT_TRUE(store->Persistent());
         EXPECT_FALSE(fs::exists(file));
         EXPECT_EQ(ReadFile(Aside(1)), content);
-        EXPECT_EQ(log->Count(file.string() + " is corrupt"), 1);
-        EXPECT_TRUE(log->Contains("moved it to " + Aside(1).string()));
+        EXPECT_EQ(log->Count(file.string() + "\" is corrupt"), 1);
+        EXPECT_TRUE(log->Contains("moved it to \"" + Aside(1).string() + "\""));
 
         store->SetInt("cLevel", 1);
         store->Flush();
@@ -211,7 +211,7 @@ TEST_F(FilePreferenceStoreTest, UnwritableFolderRunsInMemoryAndLogsOnce) {
     store->Flush();
     EXPECT_EQ(store->GetInt("cLevel"), 4);
     EXPECT_TRUE(store->Dirty());
-    EXPECT_EQ(log->Count("cannot write preferences to " + file.string()), 1);
+    EXPECT_EQ(log->Count("cannot write preferences to \"" + file.string() + "\""), 1);
 }
 
 TEST_F(FilePreferenceStoreTest, FailedWriteKeepsTheLastGoodFileAndIsRetried) {
@@ -241,7 +241,8 @@ TEST_F(FilePreferenceStoreTest, FailedWriteKeepsTheLastGoodFileAndIsRetried) {
         if (log->Count("cannot write preferences") != 1) return "not logged exactly once";
         store->Flush();
         if (store->Dirty()) return "retry did not write";
-        if (!log->Contains("written to " + file.string() + " again")) return "recovery not logged";
+        if (!log->Contains("written to \"" + file.string() + "\" again"))
+            return "recovery not logged";
         if (Open()->GetString("PrefKeyRestorePurchaseKeys").size() != 100000) return "value lost";
         return "";
     });
