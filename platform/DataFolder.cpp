@@ -1,5 +1,6 @@
 #include "platform/DataFolder.h"
 
+#include "engine/Quote.h"
 #include "platform/QuotePath.h"
 
 #include <fcntl.h>
@@ -28,20 +29,20 @@ std::error_code ProbeWrite(const std::filesystem::path& folder) {
 }  // namespace
 
 DataFolder::DataFolder(std::filesystem::path path, std::shared_ptr<spdlog::logger> logger)
-    : path_(std::move(path)) {
+    : path_(std::move(path)), logger_(std::move(logger)) {
     std::error_code error;
     std::filesystem::create_directories(path_, error);
     if (!error && !std::filesystem::is_directory(path_, error)) {
         error = std::make_error_code(std::errc::not_a_directory);
     }
     if (error) {
-        logger->error("data folder {} cannot be created ({}); files will not be kept",
-                      QuotePath(path_), error.message());
+        logger_->error("data folder {} cannot be created ({}); files will not be kept",
+                       QuotePath(path_), error.message());
         return;
     }
     if (auto probe = ProbeWrite(path_)) {
-        logger->error("data folder {} is not writable ({}); files will not be kept",
-                      QuotePath(path_), probe.message());
+        logger_->error("data folder {} is not writable ({}); files will not be kept",
+                       QuotePath(path_), probe.message());
         return;
     }
     writable_ = true;
@@ -51,9 +52,17 @@ const std::filesystem::path& DataFolder::Path() const { return path_; }
 
 bool DataFolder::Writable() const { return writable_; }
 
-std::filesystem::path DataFolder::File(std::string_view name) const {
-    // A rooted name would replace the folder in the join and escape it.
-    return path_ / std::filesystem::path(name).relative_path();
+std::optional<std::filesystem::path> DataFolder::File(std::string_view name) const {
+    const std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
+    // A rooted name would replace the folder in the join; what is left of the
+    // name after ".." steps must still start inside the folder.
+    if (relative.empty() || relative.has_root_path() || relative == "." ||
+        *relative.begin() == "..") {
+        logger_->error("data folder {}: file name {} does not stay inside the folder; refused",
+                       QuotePath(path_), engine::Quote(name));
+        return std::nullopt;
+    }
+    return path_ / relative;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -16,10 +17,13 @@ public:
 
     const std::filesystem::path& Path() const;
     bool Writable() const;
-    std::filesystem::path File(std::string_view name) const;
+    // The path of a file in the folder; none, and a log line, for a name that
+    // would leave it (absolute, or climbing out with "..").
+    std::optional<std::filesystem::path> File(std::string_view name) const;
 
 private:
     std::filesystem::path path_;
+    std::shared_ptr<spdlog::logger> logger_;
     bool writable_ = false;
 };
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "engine/Log.h"
 #include "platform/DataFolder.h"
 #include "platform/TempDir.h"
@@ -47,7 +51,30 @@ TEST_F(DataFolderTest, PathInALogLineStaysOnOneLine) {
 
 TEST_F(DataFolderTest, FileNamesStayInsideTheFolder) {
     DataFolder folder(dir.Path(), logging.Get("platform"));
-    EXPECT_EQ(folder.File("/etc/passwd"), dir / "etc" / "passwd");
+    struct Case {
+        std::string name;
+        std::optional<fs::path> path;
+    };
+    const std::vector<Case> cases = {
+        {"prefs.json", dir / "prefs.json"},
+        {"cache/open.json", dir / "cache" / "open.json"},
+        {"a/../b", dir / "b"},
+        {"./c", dir / "c"},
+        {"../x", std::nullopt},
+        {"a/../../x", std::nullopt},
+        {"..", std::nullopt},
+        {"/etc/passwd", std::nullopt},
+        {"//x", std::nullopt},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"a/..", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.name + "\"");
+        log->Clear();
+        EXPECT_EQ(folder.File(c.name), c.path);
+        EXPECT_EQ(log->Count("file name \"" + c.name + "\" does not stay inside"), c.path ? 0 : 1);
+    }
 }
 
 }  // namespace
