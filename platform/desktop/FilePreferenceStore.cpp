@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <utility>
 #include <variant>
@@ -68,17 +70,48 @@ std::optional<WriteFailure> WriteAll(int fd, std::string_view content) {
     return std::nullopt;
 }
 
-fs::path TemporaryPath(const fs::path& file) {
-    fs::path temporary = file;
-    temporary += ".tmp";
-    return temporary;
+// Temporary files are the file's name, this mark and a random suffix.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+// Names already taken are tried again; this many in a row means something else is wrong.
+constexpr int kTemporaryAttempts = 16;
+
+fs::path FolderOf(const fs::path& file) {
+    fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+// A fresh file beside `file` that nobody else has open: a name that is taken,
+// even by a link planted there, is never opened, so no link can redirect the
+// write. Returns the descriptor, or -1 with errno set.
+int CreateTemporary(const fs::path& file, fs::path& temporary) {
+    std::random_device random;
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        const std::uint64_t suffix = (std::uint64_t(random()) << 32) | random();
+        temporary = file;
+        temporary += fmt::format("{}{:016x}", kTemporaryMark, suffix);
+        int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Writers killed between creating and renaming leave their temporaries behind.
+void RemoveStaleTemporaries(const fs::path& file) {
+    const std::string prefix = file.filename().string() + std::string(kTemporaryMark);
+    std::error_code error;
+    for (fs::directory_iterator it(FolderOf(file), error), end; !error && it != end;
+         it.increment(error)) {
+        // Unlinking removes a link itself, never what it points at.
+        if (it->path().filename().string().starts_with(prefix)) ::unlink(it->path().c_str());
+    }
 }
 
 // Temporary file, write, sync, rename over the file, sync the folder: at every
 // moment the file's name points at a complete document.
 std::optional<WriteFailure> WriteAtomically(const fs::path& file, std::string_view content) {
-    const fs::path temporary = TemporaryPath(file);
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    fs::path temporary;
+    FileDescriptor fd(CreateTemporary(file, temporary));
     if (!fd.Valid()) return WriteFailure{"create temporary file", errno};
 
     auto failed = [&](WriteFailure failure) {
@@ -97,9 +130,7 @@ std::optional<WriteFailure> WriteAtomically(const fs::path& file, std::string_vi
     if (fd.Close() != 0) return failed({"close temporary file", errno});
     if (::rename(temporary.c_str(), file.c_str()) != 0) return failed({"replace file", errno});
 
-    fs::path folder = file.parent_path();
-    if (folder.empty()) folder = ".";
-    FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folderFd(::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.Valid()) ::fsync(folderFd.Get());
     return std::nullopt;
 }
@@ -156,6 +187,7 @@ FilePreferenceStore::FilePreferenceStore(fs::path file, std::shared_ptr<spdlog::
                                          Options options)
     : file_(std::move(file)), logger_(std::move(logger)), options_(options) {
     Load();
+    if (persistent_) RemoveStaleTemporaries(file_);
 }
 
 FilePreferenceStore::~FilePreferenceStore() {

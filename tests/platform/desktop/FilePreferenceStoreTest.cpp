@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -42,6 +43,15 @@ protected:
         auto document = nlohmann::json::parse(ReadFile(file), nullptr, false);
         if (document.is_discarded() || !document["ints"].contains(key)) return std::nullopt;
         return document["ints"][key].get<int>();
+    }
+
+    // Files beside the store's own, such as temporaries left behind.
+    std::vector<std::string> Others() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.Path())) {
+            if (entry.path() != file) names.push_back(entry.path().filename().string());
+        }
+        return names;
     }
 
     fs::path Aside(int n) const {
@@ -122,6 +132,30 @@ TEST_F(FilePreferenceStoreTest, WritesAreCoalescedToTheWriteInterval) {
 TEST_F(FilePreferenceStoreTest, PendingChangesAreWrittenOnDestruction) {
     Open()->SetInt("attempt", 2);
     EXPECT_EQ(OnDisk("attempt"), 2);
+}
+
+// Temporary names cannot be planted: a link at one is neither followed nor opened.
+TEST_F(FilePreferenceStoreTest, LinksAtTemporaryNamesAreNeverFollowed) {
+    const fs::path victim = dir / "victim";
+    WriteFile(victim, "precious");
+    const fs::path fixedName = file.string() + ".tmp";
+    const fs::path staleName = file.string() + ".tmp-0123456789abcdef";
+    fs::create_symlink(victim, fixedName);
+    fs::create_symlink(victim, staleName);
+
+    auto store = Open();
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(staleName)))
+        << "a stale temporary, link or not, is swept away";
+    store->SetInt("cLevel", 2);
+    store->Flush();
+    store->SetInt("cLevel", 3);
+    store->Flush();
+
+    EXPECT_EQ(ReadFile(victim), "precious");
+    EXPECT_FALSE(store->Dirty());
+    EXPECT_EQ(OnDisk("cLevel"), 3);
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_THAT(Others(), ::testing::UnorderedElementsAre("victim", "prefs.json.tmp"));
 }
 
 TEST_F(FilePreferenceStoreTest, CorruptFileIsSetAsideAndTheGameStartsFromDefaults) {
@@ -236,7 +270,7 @@ TEST_F(FilePreferenceStoreTest, FailedWriteKeepsTheLastGoodFileAndIsRetried) {
         ::setrlimit(RLIMIT_FSIZE, &original);
 
         if (ReadFile(file) != lastGood) return "last good file was changed";
-        if (fs::exists(file.string() + ".tmp")) return "temporary file left behind";
+        if (!Others().empty()) return "temporary file left behind";
         if (!store->Dirty()) return "failed write counted as done";
         if (log->Count("cannot write preferences") != 1) return "not logged exactly once";
         store->Flush();
@@ -311,7 +345,7 @@ TEST_F(FilePreferenceStoreTest, KilledWriterLeavesALoadableFile) {
                   std::string(std::size_t(sequence % 700), 'x') + std::to_string(sequence));
         last = sequence;
     }
-    EXPECT_FALSE(fs::exists(Aside(1)));
+    EXPECT_TRUE(Others().empty()) << "a temporary the kill left behind survived a restart";
     ::munmap(shared, sizeof(std::atomic<int>));
 }
 
