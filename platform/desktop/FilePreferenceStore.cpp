@@ -1,7 +1,7 @@
 #include "platform/desktop/FilePreferenceStore.h"
 
-#include "platform/JsonNumbers.h"
 #include "platform/QuotePath.h"
+#include "platform/desktop/PreferenceDocument.h"
 
 #include <fcntl.h>
 #include <spdlog/fmt/fmt.h>
@@ -12,22 +12,20 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <limits>
-#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 #include <utility>
-#include <variant>
 
 namespace platform {
 
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
 // Aside names are tried in order; this many taken means something else is wrong.
 constexpr int kMaxAsideNames = 1000;
+// Bad entries logged one by one; the rest are counted in one line.
+constexpr std::size_t kMaxLoggedBadEntries = 20;
 
 struct WriteFailure {
     std::string step;
@@ -145,42 +143,6 @@ int MoveWithoutReplacing(const fs::path& from, const fs::path& to) {
     return 0;
 }
 
-struct ParsedPreferences {
-    MemoryPreferenceStore::IntMap ints;
-    MemoryPreferenceStore::StringMap strings;
-};
-
-// Returns the values, or why the document is not a preferences document.
-std::variant<ParsedPreferences, std::string> ParsePreferences(const std::string& text) {
-    Json document = Json::parse(text, nullptr, false);
-    if (document.is_discarded()) return std::string("not valid JSON (empty or truncated?)");
-    if (!document.is_object()) return std::string("the document is not a JSON object");
-    ParsedPreferences parsed;
-    if (auto ints = document.find("ints"); ints != document.end()) {
-        if (!ints->is_object()) return std::string("\"ints\" is not an object");
-        for (const auto& [key, value] : ints->items()) {
-            if (!IsInt32(value)) return "\"ints\".\"" + key + "\" is not a 32-bit integer";
-            parsed.ints.emplace(key, value.get<int>());
-        }
-    }
-    if (auto strings = document.find("strings"); strings != document.end()) {
-        if (!strings->is_object()) return std::string("\"strings\" is not an object");
-        for (const auto& [key, value] : strings->items()) {
-            if (!value.is_string()) return "\"strings\".\"" + key + "\" is not a string";
-            parsed.strings.emplace(key, value.get<std::string>());
-        }
-    }
-    return parsed;
-}
-
-std::string Serialise(const MemoryPreferenceStore& values) {
-    Json document = {{"ints", Json::object()}, {"strings", Json::object()}};
-    for (const auto& [key, value] : values.Ints()) document["ints"][key] = value;
-    for (const auto& [key, value] : values.Strings()) document["strings"][key] = value;
-    // Replacing invalid UTF-8 keeps one odd text from blocking every later write.
-    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
 }  // namespace
 
 FilePreferenceStore::FilePreferenceStore(fs::path file, std::shared_ptr<spdlog::logger> logger,
@@ -268,43 +230,57 @@ void FilePreferenceStore::Load() {
         return;
     }
 
-    auto parsed = ParsePreferences(text.str());
+    auto parsed = ParsePreferenceDocument(text.str());
     if (auto* reason = std::get_if<std::string>(&parsed)) {
-        SetAsideCorruptFile(*reason);
+        SetAsideCorruptFile(*reason, "from defaults");
         return;
     }
-    auto& values = std::get<ParsedPreferences>(parsed);
-    values_ = MemoryPreferenceStore(std::move(values.ints), std::move(values.strings));
-    logger_->debug("loaded {} preferences from {}",
-                   values_.Ints().size() + values_.Strings().size(), QuotePath(file_));
+    auto& document = std::get<PreferenceDocument>(parsed);
+    const auto& bad = document.badEntries;
+    for (std::size_t i = 0; i < bad.size() && i < kMaxLoggedBadEntries; ++i)
+        logger_->error("preferences file {}: {}; left out", QuotePath(file_), bad[i]);
+    if (bad.size() > kMaxLoggedBadEntries) {
+        logger_->error("preferences file {}: {} more bad entries left out", QuotePath(file_),
+                       bad.size() - kMaxLoggedBadEntries);
+    }
+    values_ = MemoryPreferenceStore(std::move(document.ints), std::move(document.strings));
+    const std::size_t loaded = values_.Ints().size() + values_.Strings().size();
+    if (!bad.empty()) {
+        // Once the file is aside, only a write keeps the good entries for the next run.
+        dirty_ = true;
+        SetAsideCorruptFile(fmt::format("{} bad entries", bad.size()),
+                            fmt::format("with the {} good entries", loaded));
+        return;
+    }
+    logger_->debug("loaded {} preferences from {}", loaded, QuotePath(file_));
 }
 
-void FilePreferenceStore::SetAsideCorruptFile(std::string_view reason) {
+// The file may be the only copy of a player's progress: it is moved, never
+// written over, and when it cannot be moved it is left alone.
+void FilePreferenceStore::SetAsideCorruptFile(std::string_view reason, std::string_view start) {
     int lastError = 0;
     for (int n = 1; n <= kMaxAsideNames; ++n) {
         fs::path aside = file_;
         aside += ".corrupt-" + std::to_string(n);
         lastError = MoveWithoutReplacing(file_, aside);
         if (lastError == 0) {
-            logger_->error(
-                "preferences file {} is corrupt ({}); moved it to {} and starting from defaults",
-                QuotePath(file_), reason, QuotePath(aside));
+            logger_->error("preferences file {} is corrupt ({}); moved it to {}, starting {}",
+                           QuotePath(file_), reason, QuotePath(aside), start);
             return;
         }
         if (lastError != EEXIST) break;
     }
-    // The file may be the only copy of a player's progress: never write over it.
     persistent_ = false;
     logger_->error(
         "preferences file {} is corrupt ({}) and cannot be moved aside ({}); running in memory "
-        "from defaults and leaving the file untouched",
-        QuotePath(file_), reason, ErrorText(lastError));
+        "{} and leaving the file untouched",
+        QuotePath(file_), reason, ErrorText(lastError), start);
 }
 
 void FilePreferenceStore::Write() {
     if (!persistent_) return;
     lastWrite_ = now_;
-    if (auto failure = WriteAtomically(file_, Serialise(values_))) {
+    if (auto failure = WriteAtomically(file_, SerialisePreferenceDocument(values_))) {
         LogFailureOnce(
             failure->step + ":" + std::to_string(failure->error),
             fmt::format("cannot write preferences to {} ({}: {}); values kept in memory, "

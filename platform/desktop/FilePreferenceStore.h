@@ -54,7 +54,8 @@ public:
 
 private:
     void Load();
-    void SetAsideCorruptFile(std::string_view reason);
+    // `start` says what the store starts from, e.g. "from defaults".
+    void SetAsideCorruptFile(std::string_view reason, std::string_view start);
     void Write();
     void LogFailureOnce(const std::string& kind, const std::string& message);
 

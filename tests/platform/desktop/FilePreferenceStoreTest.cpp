@@ -158,20 +158,15 @@ TEST_F(FilePreferenceStoreTest, LinksAtTemporaryNamesAreNeverFollowed) {
     EXPECT_THAT(Others(), ::testing::UnorderedElementsAre("victim", "prefs.json.tmp"));
 }
 
-TEST_F(FilePreferenceStoreTest, CorruptFileIsSetAsideAndTheGameStartsFromDefaults) {
+TEST_F(FilePreferenceStoreTest, FileThatIsNoJsonObjectIsSetAsideAndTheGameStartsFromDefaults) {
     const std::vector<std::string> corrupt = {
-        "",
-        "{\"ints\": {\"cLevel\": 4",
-        "garbage",
-        "[1, 2]",
-        "{\"ints\": []}",
-        "{\"ints\": {\"cLevel\": \"4\"}}",
-        "{\"ints\": {\"cLevel\": 4294967296}}",
-        "{\"ints\": {\"cLevel\": 1.5}}",
-        "{\"strings\": {\"s\": 5}}",
+        "",        "{\"ints\": {\"cLevel\": 4",
+        "garbage", "{\"ints\": {\"cLevel\": 4}} trailing",
+        "[1, 2]",  "5",
+        "null",    std::string(100000, '['),
     };
     for (const auto& content : corrupt) {
-        SCOPED_TRACE("\"" + content + "\"");
+        SCOPED_TRACE("\"" + content.substr(0, 40) + "\"");
         fs::remove(Aside(1));
         log->Clear();
         WriteFile(file, content);
@@ -181,7 +176,8 @@ TEST_F(FilePreferenceStoreTest, CorruptFileIsSetAsideAndTheGameStartsFromDefault
         EXPECT_FALSE(fs::exists(file));
         EXPECT_EQ(ReadFile(Aside(1)), content);
         EXPECT_EQ(log->Count(file.string() + "\" is corrupt"), 1);
-        EXPECT_TRUE(log->Contains("moved it to \"" + Aside(1).string() + "\""));
+        EXPECT_TRUE(
+            log->Contains("moved it to \"" + Aside(1).string() + "\", starting from defaults"));
 
         store->SetInt("cLevel", 1);
         store->Flush();
@@ -189,6 +185,81 @@ TEST_F(FilePreferenceStoreTest, CorruptFileIsSetAsideAndTheGameStartsFromDefault
         EXPECT_EQ(ReadFile(Aside(1)), content);
         fs::remove(file);
     }
+}
+
+// One bad entry costs that entry, not the player's progress.
+TEST_F(FilePreferenceStoreTest, BadEntriesAreLeftOutAndEveryGoodOneLoads) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    struct Case {
+        std::string content;
+        nlohmann::json kept;                  // the document written back
+        std::vector<std::string> badEntries;  // what the log lines name
+    };
+    const nlohmann::json both = {{"ints", {{"rLevel", 7}}}, {"strings", {{"s", "x"}}}};
+    const nlohmann::json intsOnly = {{"ints", {{"rLevel", 7}}},
+                                     {"strings", nlohmann::json::object()}};
+    const std::vector<Case> cases = {
+        {R"({"ints": {"cLevel": 1.5, "rLevel": 7}, "strings": {"s": "x"}})",
+         both,
+         {"\"ints\" entry \"cLevel\" is not a 32-bit integer"}},
+        {R"({"ints": {"cLevel": "4", "rLevel": 7, "a": 4294967296, "b": -2147483649, "c": true},
+             "strings": {"s": "x"}})",
+         both,
+         {"\"cLevel\" is not", "\"a\" is not", "\"b\" is not", "\"c\" is not"}},
+        {R"({"ints": {"rLevel": 7, "huge": 1e400, "tiny": -2e999}, "strings": {"s": "x"}})",
+         both,
+         {"\"ints\" entry \"huge\" is not", "\"ints\" entry \"tiny\" is not"}},
+        {R"({"ints": {"rLevel": 7, "nested": {"deeper": 1}}, "strings": {"s": "x", "n": ["y"]}})",
+         both,
+         {"\"ints\" entry \"nested\" is not", "\"strings\" entry \"n\" is not a text"}},
+        {R"({"ints": {"rLevel": 7, "deep": )" + deep + R"(}, "strings": {"s": "x"}})",
+         both,
+         {"\"ints\" entry \"deep\" is not"}},
+        {R"({"ints": [1, 2], "strings": {"s": "x"}})",
+         {{"ints", nlohmann::json::object()}, {"strings", {{"s", "x"}}}},
+         {"\"ints\" is not an object"}},
+        {R"({"ints": {"rLevel": 7}, "strings": "s", "other": {"s": "y"}})",
+         intsOnly,
+         {"\"strings\" is not an object"}},
+        {R"({"ints": {"rLevel": 7, "two\nlines": 0.5}})",
+         intsOnly,
+         {"\"ints\" entry \"two\\nlines\" is not"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content.substr(0, 80));
+        fs::remove(Aside(1));
+        log->Clear();
+        WriteFile(file, c.content);
+        auto store = Open();
+        for (const auto& [key, value] : c.kept["ints"].items())
+            EXPECT_EQ(store->GetInt(key, -1), value.get<int>()) << key;
+        for (const auto& [key, value] : c.kept["strings"].items())
+            EXPECT_EQ(store->GetString(key, "-"), value.get<std::string>()) << key;
+        for (const auto& entry : c.badEntries) EXPECT_EQ(log->Count(entry), 1) << entry;
+        EXPECT_EQ(log->Count("; left out"), static_cast<int>(c.badEntries.size()));
+        for (const auto& line : log->Lines()) EXPECT_EQ(line.text.find('\n'), std::string::npos);
+        EXPECT_TRUE(log->Contains(std::to_string(c.badEntries.size()) +
+                                  " bad entries); moved it to \"" + Aside(1).string() +
+                                  "\", starting with the"));
+        EXPECT_EQ(ReadFile(Aside(1)), c.content);
+
+        EXPECT_TRUE(store->Dirty()) << "the file is gone until the good entries are written back";
+        store->Tick(0.0);
+        EXPECT_EQ(nlohmann::json::parse(ReadFile(file), nullptr, false), c.kept);
+        EXPECT_EQ(ReadFile(Aside(1)), c.content);
+        fs::remove(file);
+    }
+}
+
+TEST_F(FilePreferenceStoreTest, ManyBadEntriesAreCountedRatherThanListed) {
+    std::string content = "{\"ints\": {";
+    for (int i = 0; i < 100; ++i) content += "\"k" + std::to_string(i) + "\": \"x\", ";
+    content += "\"cLevel\": 3}}";
+    WriteFile(file, content);
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("cLevel"), 3);
+    EXPECT_EQ(log->Count("; left out"), 20);
+    EXPECT_EQ(log->Count("80 more bad entries left out"), 1);
 }
 
 TEST_F(FilePreferenceStoreTest, EarlierAsideCopiesAreNeverOverwritten) {
