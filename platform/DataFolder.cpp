@@ -4,6 +4,7 @@
 #include "platform/QuotePath.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,10 @@ namespace platform {
 
 namespace {
 
+// Lives in the folder for good: removing it would let a newcomer lock a fresh
+// file while an owner still holds the old one.
+constexpr const char* kLockFile = ".lock";
+
 // Permission bits say little (a root process ignores them, a read-only mount
 // overrides them), so the folder is tried for real with a file of our own.
 std::error_code ProbeWrite(const std::filesystem::path& folder) {
@@ -24,6 +29,19 @@ std::error_code ProbeWrite(const std::filesystem::path& folder) {
     ::close(fd);
     ::unlink(probe.c_str());
     return {};
+}
+
+// An advisory lock that belongs to the open file, not the process, so a second
+// holder in the same process is refused too. Returns the descriptor, or -1
+// with errno set.
+int Lock(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / kLockFile;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
 }
 
 }  // namespace
@@ -45,7 +63,27 @@ DataFolder::DataFolder(std::filesystem::path path, std::shared_ptr<spdlog::logge
                        QuotePath(path_), probe.message());
         return;
     }
+    lockFd_ = Lock(path_);
+    if (lockFd_ < 0) {
+        const int lockError = errno;
+        if (lockError == EWOULDBLOCK) {
+            logger_->warn(
+                "data folder {} is in use by another process; running in memory: what is stored "
+                "there is read, nothing is written",
+                QuotePath(path_));
+        } else {
+            logger_->error(
+                "data folder {} cannot be locked ({}); running in memory: what is stored there is "
+                "read, nothing is written",
+                QuotePath(path_), std::generic_category().message(lockError));
+        }
+        return;
+    }
     writable_ = true;
+}
+
+DataFolder::~DataFolder() {
+    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 const std::filesystem::path& DataFolder::Path() const { return path_; }

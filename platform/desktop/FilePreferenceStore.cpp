@@ -147,7 +147,16 @@ int MoveWithoutReplacing(const fs::path& from, const fs::path& to) {
 
 FilePreferenceStore::FilePreferenceStore(fs::path file, std::shared_ptr<spdlog::logger> logger,
                                          Options options)
-    : file_(std::move(file)), logger_(std::move(logger)), options_(options) {
+    : file_(std::move(file)),
+      logger_(std::move(logger)),
+      options_(std::move(options)),
+      persistent_(!options_.folder || options_.folder->Writable()) {
+    if (!persistent_) {
+        logger_->warn(
+            "preferences file {} is only read: its data folder is not writable; changes last "
+            "for this run only",
+            QuotePath(file_));
+    }
     Load();
     if (persistent_) RemoveStaleTemporaries(file_);
 }
@@ -258,6 +267,12 @@ void FilePreferenceStore::Load() {
 // The file may be the only copy of a player's progress: it is moved, never
 // written over, and when it cannot be moved it is left alone.
 void FilePreferenceStore::SetAsideCorruptFile(std::string_view reason, std::string_view start) {
+    if (!persistent_) {
+        logger_->error(
+            "preferences file {} is corrupt ({}); running in memory {} and leaving it where it is",
+            QuotePath(file_), reason, start);
+        return;
+    }
     int lastError = 0;
     for (int n = 1; n <= kMaxAsideNames; ++n) {
         fs::path aside = file_;

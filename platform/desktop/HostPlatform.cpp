@@ -22,7 +22,7 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
         host.dataFolder = std::make_shared<DataFolder>(options.dataFolder, log);
         auto file = std::make_shared<FilePreferenceStore>(
             host.dataFolder->File(kPreferenceFile).value(), log,
-            FilePreferenceStoreOptions{options.preferenceWriteInterval});
+            FilePreferenceStoreOptions{options.preferenceWriteInterval, host.dataFolder});
         world.frameEnded.Connect(
             [file, &world] { file->Tick(world.Time().RealtimeSinceStartup()); });
         world.focusChanged.Connect([file](bool hasFocus) {

@@ -19,6 +19,7 @@
 
 #include "engine/Log.h"
 #include "platform/ChildProcess.h"
+#include "platform/DataFolder.h"
 #include "platform/TempDir.h"
 #include "platform/desktop/FilePreferenceStore.h"
 
@@ -33,9 +34,13 @@ class FilePreferenceStoreTest : public ::testing::Test {
 protected:
     FilePreferenceStoreTest() { logging.SetConsoleLevel(spdlog::level::off); }
 
-    std::unique_ptr<FilePreferenceStore> Open(double writeInterval = 1.0) {
-        return std::make_unique<FilePreferenceStore>(file, logging.Get("platform"),
-                                                     FilePreferenceStoreOptions{writeInterval});
+    std::unique_ptr<FilePreferenceStore> Open(double writeInterval = 1.0,
+                                              std::shared_ptr<const DataFolder> folder = nullptr) {
+        return std::make_unique<FilePreferenceStore>(
+            file, logging.Get("platform"), FilePreferenceStoreOptions{writeInterval, folder});
+    }
+    std::shared_ptr<DataFolder> Folder() {
+        return std::make_shared<DataFolder>(dir.Path(), logging.Get("platform"));
     }
 
     // What a fresh start would read, without going through the store.
@@ -292,6 +297,56 @@ TEST_F(FilePreferenceStoreTest, CorruptFileThatCannotBeMovedIsNeverWrittenOver) 
         return "";
     });
     EXPECT_EQ(failure, "");
+}
+
+// A second run of the game on the same folder reads what the first stored and
+// never writes over it, whatever shape the file is in.
+TEST_F(FilePreferenceStoreTest, StoreInAFolderOwnedElsewhereOnlyReads) {
+    auto owner = Folder();
+    auto notOurs = Folder();
+    ASSERT_FALSE(notOurs->Writable());
+    const fs::path stale = file.string() + ".tmp-0123456789abcdef";
+    struct Case {
+        std::string content;
+        int cLevel;
+    };
+    const std::vector<Case> cases = {
+        {R"({"ints": {"cLevel": 3}})", 3},
+        {R"({"ints": {"cLevel": 3, "bad": 1.5}})", 3},
+        {"garbage", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        WriteFile(file, c.content);
+        WriteFile(stale, "");
+        auto store = Open(0.0, notOurs);
+        EXPECT_FALSE(store->Persistent());
+        EXPECT_EQ(store->GetInt("cLevel", -1), c.cLevel);
+        store->SetInt("cLevel", 9);
+        store->Tick(100.0);
+        store->Flush();
+        EXPECT_EQ(store->GetInt("cLevel"), 9);
+        EXPECT_TRUE(store->Dirty());
+        store.reset();
+        EXPECT_EQ(ReadFile(file), c.content);
+        EXPECT_TRUE(fs::exists(stale)) << "the owner's temporaries are the owner's";
+        EXPECT_FALSE(fs::exists(Aside(1)));
+    }
+    EXPECT_EQ(log->Count("is only read"), 3);
+    EXPECT_EQ(log->Count("leaving it where it is"), 2);
+}
+
+// The host's signals may keep the store after everything else is gone; the
+// folder's lock must last until its final write.
+TEST_F(FilePreferenceStoreTest, StoreHoldsItsFolderUntilItsLastWrite) {
+    auto folder = Folder();
+    auto store = Open(1.0, folder);
+    folder.reset();
+    EXPECT_FALSE(Folder()->Writable());
+    store->SetInt("cLevel", 4);
+    store.reset();
+    EXPECT_EQ(OnDisk("cLevel"), 4);
+    EXPECT_TRUE(Folder()->Writable());
 }
 
 TEST_F(FilePreferenceStoreTest, PathThatIsAFolderIsLeftAlone) {
