@@ -171,7 +171,7 @@ TEST_F(FilePreferenceStoreTest, FileThatIsNoJsonObjectIsSetAsideAndTheGameStarts
         "null",    std::string(100000, '['),
     };
     for (const auto& content : corrupt) {
-        SCOPED_TRACE("\"" + content.substr(0, 40) + "\"");
+        SCOPED_TRACE(content.substr(0, 40));
         fs::remove(Aside(1));
         log->Clear();
         WriteFile(file, content);
