@@ -155,10 +155,11 @@ std::variant<PreferenceDocument, std::string> ParsePreferenceDocument(std::strin
         if (reader.NotAnObject()) return std::string("the document is not a JSON object");
 
         const auto failure = reader.ParseFailure().value_or(DocumentReader::Failure{});
-        const bool blankable = failure.id == kNumberOverflow && failure.length >= 4 &&
-                               failure.length <= failure.end && failure.end <= input.size() &&
-                               blanks < kMaxOutOfRangeNumbers;
-        if (!blankable) return fmt::format("not valid JSON at byte {}", failure.end);
+        const bool outOfRange = failure.id == kNumberOverflow && failure.length >= 4 &&
+                                failure.length <= failure.end && failure.end <= input.size();
+        if (!outOfRange) return fmt::format("not valid JSON at byte {}", failure.end);
+        if (blanks == kMaxOutOfRangeNumbers)
+            return fmt::format("more than {} numbers out of range", kMaxOutOfRangeNumbers);
         // Same length, so the later positions stay where they are. The entry then
         // reads as null: not a number and not a text, so it is left out as bad.
         if (blanked.empty()) blanked = text;

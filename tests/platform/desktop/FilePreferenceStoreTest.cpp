@@ -164,11 +164,15 @@ TEST_F(FilePreferenceStoreTest, LinksAtTemporaryNamesAreNeverFollowed) {
 }
 
 TEST_F(FilePreferenceStoreTest, FileThatIsNoJsonObjectIsSetAsideAndTheGameStartsFromDefaults) {
+    std::string outOfRange = "{\"ints\": {\"cLevel\": 4";
+    for (int i = 0; i < 17; ++i) outOfRange += ", \"k" + std::to_string(i) + "\": 1e400";
+    outOfRange += "}}";
     const std::vector<std::string> corrupt = {
-        "",        "{\"ints\": {\"cLevel\": 4",
-        "garbage", "{\"ints\": {\"cLevel\": 4}} trailing",
-        "[1, 2]",  "5",
-        "null",    std::string(100000, '['),
+        outOfRange,  // past what is worth reading again
+        "",         "{\"ints\": {\"cLevel\": 4",
+        "garbage",  "{\"ints\": {\"cLevel\": 4}} trailing",
+        "[1, 2]",   "5",
+        "null",     std::string(100000, '['),
     };
     for (const auto& content : corrupt) {
         SCOPED_TRACE(content.substr(0, 40));
