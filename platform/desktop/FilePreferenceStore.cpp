@@ -257,8 +257,9 @@ void FilePreferenceStore::Load() {
     if (!bad.empty()) {
         // Once the file is aside, only a write keeps the good entries for the next run.
         dirty_ = true;
-        SetAsideCorruptFile(fmt::format("{} bad entries", bad.size()),
-                            fmt::format("with the {} good entries", loaded));
+        SetAsideCorruptFile(
+            fmt::format("{} bad {}", bad.size(), bad.size() == 1 ? "entry" : "entries"),
+            fmt::format("with the {} good entries", loaded));
         return;
     }
     logger_->debug("loaded {} preferences from {}", loaded, QuotePath(file_));

@@ -247,8 +247,10 @@ TEST_F(FilePreferenceStoreTest, BadEntriesAreLeftOutAndEveryGoodOneLoads) {
         for (const auto& entry : c.badEntries) EXPECT_EQ(log->Count(entry), 1) << entry;
         EXPECT_EQ(log->Count("; left out"), static_cast<int>(c.badEntries.size()));
         for (const auto& line : log->Lines()) EXPECT_EQ(line.text.find('\n'), std::string::npos);
-        EXPECT_TRUE(log->Contains(std::to_string(c.badEntries.size()) +
-                                  " bad entries); moved it to \"" + Aside(1).string() +
+        const std::string count = c.badEntries.size() == 1
+                                      ? "1 bad entry"
+                                      : std::to_string(c.badEntries.size()) + " bad entries";
+        EXPECT_TRUE(log->Contains(count + "); moved it to \"" + Aside(1).string() +
                                   "\", starting with the"));
         EXPECT_EQ(ReadFile(Aside(1)), c.content);
 
