@@ -1,6 +1,10 @@
 #include "platform/DataFolder.h"
 
+#include "engine/Quote.h"
+#include "platform/QuotePath.h"
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +15,10 @@
 namespace platform {
 
 namespace {
+
+// Lives in the folder for good: removing it would let a newcomer lock a fresh
+// file while an owner still holds the old one.
+constexpr const char* kLockFile = ".lock";
 
 // Permission bits say little (a root process ignores them, a read-only mount
 // overrides them), so the folder is tried for real with a file of our own.
@@ -23,35 +31,76 @@ std::error_code ProbeWrite(const std::filesystem::path& folder) {
     return {};
 }
 
+// An advisory lock that belongs to the open file, not the process, so a second
+// holder in the same process is refused too. Returns the descriptor, or -1
+// with errno set.
+int Lock(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / kLockFile;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
 }  // namespace
 
 DataFolder::DataFolder(std::filesystem::path path, std::shared_ptr<spdlog::logger> logger)
-    : path_(std::move(path)) {
+    : path_(std::move(path)), logger_(std::move(logger)) {
     std::error_code error;
     std::filesystem::create_directories(path_, error);
     if (!error && !std::filesystem::is_directory(path_, error)) {
         error = std::make_error_code(std::errc::not_a_directory);
     }
     if (error) {
-        logger->error("data folder {} cannot be created ({}); files will not be kept",
-                      path_.string(), error.message());
+        logger_->error("data folder {} cannot be created ({}); files will not be kept",
+                       QuotePath(path_), error.message());
         return;
     }
     if (auto probe = ProbeWrite(path_)) {
-        logger->error("data folder {} is not writable ({}); files will not be kept", path_.string(),
-                      probe.message());
+        logger_->error("data folder {} is not writable ({}); files will not be kept",
+                       QuotePath(path_), probe.message());
+        return;
+    }
+    lockFd_ = Lock(path_);
+    if (lockFd_ < 0) {
+        const int lockError = errno;
+        if (lockError == EWOULDBLOCK) {
+            logger_->warn(
+                "data folder {} is in use by another process; running in memory: what is stored "
+                "there is read, nothing is written",
+                QuotePath(path_));
+        } else {
+            logger_->error(
+                "data folder {} cannot be locked ({}); running in memory: what is stored there is "
+                "read, nothing is written",
+                QuotePath(path_), std::generic_category().message(lockError));
+        }
         return;
     }
     writable_ = true;
+}
+
+DataFolder::~DataFolder() {
+    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 const std::filesystem::path& DataFolder::Path() const { return path_; }
 
 bool DataFolder::Writable() const { return writable_; }
 
-std::filesystem::path DataFolder::File(std::string_view name) const {
-    // A rooted name would replace the folder in the join and escape it.
-    return path_ / std::filesystem::path(name).relative_path();
+std::optional<std::filesystem::path> DataFolder::File(std::string_view name) const {
+    const std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
+    // A rooted name would replace the folder in the join; what is left of the
+    // name after ".." steps must still start inside the folder.
+    if (relative.empty() || relative.has_root_path() || relative == "." ||
+        *relative.begin() == "..") {
+        logger_->error("data folder {}: file name {} does not stay inside the folder; refused",
+                       QuotePath(path_), engine::Quote(name));
+        return std::nullopt;
+    }
+    return path_ / relative;
 }
 
 }  // namespace platform

@@ -4,23 +4,37 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace platform {
 
-// The application's private folder for files that survive restarts.
+// The application's private folder for files that survive restarts. One
+// process at a time owns it, through a lock held for the object's life: two
+// writers sharing its files would undo each other's writes.
 class DataFolder {
 public:
-    // Creates the folder when missing and checks once that files can be made in it.
+    // Creates the folder when missing, checks once that files can be made in
+    // it and takes its lock without waiting.
     DataFolder(std::filesystem::path path, std::shared_ptr<spdlog::logger> logger);
+    ~DataFolder();
+
+    DataFolder(const DataFolder&) = delete;
+    DataFolder& operator=(const DataFolder&) = delete;
 
     const std::filesystem::path& Path() const;
+    // False when files cannot be made in the folder or another owner holds
+    // it: what is stored there may be read, but nothing may be written.
     bool Writable() const;
-    std::filesystem::path File(std::string_view name) const;
+    // The path of a file in the folder; none, and a log line, for a name that
+    // would leave it (absolute, or climbing out with "..").
+    std::optional<std::filesystem::path> File(std::string_view name) const;
 
 private:
     std::filesystem::path path_;
+    std::shared_ptr<spdlog::logger> logger_;
     bool writable_ = false;
+    int lockFd_ = -1;
 };
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/SavedVariables.h"
 
+#include "engine/Quote.h"
 #include "platform/JsonNumbers.h"
+#include "platform/QuotePath.h"
 
 #include <spdlog/fmt/fmt.h>
 
@@ -22,7 +24,7 @@ constexpr std::string_view kNaN = "NaN";
 constexpr std::string_view kInfinity = "Infinity";
 constexpr std::string_view kNegativeInfinity = "-Infinity";
 
-std::string Quoted(std::string_view name) { return fmt::format("saved variable \"{}\"", name); }
+std::string Quoted(std::string_view name) { return "saved variable " + engine::Quote(name); }
 
 // JSON has no NaN or infinity, so those go as text.
 Json FloatToJson(float value) {
@@ -82,7 +84,7 @@ std::variant<SavedValue, std::string> FromJson(const Json& entry) {
         if (!value->is_boolean()) return std::string("\"value\" is not a boolean");
         return SavedValue{value->get<bool>()};
     }
-    return "unknown type \"" + typeName + "\"";
+    return "unknown type " + engine::Quote(typeName);
 }
 
 }  // namespace
@@ -99,9 +101,9 @@ void SavedVariables::LoadStored() {
     if (document.is_discarded() || !document.is_object()) {
         // The text stays in the store until the next write, so it can still be looked at.
         logger_->error(
-            "saved variables under preference key \"{}\" are not a JSON object; using the "
-            "declared values",
-            storeKey_);
+            "saved variables under preference key {} are not a JSON object; using the declared "
+            "values",
+            engine::Quote(storeKey_));
         return;
     }
     for (const auto& [name, entry] : document.items()) {
@@ -122,7 +124,7 @@ void SavedVariables::Declare(std::string_view name, SavedValue initialValue) {
 int SavedVariables::LoadDeclarations(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        logger_->error("cannot read saved variable declarations from {}", file.string());
+        logger_->error("cannot read saved variable declarations from {}", QuotePath(file));
         return 0;
     }
     std::ostringstream text;
@@ -130,14 +132,14 @@ int SavedVariables::LoadDeclarations(const std::filesystem::path& file) {
     Json document = Json::parse(text.str(), nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         logger_->error("saved variable declarations in {} are not a JSON object; none declared",
-                       file.string());
+                       QuotePath(file));
         return 0;
     }
     int declared = 0;
     for (const auto& [name, entry] : document.items()) {
         auto parsed = FromJson(entry);
         if (auto* why = std::get_if<std::string>(&parsed)) {
-            logger_->error("{}: declaration of {} is skipped: {}", file.string(), Quoted(name),
+            logger_->error("{}: declaration of {} is skipped: {}", QuotePath(file), Quoted(name),
                            *why);
             continue;
         }
@@ -204,14 +206,14 @@ float SavedVariables::ReadFloatText(std::string_view name) const {
     std::string text = TextForm(name);
     if (auto number = culture_.ParseFloat(text)) return *number;
     throw SavedVariableError(
-        fmt::format("{} reads as \"{}\", which is not a float", Quoted(name), text));
+        fmt::format("{} reads as {}, which is not a float", Quoted(name), engine::Quote(text)));
 }
 
 int SavedVariables::ReadIntText(std::string_view name) const {
     std::string text = TextForm(name);
     if (auto number = culture_.ParseInt(text)) return *number;
     throw SavedVariableError(
-        fmt::format("{} reads as \"{}\", which is not an integer", Quoted(name), text));
+        fmt::format("{} reads as {}, which is not an integer", Quoted(name), engine::Quote(text)));
 }
 
 bool SavedVariables::ReadBool(std::string_view name) const {

@@ -1,30 +1,31 @@
 #include "platform/desktop/FilePreferenceStore.h"
 
-#include "platform/JsonNumbers.h"
+#include "platform/QuotePath.h"
+#include "platform/desktop/PreferenceDocument.h"
 
 #include <fcntl.h>
 #include <spdlog/fmt/fmt.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <limits>
-#include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <utility>
-#include <variant>
 
 namespace platform {
 
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
 // Aside names are tried in order; this many taken means something else is wrong.
 constexpr int kMaxAsideNames = 1000;
+// Bad entries logged one by one; the rest are counted in one line.
+constexpr std::size_t kMaxLoggedBadEntries = 20;
 
 struct WriteFailure {
     std::string step;
@@ -67,17 +68,48 @@ std::optional<WriteFailure> WriteAll(int fd, std::string_view content) {
     return std::nullopt;
 }
 
-fs::path TemporaryPath(const fs::path& file) {
-    fs::path temporary = file;
-    temporary += ".tmp";
-    return temporary;
+// Temporary files are the file's name, this mark and a random suffix.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+// Names already taken are tried again; this many in a row means something else is wrong.
+constexpr int kTemporaryAttempts = 16;
+
+fs::path FolderOf(const fs::path& file) {
+    fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+// A fresh file beside `file` that nobody else has open: a name that is taken,
+// even by a link planted there, is never opened, so no link can redirect the
+// write. Returns the descriptor, or -1 with errno set.
+int CreateTemporary(const fs::path& file, fs::path& temporary) {
+    std::random_device random;
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        const std::uint64_t suffix = (std::uint64_t(random()) << 32) | random();
+        temporary = file;
+        temporary += fmt::format("{}{:016x}", kTemporaryMark, suffix);
+        int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Writers killed between creating and renaming leave their temporaries behind.
+void RemoveStaleTemporaries(const fs::path& file) {
+    const std::string prefix = file.filename().string() + std::string(kTemporaryMark);
+    std::error_code error;
+    for (fs::directory_iterator it(FolderOf(file), error), end; !error && it != end;
+         it.increment(error)) {
+        // Unlinking removes a link itself, never what it points at.
+        if (it->path().filename().string().starts_with(prefix)) ::unlink(it->path().c_str());
+    }
 }
 
 // Temporary file, write, sync, rename over the file, sync the folder: at every
 // moment the file's name points at a complete document.
 std::optional<WriteFailure> WriteAtomically(const fs::path& file, std::string_view content) {
-    const fs::path temporary = TemporaryPath(file);
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    fs::path temporary;
+    FileDescriptor fd(CreateTemporary(file, temporary));
     if (!fd.Valid()) return WriteFailure{"create temporary file", errno};
 
     auto failed = [&](WriteFailure failure) {
@@ -96,9 +128,7 @@ std::optional<WriteFailure> WriteAtomically(const fs::path& file, std::string_vi
     if (fd.Close() != 0) return failed({"close temporary file", errno});
     if (::rename(temporary.c_str(), file.c_str()) != 0) return failed({"replace file", errno});
 
-    fs::path folder = file.parent_path();
-    if (folder.empty()) folder = ".";
-    FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folderFd(::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.Valid()) ::fsync(folderFd.Get());
     return std::nullopt;
 }
@@ -113,48 +143,22 @@ int MoveWithoutReplacing(const fs::path& from, const fs::path& to) {
     return 0;
 }
 
-struct ParsedPreferences {
-    MemoryPreferenceStore::IntMap ints;
-    MemoryPreferenceStore::StringMap strings;
-};
-
-// Returns the values, or why the document is not a preferences document.
-std::variant<ParsedPreferences, std::string> ParsePreferences(const std::string& text) {
-    Json document = Json::parse(text, nullptr, false);
-    if (document.is_discarded()) return std::string("not valid JSON (empty or truncated?)");
-    if (!document.is_object()) return std::string("the document is not a JSON object");
-    ParsedPreferences parsed;
-    if (auto ints = document.find("ints"); ints != document.end()) {
-        if (!ints->is_object()) return std::string("\"ints\" is not an object");
-        for (const auto& [key, value] : ints->items()) {
-            if (!IsInt32(value)) return "\"ints\".\"" + key + "\" is not a 32-bit integer";
-            parsed.ints.emplace(key, value.get<int>());
-        }
-    }
-    if (auto strings = document.find("strings"); strings != document.end()) {
-        if (!strings->is_object()) return std::string("\"strings\" is not an object");
-        for (const auto& [key, value] : strings->items()) {
-            if (!value.is_string()) return "\"strings\".\"" + key + "\" is not a string";
-            parsed.strings.emplace(key, value.get<std::string>());
-        }
-    }
-    return parsed;
-}
-
-std::string Serialise(const MemoryPreferenceStore& values) {
-    Json document = {{"ints", Json::object()}, {"strings", Json::object()}};
-    for (const auto& [key, value] : values.Ints()) document["ints"][key] = value;
-    for (const auto& [key, value] : values.Strings()) document["strings"][key] = value;
-    // Replacing invalid UTF-8 keeps one odd text from blocking every later write.
-    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
 }  // namespace
 
 FilePreferenceStore::FilePreferenceStore(fs::path file, std::shared_ptr<spdlog::logger> logger,
                                          Options options)
-    : file_(std::move(file)), logger_(std::move(logger)), options_(options) {
+    : file_(std::move(file)),
+      logger_(std::move(logger)),
+      options_(std::move(options)),
+      persistent_(!options_.folder || options_.folder->Writable()) {
+    if (!persistent_) {
+        logger_->warn(
+            "preferences file {} is only read: its data folder is not writable; changes last "
+            "for this run only",
+            QuotePath(file_));
+    }
     Load();
+    if (persistent_) RemoveStaleTemporaries(file_);
 }
 
 FilePreferenceStore::~FilePreferenceStore() {
@@ -213,14 +217,14 @@ void FilePreferenceStore::Load() {
     std::error_code error;
     fs::file_status status = fs::status(file_, error);
     if (status.type() == fs::file_type::not_found) {
-        logger_->info("no preferences file at {}; starting from defaults", file_.string());
+        logger_->info("no preferences file at {}; starting from defaults", QuotePath(file_));
         return;
     }
     if (error || !fs::is_regular_file(status)) {
         persistent_ = false;
         logger_->error(
             "preferences file {} cannot be read ({}); running in memory and leaving it untouched",
-            file_.string(), error ? error.message() : std::string("not a regular file"));
+            QuotePath(file_), error ? error.message() : std::string("not a regular file"));
         return;
     }
 
@@ -231,58 +235,79 @@ void FilePreferenceStore::Load() {
         persistent_ = false;
         logger_->error(
             "preferences file {} cannot be read; running in memory and leaving it untouched",
-            file_.string());
+            QuotePath(file_));
         return;
     }
 
-    auto parsed = ParsePreferences(text.str());
+    auto parsed = ParsePreferenceDocument(text.str());
     if (auto* reason = std::get_if<std::string>(&parsed)) {
-        SetAsideCorruptFile(*reason);
+        SetAsideCorruptFile(*reason, "from defaults");
         return;
     }
-    auto& values = std::get<ParsedPreferences>(parsed);
-    values_ = MemoryPreferenceStore(std::move(values.ints), std::move(values.strings));
-    logger_->debug("loaded {} preferences from {}",
-                   values_.Ints().size() + values_.Strings().size(), file_.string());
+    auto& document = std::get<PreferenceDocument>(parsed);
+    const auto& bad = document.badEntries;
+    for (std::size_t i = 0; i < bad.size() && i < kMaxLoggedBadEntries; ++i)
+        logger_->error("preferences file {}: {}; left out", QuotePath(file_), bad[i]);
+    if (bad.size() > kMaxLoggedBadEntries) {
+        logger_->error("preferences file {}: {} more bad entries left out", QuotePath(file_),
+                       bad.size() - kMaxLoggedBadEntries);
+    }
+    values_ = MemoryPreferenceStore(std::move(document.ints), std::move(document.strings));
+    const std::size_t loaded = values_.Ints().size() + values_.Strings().size();
+    if (!bad.empty()) {
+        // Once the file is aside, only a write keeps the good entries for the next run.
+        dirty_ = true;
+        SetAsideCorruptFile(
+            fmt::format("{} bad {}", bad.size(), bad.size() == 1 ? "entry" : "entries"),
+            fmt::format("with the {} good entries", loaded));
+        return;
+    }
+    logger_->debug("loaded {} preferences from {}", loaded, QuotePath(file_));
 }
 
-void FilePreferenceStore::SetAsideCorruptFile(std::string_view reason) {
+// The file may be the only copy of a player's progress: it is moved, never
+// written over, and when it cannot be moved it is left alone.
+void FilePreferenceStore::SetAsideCorruptFile(std::string_view reason, std::string_view start) {
+    if (!persistent_) {
+        logger_->error(
+            "preferences file {} is corrupt ({}); running in memory {} and leaving it where it is",
+            QuotePath(file_), reason, start);
+        return;
+    }
     int lastError = 0;
     for (int n = 1; n <= kMaxAsideNames; ++n) {
         fs::path aside = file_;
         aside += ".corrupt-" + std::to_string(n);
         lastError = MoveWithoutReplacing(file_, aside);
         if (lastError == 0) {
-            logger_->error(
-                "preferences file {} is corrupt ({}); moved it to {} and starting from defaults",
-                file_.string(), reason, aside.string());
+            logger_->error("preferences file {} is corrupt ({}); moved it to {}, starting {}",
+                           QuotePath(file_), reason, QuotePath(aside), start);
             return;
         }
         if (lastError != EEXIST) break;
     }
-    // The file may be the only copy of a player's progress: never write over it.
     persistent_ = false;
     logger_->error(
         "preferences file {} is corrupt ({}) and cannot be moved aside ({}); running in memory "
-        "from defaults and leaving the file untouched",
-        file_.string(), reason, ErrorText(lastError));
+        "{} and leaving the file untouched",
+        QuotePath(file_), reason, ErrorText(lastError), start);
 }
 
 void FilePreferenceStore::Write() {
     if (!persistent_) return;
     lastWrite_ = now_;
-    if (auto failure = WriteAtomically(file_, Serialise(values_))) {
+    if (auto failure = WriteAtomically(file_, SerialisePreferenceDocument(values_))) {
         LogFailureOnce(
             failure->step + ":" + std::to_string(failure->error),
             fmt::format("cannot write preferences to {} ({}: {}); values kept in memory, "
                         "will try again",
-                        file_.string(), failure->step, ErrorText(failure->error)));
+                        QuotePath(file_), failure->step, ErrorText(failure->error)));
         return;
     }
     dirty_ = false;
     if (!loggedFailures_.empty()) {
         loggedFailures_.clear();
-        logger_->info("preferences written to {} again", file_.string());
+        logger_->info("preferences written to {} again", QuotePath(file_));
     }
 }
 

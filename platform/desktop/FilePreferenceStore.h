@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/DataFolder.h"
 #include "platform/PreferenceStore.h"
 #include "platform/simulated/MemoryPreferenceStore.h"
 
@@ -17,6 +18,13 @@ namespace platform {
 struct FilePreferenceStoreOptions {
     // Seconds of real time between two writes; changes in between are coalesced.
     double writeInterval = 1.0;
+    // The data folder the file is in, kept (and so its lock held) as long as
+    // the store lives. When the folder is not Writable() the store runs in
+    // memory: it loads the file as usual (good entries in, bad ones logged)
+    // but never creates, replaces, moves or removes anything there, so a file
+    // with bad entries stays where it is; changes are read back for this run
+    // and lost at exit, Tick and Flush write nothing and Dirty() stays true.
+    std::shared_ptr<const DataFolder> folder;
 };
 
 // The desktop preference store: a JSON file replaced atomically, so a kill at
@@ -47,14 +55,16 @@ public:
     void Flush();
 
     bool Dirty() const;
-    // False when the file on disk could not be read or moved aside: it is then
-    // never written over and the values live in memory only.
+    // False when the file on disk could not be read or moved aside, or the
+    // data folder is not writable: the file is then never written over and
+    // the values live in memory only.
     bool Persistent() const;
     const std::filesystem::path& Path() const;
 
 private:
     void Load();
-    void SetAsideCorruptFile(std::string_view reason);
+    // `start` says what the store starts from, e.g. "from defaults".
+    void SetAsideCorruptFile(std::string_view reason, std::string_view start);
     void Write();
     void LogFailureOnce(const std::string& kind, const std::string& message);
 

@@ -21,8 +21,8 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     } else {
         host.dataFolder = std::make_shared<DataFolder>(options.dataFolder, log);
         auto file = std::make_shared<FilePreferenceStore>(
-            host.dataFolder->File(kPreferenceFile), log,
-            FilePreferenceStoreOptions{options.preferenceWriteInterval});
+            host.dataFolder->File(kPreferenceFile).value(), log,
+            FilePreferenceStoreOptions{options.preferenceWriteInterval, host.dataFolder});
         world.frameEnded.Connect(
             [file, &world] { file->Tick(world.Time().RealtimeSinceStartup()); });
         world.focusChanged.Connect([file](bool hasFocus) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/Quote.h"
+
 namespace platform {
 
 SimulatedDevice::SimulatedDevice(std::shared_ptr<spdlog::logger> logger, DeviceProfile profile)
@@ -26,8 +28,8 @@ const Culture& SimulatedDevice::DeviceCulture() const {
     if (const Culture* culture = Culture::Find(profile_.cultureName)) return *culture;
     if (lastUnknownCulture_ != profile_.cultureName) {
         lastUnknownCulture_ = profile_.cultureName;
-        logger_->warn("unknown device culture \"{}\"; using the invariant culture",
-                      profile_.cultureName);
+        logger_->warn("unknown device culture {}; using the invariant culture",
+                      engine::Quote(profile_.cultureName));
     }
     return Culture::Invariant();
 }

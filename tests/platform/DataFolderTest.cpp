@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "engine/Log.h"
+#include "platform/ChildProcess.h"
 #include "platform/DataFolder.h"
 #include "platform/TempDir.h"
 
@@ -23,7 +30,8 @@ TEST_F(DataFolderTest, MissingFolderIsCreated) {
     EXPECT_TRUE(fs::is_directory(dir / "a" / "b"));
     EXPECT_TRUE(folder.Writable());
     EXPECT_EQ(folder.File("prefs.json"), dir / "a" / "b" / "prefs.json");
-    EXPECT_TRUE(fs::is_empty(dir / "a" / "b")) << "the write check leaves nothing behind";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "a" / "b"), fs::directory_iterator()), 1)
+        << "the write check leaves nothing behind but the lock file";
     EXPECT_FALSE(log->Contains("data folder"));
 }
 
@@ -32,15 +40,75 @@ TEST_F(DataFolderTest, FolderThatCannotBeCreatedIsReportedOnce) {
     DataFolder folder(dir / "file" / "data", logging.Get("platform"));
     EXPECT_FALSE(folder.Writable());
     EXPECT_FALSE(folder.Writable());
-    EXPECT_EQ(log->Count("data folder " + (dir / "file" / "data").string()), 1);
+    EXPECT_EQ(log->Count("data folder \"" + (dir / "file" / "data").string() + "\""), 1);
 
     DataFolder notAFolder(dir / "file", logging.Get("platform"));
     EXPECT_FALSE(notAFolder.Writable());
 }
 
+// Two owners of one folder would write each other's files over.
+TEST_F(DataFolderTest, OneOwnerAtATime) {
+    auto owner = std::make_unique<DataFolder>(dir.Path(), logging.Get("platform"));
+    EXPECT_TRUE(owner->Writable());
+
+    DataFolder second(dir.Path(), logging.Get("platform"));
+    EXPECT_FALSE(second.Writable());
+    EXPECT_EQ(log->Count("data folder \"" + dir.Path().string() + "\" is in use"), 1);
+    EXPECT_EQ(second.File("prefs.json"), dir / "prefs.json") << "what is stored can still be read";
+
+    std::string failure = testing::RunInChild([&]() -> std::string {
+        DataFolder inChild(dir.Path(), logging.Get("platform"));
+        return inChild.Writable() ? "another process took the folder" : "";
+    });
+    EXPECT_EQ(failure, "");
+
+    owner.reset();
+    EXPECT_TRUE(DataFolder(dir.Path(), logging.Get("platform")).Writable())
+        << "the lock goes with its owner";
+}
+
+TEST_F(DataFolderTest, LinkPlantedAsTheLockFileIsNotFollowed) {
+    testing::WriteFile(dir / "victim", "precious");
+    fs::create_symlink(dir / "victim", dir / ".lock");
+    DataFolder folder(dir.Path(), logging.Get("platform"));
+    EXPECT_FALSE(folder.Writable());
+    EXPECT_TRUE(log->Contains("cannot be locked"));
+    EXPECT_EQ(testing::ReadFile(dir / "victim"), "precious");
+}
+
+TEST_F(DataFolderTest, PathInALogLineStaysOnOneLine) {
+    testing::WriteFile(dir / "file", "");
+    DataFolder folder(dir / "file" / "two\nlines", logging.Get("platform"));
+    EXPECT_TRUE(log->Contains("file/two\\nlines\" cannot be created"));
+    for (const auto& line : log->Lines()) EXPECT_EQ(line.text.find('\n'), std::string::npos);
+}
+
 TEST_F(DataFolderTest, FileNamesStayInsideTheFolder) {
     DataFolder folder(dir.Path(), logging.Get("platform"));
-    EXPECT_EQ(folder.File("/etc/passwd"), dir / "etc" / "passwd");
+    struct Case {
+        std::string name;
+        std::optional<fs::path> path;
+    };
+    const std::vector<Case> cases = {
+        {"prefs.json", dir / "prefs.json"},
+        {"cache/open.json", dir / "cache" / "open.json"},
+        {"a/../b", dir / "b"},
+        {"./c", dir / "c"},
+        {"../x", std::nullopt},
+        {"a/../../x", std::nullopt},
+        {"..", std::nullopt},
+        {"/etc/passwd", std::nullopt},
+        {"//x", std::nullopt},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"a/..", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.name + "\"");
+        log->Clear();
+        EXPECT_EQ(folder.File(c.name), c.path);
+        EXPECT_EQ(log->Count("file name \"" + c.name + "\" does not stay inside"), c.path ? 0 : 1);
+    }
 }
 
 }  // namespace

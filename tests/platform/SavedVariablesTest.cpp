@@ -249,8 +249,27 @@ TEST_F(SavedVariablesTest, UnreadableDeclarationFileDeclaresNothing) {
     EXPECT_EQ(variables.LoadDeclarations(dir / "missing.json"), 0);
     EXPECT_EQ(variables.LoadDeclarations(dir / "broken.json"), 0);
     EXPECT_TRUE(log->Contains("cannot read saved variable declarations from"));
-    EXPECT_TRUE(log->Contains("broken.json are not a JSON object"));
+    EXPECT_TRUE(log->Contains("broken.json\" are not a JSON object"));
     EXPECT_TRUE(variables.Names().empty());
+}
+
+TEST_F(SavedVariablesTest, OutsideTextInLogLinesStaysOnOneLine) {
+    testing::TempDir dir;
+    const auto folder = dir / "odd\nfolder";
+    std::filesystem::create_directory(folder);
+    testing::WriteFile(folder / "variables.json", "{\"Two\\nLines\": 3}");
+    store.SetString("SavedVariables", R"({"Bell\u0007": {"type": "te\nxt", "value": 1}})");
+    SavedVariables variables = Make();
+    variables.LoadDeclarations(folder / "variables.json");
+    variables.LoadDeclarations(folder / "missing.json");
+
+    EXPECT_TRUE(
+        log->Contains("stored saved variable \"Bell\\x07\" is skipped: unknown type \"te\\nxt\""));
+    EXPECT_TRUE(
+        log->Contains("odd\\nfolder/variables.json\": declaration of saved variable "
+                      "\"Two\\nLines\" is skipped"));
+    EXPECT_TRUE(log->Contains("from \"" + dir.Path().string() + "/odd\\nfolder/missing.json\""));
+    for (const auto& line : log->Lines()) EXPECT_EQ(line.text.find('\n'), std::string::npos);
 }
 
 // The game's readers each use one read style; the declarations must suit them.

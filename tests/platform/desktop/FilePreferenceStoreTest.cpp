@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -18,6 +19,7 @@
 
 #include "engine/Log.h"
 #include "platform/ChildProcess.h"
+#include "platform/DataFolder.h"
 #include "platform/TempDir.h"
 #include "platform/desktop/FilePreferenceStore.h"
 
@@ -32,9 +34,13 @@ class FilePreferenceStoreTest : public ::testing::Test {
 protected:
     FilePreferenceStoreTest() { logging.SetConsoleLevel(spdlog::level::off); }
 
-    std::unique_ptr<FilePreferenceStore> Open(double writeInterval = 1.0) {
-        return std::make_unique<FilePreferenceStore>(file, logging.Get("platform"),
-                                                     FilePreferenceStoreOptions{writeInterval});
+    std::unique_ptr<FilePreferenceStore> Open(double writeInterval = 1.0,
+                                              std::shared_ptr<const DataFolder> folder = nullptr) {
+        return std::make_unique<FilePreferenceStore>(
+            file, logging.Get("platform"), FilePreferenceStoreOptions{writeInterval, folder});
+    }
+    std::shared_ptr<DataFolder> Folder() {
+        return std::make_shared<DataFolder>(dir.Path(), logging.Get("platform"));
     }
 
     // What a fresh start would read, without going through the store.
@@ -42,6 +48,15 @@ protected:
         auto document = nlohmann::json::parse(ReadFile(file), nullptr, false);
         if (document.is_discarded() || !document["ints"].contains(key)) return std::nullopt;
         return document["ints"][key].get<int>();
+    }
+
+    // Files beside the store's own, such as temporaries left behind.
+    std::vector<std::string> Others() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.Path())) {
+            if (entry.path() != file) names.push_back(entry.path().filename().string());
+        }
+        return names;
     }
 
     fs::path Aside(int n) const {
@@ -124,20 +139,43 @@ TEST_F(FilePreferenceStoreTest, PendingChangesAreWrittenOnDestruction) {
     EXPECT_EQ(OnDisk("attempt"), 2);
 }
 
-TEST_F(FilePreferenceStoreTest, CorruptFileIsSetAsideAndTheGameStartsFromDefaults) {
+// Temporary names cannot be planted: a link at one is neither followed nor opened.
+TEST_F(FilePreferenceStoreTest, LinksAtTemporaryNamesAreNeverFollowed) {
+    const fs::path victim = dir / "victim";
+    WriteFile(victim, "precious");
+    const fs::path fixedName = file.string() + ".tmp";
+    const fs::path staleName = file.string() + ".tmp-0123456789abcdef";
+    fs::create_symlink(victim, fixedName);
+    fs::create_symlink(victim, staleName);
+
+    auto store = Open();
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(staleName)))
+        << "a stale temporary, link or not, is swept away";
+    store->SetInt("cLevel", 2);
+    store->Flush();
+    store->SetInt("cLevel", 3);
+    store->Flush();
+
+    EXPECT_EQ(ReadFile(victim), "precious");
+    EXPECT_FALSE(store->Dirty());
+    EXPECT_EQ(OnDisk("cLevel"), 3);
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_THAT(Others(), ::testing::UnorderedElementsAre("victim", "prefs.json.tmp"));
+}
+
+TEST_F(FilePreferenceStoreTest, FileThatIsNoJsonObjectIsSetAsideAndTheGameStartsFromDefaults) {
+    std::string outOfRange = "{\"ints\": {\"cLevel\": 4";
+    for (int i = 0; i < 17; ++i) outOfRange += ", \"k" + std::to_string(i) + "\": 1e400";
+    outOfRange += "}}";
     const std::vector<std::string> corrupt = {
-        "",
-        "{\"ints\": {\"cLevel\": 4",
-        "garbage",
-        "[1, 2]",
-        "{\"ints\": []}",
-        "{\"ints\": {\"cLevel\": \"4\"}}",
-        "{\"ints\": {\"cLevel\": 4294967296}}",
-        "{\"ints\": {\"cLevel\": 1.5}}",
-        "{\"strings\": {\"s\": 5}}",
+        outOfRange,  // past what is worth reading again
+        "",         "{\"ints\": {\"cLevel\": 4",
+        "garbage",  "{\"ints\": {\"cLevel\": 4}} trailing",
+        "[1, 2]",   "5",
+        "null",     std::string(100000, '['),
     };
     for (const auto& content : corrupt) {
-        SCOPED_TRACE("\"" + content + "\"");
+        SCOPED_TRACE(content.substr(0, 40));
         fs::remove(Aside(1));
         log->Clear();
         WriteFile(file, content);
@@ -146,8 +184,9 @@ TEST_F(FilePreferenceStoreTest, CorruptFileIsSetAsideAndTheGameStartsFromDefault
         EXPECT_TRUE(store->Persistent());
         EXPECT_FALSE(fs::exists(file));
         EXPECT_EQ(ReadFile(Aside(1)), content);
-        EXPECT_EQ(log->Count(file.string() + " is corrupt"), 1);
-        EXPECT_TRUE(log->Contains("moved it to " + Aside(1).string()));
+        EXPECT_EQ(log->Count(file.string() + "\" is corrupt"), 1);
+        EXPECT_TRUE(
+            log->Contains("moved it to \"" + Aside(1).string() + "\", starting from defaults"));
 
         store->SetInt("cLevel", 1);
         store->Flush();
@@ -155,6 +194,83 @@ TEST_F(FilePreferenceStoreTest, CorruptFileIsSetAsideAndTheGameStartsFromDefault
         EXPECT_EQ(ReadFile(Aside(1)), content);
         fs::remove(file);
     }
+}
+
+// One bad entry costs that entry, not the player's progress.
+TEST_F(FilePreferenceStoreTest, BadEntriesAreLeftOutAndEveryGoodOneLoads) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    struct Case {
+        std::string content;
+        nlohmann::json kept;                  // the document written back
+        std::vector<std::string> badEntries;  // what the log lines name
+    };
+    const nlohmann::json both = {{"ints", {{"rLevel", 7}}}, {"strings", {{"s", "x"}}}};
+    const nlohmann::json intsOnly = {{"ints", {{"rLevel", 7}}},
+                                     {"strings", nlohmann::json::object()}};
+    const std::vector<Case> cases = {
+        {R"({"ints": {"cLevel": 1.5, "rLevel": 7}, "strings": {"s": "x"}})",
+         both,
+         {"\"ints\" entry \"cLevel\" is not a 32-bit integer"}},
+        {R"({"ints": {"cLevel": "4", "rLevel": 7, "a": 4294967296, "b": -2147483649, "c": true},
+             "strings": {"s": "x"}})",
+         both,
+         {"\"cLevel\" is not", "\"a\" is not", "\"b\" is not", "\"c\" is not"}},
+        {R"({"ints": {"rLevel": 7, "huge": 1e400, "tiny": -2e999}, "strings": {"s": "x"}})",
+         both,
+         {"\"ints\" entry \"huge\" is not", "\"ints\" entry \"tiny\" is not"}},
+        {R"({"ints": {"rLevel": 7, "nested": {"deeper": 1}}, "strings": {"s": "x", "n": ["y"]}})",
+         both,
+         {"\"ints\" entry \"nested\" is not", "\"strings\" entry \"n\" is not a text"}},
+        {R"({"ints": {"rLevel": 7, "deep": )" + deep + R"(}, "strings": {"s": "x"}})",
+         both,
+         {"\"ints\" entry \"deep\" is not"}},
+        {R"({"ints": [1, 2], "strings": {"s": "x"}})",
+         {{"ints", nlohmann::json::object()}, {"strings", {{"s", "x"}}}},
+         {"\"ints\" is not an object"}},
+        {R"({"ints": {"rLevel": 7}, "strings": "s", "other": {"s": "y"}})",
+         intsOnly,
+         {"\"strings\" is not an object"}},
+        {R"({"ints": {"rLevel": 7, "two\nlines": 0.5}})",
+         intsOnly,
+         {"\"ints\" entry \"two\\nlines\" is not"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content.substr(0, 80));
+        fs::remove(Aside(1));
+        log->Clear();
+        WriteFile(file, c.content);
+        auto store = Open();
+        for (const auto& [key, value] : c.kept["ints"].items())
+            EXPECT_EQ(store->GetInt(key, -1), value.get<int>()) << key;
+        for (const auto& [key, value] : c.kept["strings"].items())
+            EXPECT_EQ(store->GetString(key, "-"), value.get<std::string>()) << key;
+        for (const auto& entry : c.badEntries) EXPECT_EQ(log->Count(entry), 1) << entry;
+        EXPECT_EQ(log->Count("; left out"), static_cast<int>(c.badEntries.size()));
+        for (const auto& line : log->Lines()) EXPECT_EQ(line.text.find('\n'), std::string::npos);
+        const std::string count = c.badEntries.size() == 1
+                                      ? "1 bad entry"
+                                      : std::to_string(c.badEntries.size()) + " bad entries";
+        EXPECT_TRUE(log->Contains(count + "); moved it to \"" + Aside(1).string() +
+                                  "\", starting with the"));
+        EXPECT_EQ(ReadFile(Aside(1)), c.content);
+
+        EXPECT_TRUE(store->Dirty()) << "the file is gone until the good entries are written back";
+        store->Tick(0.0);
+        EXPECT_EQ(nlohmann::json::parse(ReadFile(file), nullptr, false), c.kept);
+        EXPECT_EQ(ReadFile(Aside(1)), c.content);
+        fs::remove(file);
+    }
+}
+
+TEST_F(FilePreferenceStoreTest, ManyBadEntriesAreCountedRatherThanListed) {
+    std::string content = "{\"ints\": {";
+    for (int i = 0; i < 100; ++i) content += "\"k" + std::to_string(i) + "\": \"x\", ";
+    content += "\"cLevel\": 3}}";
+    WriteFile(file, content);
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("cLevel"), 3);
+    EXPECT_EQ(log->Count("; left out"), 20);
+    EXPECT_EQ(log->Count("80 more bad entries left out"), 1);
 }
 
 TEST_F(FilePreferenceStoreTest, EarlierAsideCopiesAreNeverOverwritten) {
@@ -189,6 +305,56 @@ TEST_F(FilePreferenceStoreTest, CorruptFileThatCannotBeMovedIsNeverWrittenOver) 
     EXPECT_EQ(failure, "");
 }
 
+// A second run of the game on the same folder reads what the first stored and
+// never writes over it, whatever shape the file is in.
+TEST_F(FilePreferenceStoreTest, StoreInAFolderOwnedElsewhereOnlyReads) {
+    auto owner = Folder();
+    auto notOurs = Folder();
+    ASSERT_FALSE(notOurs->Writable());
+    const fs::path stale = file.string() + ".tmp-0123456789abcdef";
+    struct Case {
+        std::string content;
+        int cLevel;
+    };
+    const std::vector<Case> cases = {
+        {R"({"ints": {"cLevel": 3}})", 3},
+        {R"({"ints": {"cLevel": 3, "bad": 1.5}})", 3},
+        {"garbage", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        WriteFile(file, c.content);
+        WriteFile(stale, "");
+        auto store = Open(0.0, notOurs);
+        EXPECT_FALSE(store->Persistent());
+        EXPECT_EQ(store->GetInt("cLevel", -1), c.cLevel);
+        store->SetInt("cLevel", 9);
+        store->Tick(100.0);
+        store->Flush();
+        EXPECT_EQ(store->GetInt("cLevel"), 9);
+        EXPECT_TRUE(store->Dirty());
+        store.reset();
+        EXPECT_EQ(ReadFile(file), c.content);
+        EXPECT_TRUE(fs::exists(stale)) << "the owner's temporaries are the owner's";
+        EXPECT_FALSE(fs::exists(Aside(1)));
+    }
+    EXPECT_EQ(log->Count("is only read"), 3);
+    EXPECT_EQ(log->Count("leaving it where it is"), 2);
+}
+
+// The host's signals may keep the store after everything else is gone; the
+// folder's lock must last until its final write.
+TEST_F(FilePreferenceStoreTest, StoreHoldsItsFolderUntilItsLastWrite) {
+    auto folder = Folder();
+    auto store = Open(1.0, folder);
+    folder.reset();
+    EXPECT_FALSE(Folder()->Writable());
+    store->SetInt("cLevel", 4);
+    store.reset();
+    EXPECT_EQ(OnDisk("cLevel"), 4);
+    EXPECT_TRUE(Folder()->Writable());
+}
+
 TEST_F(FilePreferenceStoreTest, PathThatIsAFolderIsLeftAlone) {
     fs::create_directory(file);
     auto store = Open();
@@ -211,7 +377,7 @@ TEST_F(FilePreferenceStoreTest, UnwritableFolderRunsInMemoryAndLogsOnce) {
     store->Flush();
     EXPECT_EQ(store->GetInt("cLevel"), 4);
     EXPECT_TRUE(store->Dirty());
-    EXPECT_EQ(log->Count("cannot write preferences to " + file.string()), 1);
+    EXPECT_EQ(log->Count("cannot write preferences to \"" + file.string() + "\""), 1);
 }
 
 TEST_F(FilePreferenceStoreTest, FailedWriteKeepsTheLastGoodFileAndIsRetried) {
@@ -236,12 +402,13 @@ TEST_F(FilePreferenceStoreTest, FailedWriteKeepsTheLastGoodFileAndIsRetried) {
         ::setrlimit(RLIMIT_FSIZE, &original);
 
         if (ReadFile(file) != lastGood) return "last good file was changed";
-        if (fs::exists(file.string() + ".tmp")) return "temporary file left behind";
+        if (!Others().empty()) return "temporary file left behind";
         if (!store->Dirty()) return "failed write counted as done";
         if (log->Count("cannot write preferences") != 1) return "not logged exactly once";
         store->Flush();
         if (store->Dirty()) return "retry did not write";
-        if (!log->Contains("written to " + file.string() + " again")) return "recovery not logged";
+        if (!log->Contains("written to \"" + file.string() + "\" again"))
+            return "recovery not logged";
         if (Open()->GetString("PrefKeyRestorePurchaseKeys").size() != 100000) return "value lost";
         return "";
     });
@@ -310,7 +477,7 @@ TEST_F(FilePreferenceStoreTest, KilledWriterLeavesALoadableFile) {
                   std::string(std::size_t(sequence % 700), 'x') + std::to_string(sequence));
         last = sequence;
     }
-    EXPECT_FALSE(fs::exists(Aside(1)));
+    EXPECT_TRUE(Others().empty()) << "a temporary the kill left behind survived a restart";
     ::munmap(shared, sizeof(std::atomic<int>));
 }
 

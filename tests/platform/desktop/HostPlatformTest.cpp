@@ -65,6 +65,31 @@ TEST_F(HostPlatformTest, FocusLossAndQuitWriteAtOnce) {
     EXPECT_EQ(Stored("attempt"), 2);
 }
 
+// Two runs of the game on one data folder: the second reads the first's
+// progress and plays on, but only the first writes.
+TEST_F(HostPlatformTest, SecondHostOnTheSameFolderRunsInMemory) {
+    auto first = HostPlatform::Install(world, Options());
+    first.prefs->SetInt("cLevel", 3);
+    world.Step(0.1f);
+
+    engine::Engine other;
+    other.Logs().SetConsoleLevel(spdlog::level::off);
+    auto log = other.Logs().Capture();
+    auto second = HostPlatform::Install(other, Options());
+    EXPECT_TRUE(log->Contains("is in use by another process"));
+    EXPECT_EQ(second.prefs->GetInt("cLevel"), 3);
+    second.prefs->SetInt("cLevel", 7);
+    second.saved->Set("Money", 100.0f);
+    other.Step(2.0f);
+    other.SetApplicationFocus(false);
+    other.Quit();
+    EXPECT_EQ(Stored("cLevel"), 3);
+
+    first.prefs->SetInt("cLevel", 4);
+    world.Quit();
+    EXPECT_EQ(Stored("cLevel"), 4);
+}
+
 TEST_F(HostPlatformTest, WithoutADataFolderNothingIsWritten) {
     HostOptions options = Options();
     options.dataFolder.clear();

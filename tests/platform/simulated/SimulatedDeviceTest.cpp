@@ -56,6 +56,11 @@ TEST_F(DeviceTest, UnknownCultureFallsBackToInvariant) {
     EXPECT_EQ(&device.DeviceCulture(), &Culture::Invariant());
     EXPECT_EQ(&device.DeviceCulture(), &Culture::Invariant());
     EXPECT_EQ(log->Count("unknown device culture \"xx-XX\""), 1);
+
+    device.MutableProfile().cultureName = "de-DE\nforged line";
+    device.DeviceCulture();
+    EXPECT_EQ(log->Count("unknown device culture \"de-DE\\nforged line\""), 1);
+    EXPECT_EQ(log->Lines().back().text.find('\n'), std::string::npos);
 }
 
 }  // namespace
