@@ -86,13 +86,13 @@ TEST(EngineComponents, ARigidBodyRecordsWhatPushesItUnlessKinematic) {
     auto& body = t.world.CreateObject("Prop").AddComponent<Rigidbody>();
     body.isKinematic = true;
     body.AddForce({0, 1, 0});
-    EXPECT_TRUE(body.applied.empty());
+    EXPECT_TRUE(body.applied.Empty());
 
     body.isKinematic = false;
     body.AddRelativeForce({0, 0, 9}, ForceMode::Impulse);
     body.AddTorque({1, 0, 0}, ForceMode::VelocityChange);
     body.AddRelativeTorque({0, 2, 0});
-    ASSERT_EQ(body.applied.size(), 3u);
+    ASSERT_EQ(body.applied.Count(), 3u);
     EXPECT_EQ(body.applied[0].value, (Vector3{0, 0, 9}));
     EXPECT_FALSE(body.applied[0].torque);
     EXPECT_EQ(body.applied[0].space, Space::Self);
