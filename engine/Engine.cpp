@@ -2,6 +2,7 @@
 
 #include "engine/EngineComponents.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/tween/TweenRunner.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine {
@@ -47,6 +48,7 @@ void Engine::Step(float dt) {
     objects_.RunUpdates();
     invocations_.RunDue();
     routines_.ResumeDue();
+    if (auto* tweens = services_.Find<TweenRunner>()) tweens->Step();
     objects_.RunLateUpdates();
     RenderFrame(*this);
     objects_.RunEndOfFrame();

@@ -53,7 +53,7 @@ public:
     void MakeCurrent();
 
     // One frame, in a fixed order: pending scene load, starts, input, updates,
-    // due invocations and routines, late updates, rendering, end of frame,
+    // due invocations and routines, tweens, late updates, rendering, end of frame,
     // deferred destruction, main-thread queue.
     void Step(float dt);
     // Real time passing without frames (the application in the background).
