@@ -2,6 +2,7 @@
 
 #include "engine/EngineComponents.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/tween/TweenRunner.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine {
@@ -14,6 +15,7 @@ Engine* currentWorld = nullptr;
 Engine::Engine(EngineOptions options)
     : random_(options.seed),
       screen_(options.screen),
+      recordLimit_(options.recordLimit),
       invocations_(*this),
       routines_(*this),
       events_(std::make_unique<EventSystem>(*this)),
@@ -46,6 +48,7 @@ void Engine::Step(float dt) {
     objects_.RunUpdates();
     invocations_.RunDue();
     routines_.ResumeDue();
+    if (auto* tweens = services_.Find<TweenRunner>()) tweens->Step();
     objects_.RunLateUpdates();
     RenderFrame(*this);
     objects_.RunEndOfFrame();

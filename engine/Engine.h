@@ -31,6 +31,9 @@ struct ScreenSize {
 struct EngineOptions {
     std::uint32_t seed = 0;
     ScreenSize screen;
+    // How many of their latest calls the stand-in components keep (sounds
+    // played, forces applied, parameter changes); their total counts go on.
+    std::size_t recordLimit = 256;
 };
 
 // One world: scenes, objects, clocks, input, the event system, the random
@@ -50,7 +53,7 @@ public:
     void MakeCurrent();
 
     // One frame, in a fixed order: pending scene load, starts, input, updates,
-    // due invocations and routines, late updates, rendering, end of frame,
+    // due invocations and routines, tweens, late updates, rendering, end of frame,
     // deferred destruction, main-thread queue.
     void Step(float dt);
     // Real time passing without frames (the application in the background).
@@ -77,6 +80,7 @@ public:
     Logging& Logs() { return logging_; }
     std::shared_ptr<spdlog::logger> Log(std::string_view name) { return logging_.Get(name); }
     ScreenSize& Screen() { return screen_; }
+    std::size_t RecordLimit() const { return recordLimit_; }
 
     SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
     SceneObject& Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
@@ -114,6 +118,7 @@ private:
     RandomGenerator random_;
     MainThreadQueue mainThread_;
     ScreenSize screen_;
+    std::size_t recordLimit_;
     InvocationQueue invocations_;
     RoutineScheduler routines_;
     std::unique_ptr<EventSystem> events_;

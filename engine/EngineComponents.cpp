@@ -9,6 +9,8 @@
 #include "engine/components/Rigidbody.h"
 #include "engine/components/TrailRenderer.h"
 #include "engine/render/Camera.h"
+#include "engine/spline/SplineFollower.h"
+#include "engine/spline/SplinePath.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -33,6 +35,9 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Register<Rigidbody>("Rigidbody");
 
     registry.Register<Camera>("Camera");
+
+    registry.Register<SplinePath>("SplinePath");
+    registry.Register<SplineFollower>("SplineFollower");
 }
 
 }  // namespace engine

@@ -36,6 +36,27 @@ float Quaternion::Angle(Quaternion a, Quaternion b) {
     return 2.0f * std::acos(dot) * kRadToDeg;
 }
 
+Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
+    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    // q and -q are the same rotation; the one nearer to a is the short way.
+    if (dot < 0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        dot = -dot;
+    }
+    float wa = 1 - t;
+    float wb = t;
+    if (dot < 0.9995f) {
+        float angle = std::acos(std::min(dot, 1.0f));
+        float sinAngle = std::sin(angle);
+        wa = std::sin((1 - t) * angle) / sinAngle;
+        wb = std::sin(t * angle) / sinAngle;
+    }
+    Quaternion q{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z,
+                 wa * a.w + wb * b.w};
+    float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return {q.x / length, q.y / length, q.z / length, q.w / length};
+}
+
 Vector3 Quaternion::EulerAngles() const {
     // Inverse of Euler(): yaw * pitch * roll.
     float sinPitch = 2.0f * (w * x - y * z);

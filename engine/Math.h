@@ -48,6 +48,8 @@ struct Quaternion {
     static Quaternion Euler(Vector3 degrees);
     static Quaternion AngleAxis(float degrees, Vector3 axis);
     static float Angle(Quaternion a, Quaternion b);
+    // Turns from a to b the short way; t outside 0..1 turns on past either end.
+    static Quaternion Slerp(Quaternion a, Quaternion b, float t);
     Quaternion Inverse() const { return {-x, -y, -z, w}; }
     Vector3 EulerAngles() const;
 

@@ -1,5 +1,6 @@
 #include "apps/nearmiss/CommandWorld.h"
 
+#include "engine/resources/Resources.h"
 #include "game/GameComponents.h"
 #include "game/state/BuildSettings.h"
 
@@ -25,6 +26,7 @@ CommandWorld::CommandWorld() {
     world.Logs().SetConsoleLevel(spdlog::level::warn);
     host = platform::HostPlatform::Install(world, FreshInstall());
     game::RegisterGameComponents(world.Registry());
+    engine::Resources::Of(world).SetFolder(ContentDir() / "resources");
     world.Services().Provide(std::make_shared<game::BuildSettings>(
         game::BuildSettings::Load(ContentDir() / "settings.json", *world.Log("state"))));
 }

@@ -7,7 +7,7 @@
 
 namespace cli {
 
-// The game's content folder (build list, scenes, settings, declarations).
+// The game's content folder (build list, scenes, settings, declarations, resources).
 std::filesystem::path ContentDir();
 
 // A world for one command: the game's behaviours registered, the device

@@ -1,6 +1,7 @@
 #include "engine/components/Animator.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
 
 namespace engine {
 
@@ -12,7 +13,7 @@ void Animator::SetInteger(std::string_view name, int value) {
     auto found = integers_.find(name);
     if (found == integers_.end()) found = integers_.emplace(std::string(name), 0).first;
     found->second = value;
-    parameterChanges.push_back({std::string(name), value});
+    parameterChanges.Add({std::string(name), value}, World().RecordLimit());
 }
 
 int Animator::GetInteger(std::string_view name) const {

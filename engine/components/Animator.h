@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "engine/RecentRecords.h"
 
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace engine {
 
@@ -15,14 +15,14 @@ struct ParameterChange {
 };
 
 // Holds the parameters an animation controller would read; there is no
-// animation, so every set is recorded for tests and the program to show.
+// animation, so the latest sets are recorded for tests and the program to show.
 class Animator : public Behaviour {
 public:
     static void Describe(ComponentTypeBuilder<Animator>& type);
 
     float speed = 1;
-    // Every SetInteger call in order, repeated values included.
-    std::vector<ParameterChange> parameterChanges;
+    // The latest SetInteger calls in order, repeated values included.
+    RecentRecords<ParameterChange> parameterChanges;
 
     void SetInteger(std::string_view name, int value);
     // 0 for a parameter never set.

@@ -35,8 +35,9 @@ bool AudioSource::Record(const std::string& clipName, float volumeScale, bool on
         World().Log("audio")->warn("AudioSource on \"{}\" has no clip to play", Owner().name);
         return false;
     }
-    played.push_back(
-        {clipName, pitch, mute ? 0 : volume * volumeScale, oneShot, World().Time().UnscaledTime()});
+    played.Add(
+        {clipName, pitch, mute ? 0 : volume * volumeScale, oneShot, World().Time().UnscaledTime()},
+        World().RecordLimit());
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "engine/RecentRecords.h"
 
 #include <string>
-#include <vector>
 
 namespace engine {
 
@@ -16,8 +16,8 @@ struct PlayedSound {
     double time = 0;  // unscaled time of the frame it started in
 };
 
-// Plays clips by name. Nothing is heard; every sound that starts is recorded in
-// `played`. Clips have no length here, so the clip plays until Stop.
+// Plays clips by name. Nothing is heard; the latest sounds that started are
+// recorded in `played`. Clips have no length here, so the clip plays until Stop.
 class AudioSource : public Behaviour {
 public:
     static void Describe(ComponentTypeBuilder<AudioSource>& type);
@@ -28,7 +28,7 @@ public:
     bool loop = false;
     bool mute = false;
 
-    std::vector<PlayedSound> played;
+    RecentRecords<PlayedSound> played;
 
     void Play();
     void Stop() { playing_ = false; }

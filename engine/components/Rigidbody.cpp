@@ -1,6 +1,7 @@
 #include "engine/components/Rigidbody.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
 
 namespace engine {
 
@@ -26,7 +27,7 @@ void Rigidbody::AddRelativeTorque(Vector3 torque, ForceMode mode) {
 
 void Rigidbody::Apply(Vector3 value, bool torque, Space space, ForceMode mode) {
     if (isKinematic) return;
-    applied.push_back({value, torque, space, mode});
+    applied.Add({value, torque, space, mode}, World().RecordLimit());
 }
 
 }  // namespace engine

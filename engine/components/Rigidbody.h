@@ -2,8 +2,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
-
-#include <vector>
+#include "engine/RecentRecords.h"
 
 namespace engine {
 
@@ -18,7 +17,7 @@ struct AppliedForce {
     ForceMode mode = ForceMode::Force;
 };
 
-// A physics body without a simulation: what the game pushes it with is
+// A physics body without a simulation: the latest pushes the game gave it are
 // recorded in `applied`. A kinematic body ignores forces, so none are recorded.
 class Rigidbody : public Component {
 public:
@@ -27,7 +26,7 @@ public:
     bool isKinematic = false;
     float mass = 1;
     Vector3 velocity;
-    std::vector<AppliedForce> applied;
+    RecentRecords<AppliedForce> applied;
 
     void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
     void AddRelativeForce(Vector3 force, ForceMode mode = ForceMode::Force);

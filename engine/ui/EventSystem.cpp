@@ -25,7 +25,8 @@ void CollectHits(SceneObject& object, const Canvas* canvas, Vector2 point, int& 
     const int here = order++;
     if (canvas && canvas->enabled) {
         for (const Graphic* graphic : object.GetComponents<Graphic>()) {
-            if (graphic->enabled && graphic->raycastTarget && graphic->rect.Contains(point)) {
+            if (graphic->enabled && graphic->raycastTarget &&
+                graphic->ScreenRect().Contains(point)) {
                 hits.push_back({&object, canvas->sortingOrder, here});
             }
         }

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "engine/resources/Resources.h"
 #include "engine/ui/Graphic.h"
-
-#include <string>
 
 namespace engine {
 
-// A picture, by name, drawn in the element's colour; fillAmount shows the
-// filled share of it (progress bars).
+// A picture drawn in the element's colour (none: a plain block of it);
+// fillAmount shows the filled share of it (progress bars).
 class Image : public Graphic {
 public:
     static void Describe(ComponentTypeBuilder<Image>& type);
 
-    std::string sprite;
+    Named<SpriteKind> sprite;
     float fillAmount = 1;
 };
 

@@ -6,7 +6,7 @@ namespace engine {
 
 void Text::Describe(ComponentTypeBuilder<Text>& type) {
     DescribeGraphic(type);
-    type.Field("text", &Text::text);
+    type.Field("text", &Text::text).Field("font", &Text::font);
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/resources/Resources.h"
 #include "engine/ui/Graphic.h"
 
 #include <string>
@@ -12,6 +13,8 @@ public:
     static void Describe(ComponentTypeBuilder<Text>& type);
 
     std::string text;
+    // None: the interface's default font.
+    Named<FontKind> font;
 };
 
 }  // namespace engine

@@ -1,3 +1,4 @@
+#include "support/ExpectNear.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -6,12 +7,7 @@ namespace {
 
 using engine::Quaternion;
 using engine::Vector3;
-
-void ExpectNear(Vector3 actual, Vector3 expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
+using testing_support::ExpectNear;
 
 struct TransformTest : ::testing::Test {
     testing_support::TestWorld t;

@@ -1,5 +1,6 @@
 #include "support/GameWorld.h"
 
+#include "engine/resources/Resources.h"
 #include "game/state/ProgressKeys.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,18 @@ TEST(ContentTest, EverySavedVariableIsDeclaredWithTheTypeItsReadersNeed) {
     }
     for (int pack = 0; pack < 9; ++pack)
         EXPECT_TRUE(isBool(t.saved.Get(keys::PackActive(pack)))) << pack;
+}
+
+TEST(ContentTest, TheResourcesIndexNamesTheLoadersSpritesAndFonts) {
+    testing_support::GameWorld t;
+    auto& resources = engine::Resources::Of(t.world);
+    for (auto sprite : {"velmora_roundbox", "velmora_arrow", "velmora_switch_on",
+                        "velmora_switch_off", "velmora_switcher"}) {
+        EXPECT_NE(resources.LoadSprite(sprite), nullptr) << sprite;
+    }
+    EXPECT_NE(resources.LoadFont("Roboto-Bold"), nullptr);
+    EXPECT_NE(resources.LoadFont("Roboto-Regular"), nullptr);
+    EXPECT_TRUE(t.log->Lines().empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "support/TestWorld.h"
 
+#include "engine/resources/Resources.h"
 #include "game/GameComponents.h"
 #include "game/state/BuildSettings.h"
 #include "platform/desktop/HostPlatform.h"
@@ -22,6 +23,7 @@ struct GameWorld : TestWorld {
         settings->pushAppId = "5d0f7c2e-8a41-4b7e-9c3a-2f6e1b9d4a70";
         world.Services().Provide<game::BuildSettings>(settings);
         game::RegisterGameComponents(world.Registry());
+        engine::Resources::Of(world).SetFolder(NEARMISS_SOURCE_DIR "/content/resources");
     }
 
     static platform::HostOptions Options(std::string cultureName) {

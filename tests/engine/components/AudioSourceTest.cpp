@@ -22,7 +22,7 @@ TEST_F(AudioSourceTest, EverySoundThatStartsIsRecordedAsHeard) {
     source.mute = true;
     source.PlayOneShot("crash");
 
-    ASSERT_EQ(source.played.size(), 3u);
+    ASSERT_EQ(source.played.Count(), 3u);
     const auto& engineSound = source.played[0];
     EXPECT_EQ(engineSound.clip, "engine");
     EXPECT_FLOAT_EQ(engineSound.pitch, 1.5f);
@@ -57,7 +57,7 @@ TEST_F(AudioSourceTest, NothingPlaysWithoutAClipOrWhileDisabled) {
     source.Play();
     source.PlayOneShot("coin");
     EXPECT_EQ(t.log->Count("cannot play"), 2);
-    EXPECT_TRUE(source.played.empty());
+    EXPECT_TRUE(source.played.Empty());
     EXPECT_FALSE(source.IsPlaying());
 }
 

@@ -6,6 +6,7 @@
 #include "engine/components/Rigidbody.h"
 #include "engine/components/TrailRenderer.h"
 #include "engine/render/Camera.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -27,6 +28,7 @@ TEST(EngineComponents, EveryTypeIsBuiltFromASceneFileWithItsFields) {
         {{"type", "Text"},
          {"rect", {1, 2, 3, 4}},
          {"text", "<color=#FF0>+5</color>"},
+         {"font", "Roboto-Bold"},
          {"raycastTarget", false}},
         {{"type", "Image"}, {"sprite", "coin"}, {"fillAmount", 0.25}, {"color", {1, 0, 0}}},
         {{"type", "Button"}, {"interactable", false}},
@@ -45,6 +47,7 @@ TEST(EngineComponents, EveryTypeIsBuiltFromASceneFileWithItsFields) {
         {{"type", "Rigidbody"}, {"isKinematic", true}, {"mass", 3}, {"velocity", {0, 0, 5}}},
         {{"type", "Camera"}, {"backgroundColor", {0, 0, 0, 1}}},
     };
+    Resources::Of(t.world).SetFolder(NEARMISS_SOURCE_DIR "/tests/engine/fixtures/resources");
     t.world.Scenes().AddScene(
         {"all", {}, json{{"objects", {{{"name", "All"}, {"components", components}}}}}});
     t.world.Scenes().LoadScene(0);
@@ -56,7 +59,8 @@ TEST(EngineComponents, EveryTypeIsBuiltFromASceneFileWithItsFields) {
     EXPECT_EQ(o.GetComponent<Text>()->rect, (Rect{1, 2, 3, 4}));
     EXPECT_EQ(o.GetComponent<Text>()->text, "<color=#FF0>+5</color>");
     EXPECT_FALSE(o.GetComponent<Text>()->raycastTarget);
-    EXPECT_EQ(o.GetComponent<Image>()->sprite, "coin");
+    EXPECT_EQ(o.GetComponent<Text>()->font->name, "Roboto-Bold");
+    EXPECT_EQ(o.GetComponent<Image>()->sprite->name, "coin");
     EXPECT_FLOAT_EQ(o.GetComponent<Image>()->fillAmount, 0.25f);
     EXPECT_EQ(o.GetComponent<Image>()->color, (Color{1, 0, 0, 1}));
     EXPECT_FALSE(o.GetComponent<Button>()->interactable);
@@ -86,13 +90,13 @@ TEST(EngineComponents, ARigidBodyRecordsWhatPushesItUnlessKinematic) {
     auto& body = t.world.CreateObject("Prop").AddComponent<Rigidbody>();
     body.isKinematic = true;
     body.AddForce({0, 1, 0});
-    EXPECT_TRUE(body.applied.empty());
+    EXPECT_TRUE(body.applied.Empty());
 
     body.isKinematic = false;
     body.AddRelativeForce({0, 0, 9}, ForceMode::Impulse);
     body.AddTorque({1, 0, 0}, ForceMode::VelocityChange);
     body.AddRelativeTorque({0, 2, 0});
-    ASSERT_EQ(body.applied.size(), 3u);
+    ASSERT_EQ(body.applied.Count(), 3u);
     EXPECT_EQ(body.applied[0].value, (Vector3{0, 0, 9}));
     EXPECT_FALSE(body.applied[0].torque);
     EXPECT_EQ(body.applied[0].space, Space::Self);

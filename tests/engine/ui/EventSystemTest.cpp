@@ -29,17 +29,19 @@ struct PointerProbe : engine::Behaviour {
     }
 };
 
-// A low canvas with a full-screen background and a "Play" button (with a label
-// child), and a higher canvas, earlier in the hierarchy, with a popup that
-// overlaps the button's right half.
+// A low canvas with a full-screen background and a "Play" button at (100, 100)
+// (with a label child on its left part), and a higher canvas, earlier in the
+// hierarchy, with a popup that overlaps the button's right half. Rects are
+// around their objects; the popup's is centred on it.
 struct EventSystemTest : ::testing::Test {
     testing_support::TestWorld t;
     SceneObject& high = MakeCanvas("High", 2);
-    SceneObject& popup = MakeImage("Popup", high, {150, 100, 100, 50}, LayerTable::kUI);
+    SceneObject& popup = MakeImage("Popup", high, {200, 125}, {-50, -25, 100, 50}, LayerTable::kUI);
     SceneObject& low = MakeCanvas("Low", 0);
-    SceneObject& background = MakeImage("Background", low, {0, 0, 360, 640}, LayerTable::kDefault);
-    SceneObject& play = MakeImage("Play", low, {100, 100, 100, 50}, LayerTable::kUI);
-    SceneObject& label = MakeImage("Label", play, {100, 100, 40, 50}, LayerTable::kUI);
+    SceneObject& background =
+        MakeImage("Background", low, {0, 0}, {0, 0, 360, 640}, LayerTable::kDefault);
+    SceneObject& play = MakeImage("Play", low, {100, 100}, {0, 0, 100, 50}, LayerTable::kUI);
+    SceneObject& label = MakeImage("Label", play, {0, 0}, {0, 0, 40, 50}, LayerTable::kUI);
     Button& button = play.AddComponent<Button>();
     int clicks = 0;
 
@@ -52,12 +54,15 @@ struct EventSystemTest : ::testing::Test {
         object.AddComponent<Canvas>().sortingOrder = sortingOrder;
         return object;
     }
-    SceneObject& MakeImage(std::string name, SceneObject& parent, Rect rect, int layer) {
+    SceneObject& MakeImage(std::string name, SceneObject& parent, Vector2 at, Rect rect,
+                           int layer) {
         auto& object = t.world.CreateObject(std::move(name), &parent);
+        object.Transform().localPosition = {at.x, at.y, 0};
         object.layer = layer;
         object.AddComponent<Image>().rect = rect;
         return object;
     }
+    Rect ScreenRectOf(SceneObject& object) { return object.GetComponent<Image>()->ScreenRect(); }
     std::vector<std::string> NamesAt(Vector2 point) {
         std::vector<std::string> names;
         for (const auto& hit : t.world.Events().RaycastAll(point))
@@ -82,6 +87,36 @@ TEST_F(EventSystemTest, HitsAreTopmostFirstWithTheirLayers) {
     EXPECT_EQ(hits[0].object, &play);
     EXPECT_EQ(hits[0].layer, LayerTable::kUI);
     EXPECT_EQ(hits[1].layer, LayerTable::kDefault);
+}
+
+TEST_F(EventSystemTest, AnElementsScreenRectFollowsItsParents) {
+    EXPECT_EQ(ScreenRectOf(label), (Rect{100, 100, 40, 50}));
+    EXPECT_EQ(ScreenRectOf(popup), (Rect{150, 100, 100, 50}));
+
+    play.Transform().localPosition = {100, 300, 0};
+    EXPECT_EQ(ScreenRectOf(label), (Rect{100, 300, 40, 50}));
+    EXPECT_THAT(NamesAt({110, 320}), ElementsAre("Label", "Play", "Background"));
+    EXPECT_THAT(NamesAt(kOnLabel), ElementsAre("Background"));
+
+    // Scaled about the object's position; a mirrored scale covers the same area.
+    play.Transform().localScale = {2, 2, 1};
+    EXPECT_EQ(ScreenRectOf(label), (Rect{100, 300, 80, 100}));
+    play.Transform().localScale = {-1, 1, 1};
+    EXPECT_EQ(ScreenRectOf(play), (Rect{0, 300, 100, 50}));
+    play.Transform().localScale = {1, 1, 1};
+    play.Transform().localPosition = {100, 100, 0};
+
+    // Placed under another parent, the label keeps its place in its parent.
+    label.Transform().SetParent(&popup.Transform(), false);
+    EXPECT_EQ(ScreenRectOf(label), (Rect{200, 125, 40, 50}));
+
+    // A copy of a node placed under a new parent moves with that parent.
+    auto& shelf = t.world.CreateObject("Shelf", &low);
+    shelf.Transform().localPosition = {0, 400, 0};
+    SceneObject& copy = t.world.Instantiate(play, &shelf);
+    EXPECT_EQ(ScreenRectOf(copy), (Rect{100, 500, 100, 50}));
+    shelf.Transform().localPosition = {50, 400, 0};
+    EXPECT_THAT(NamesAt({160, 510}), ElementsAre("Play", "Background"));
 }
 
 TEST_F(EventSystemTest, OnlyActiveEnabledTargetsBelowAnEnabledCanvasAreHit) {

@@ -1,0 +1,150 @@
+#include "engine/spline/SplineFollower.h"
+#include "engine/spline/SplinePath.h"
+#include "support/ExpectNear.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+using engine::SceneObject;
+using engine::SplineFollower;
+using engine::SplinePath;
+using engine::SplinePositionMode;
+using engine::Vector3;
+using nlohmann::json;
+using testing_support::ExpectNear;
+
+// A road of two straight stretches, 3 and 4 units in its own space, on an
+// object moved to x = 10 and scaled by 2: 14 world units long.
+struct SplineTest : ::testing::Test {
+    testing_support::TestWorld t;
+    SceneObject& road = t.world.CreateObject("Road");
+    SplinePath& path = road.AddComponent<SplinePath>();
+
+    SplineTest() {
+        road.Transform().localPosition = {10, 0, 0};
+        road.Transform().localScale = {2, 2, 2};
+        path.points = {{0, 0, 0}, {3, 0, 0}, {3, 4, 0}};
+    }
+
+    SceneObject& LoadScene(const json& objects) {
+        t.world.Scenes().AddScene({"s", {}, json{{"objects", objects}}});
+        t.world.Scenes().LoadScene(0);
+        t.world.Step(0.016f);
+        return *t.world.Objects().Find("Money");
+    }
+};
+
+TEST_F(SplineTest, APathIsStraightStretchesThroughItsPointsInItsObjectsSpace) {
+    EXPECT_FLOAT_EQ(path.Length(), 14);
+    struct Case {
+        const char* name;
+        float at;
+        bool fraction;
+        Vector3 point;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"the start", 0, true, {10, 0, 0}},           {"half the length", 0.5f, true, {16, 1, 0}},
+        {"on a corner", 6, false, {16, 0, 0}},        {"a distance", 10, false, {16, 4, 0}},
+        {"before the start", -1, true, {10, 0, 0}},   {"past the end", 2, true, {16, 8, 0}},
+        {"far past the end", 100, false, {16, 8, 0}}, {"not a number", nan, false, {10, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectNear(c.fraction ? path.PointAtFraction(c.at) : path.PointAtDistance(c.at), c.point);
+    }
+
+    road.Transform().localScale = {1, 1, 1};
+    EXPECT_FLOAT_EQ(path.Length(), 7);
+    path.points = {{1, 1, 0}};
+    EXPECT_FLOAT_EQ(path.Length(), 0);
+    ExpectNear(path.PointAtFraction(0.5f), {11, 1, 0});
+    path.points.clear();
+    ExpectNear(path.PointAtDistance(3), {10, 0, 0});
+}
+
+TEST_F(SplineTest, AFollowerFromASceneFileSitsOnItsPathAndMovesWithIt) {
+    SceneObject& money = LoadScene(json::array({
+        {{"name", "Track"},
+         {"position", {0, 0, 5}},
+         {"components", {{{"type", "SplinePath"}, {"points", {{0, 0, 0}, {0, 0, 10}}}}}}},
+        {{"name", "Money"},
+         {"components",
+          {{{"type", "SplineFollower"},
+            {"path", "Track"},
+            {"positionMode", 1},
+            {"position", 2.5}}}}},
+    }));
+    EXPECT_TRUE(t.log->Lines().empty());
+    auto& follower = *money.GetComponent<SplineFollower>();
+    EXPECT_EQ(follower.positionMode, SplinePositionMode::Distance);
+    ExpectNear(money.Transform().Position(), {0, 0, 7.5f});
+
+    follower.path->Transform().localPosition = {1, 0, 5};
+    t.world.Step(0.016f);
+    ExpectNear(money.Transform().Position(), {1, 0, 7.5f});
+}
+
+TEST_F(SplineTest, SettingThePositionMovesTheObjectAtOnce) {
+    auto& money = t.world.CreateObject("Money");
+    auto& follower = money.AddComponent<SplineFollower>();
+    follower.path = &path;
+
+    follower.SetFraction(0.5f);
+    ExpectNear(money.Transform().Position(), {16, 1, 0});
+    // Changing the mode keeps the object where it is.
+    follower.SetPositionMode(SplinePositionMode::Distance);
+    EXPECT_FLOAT_EQ(follower.position, 7);
+    follower.SetDistance(10);
+    ExpectNear(money.Transform().Position(), {16, 4, 0});
+    follower.SetPositionMode(SplinePositionMode::Fraction);
+    EXPECT_FLOAT_EQ(follower.position, 10.0f / 14);
+    follower.SetDistance(2);
+    EXPECT_EQ(follower.positionMode, SplinePositionMode::Distance);
+    ExpectNear(money.Transform().Position(), {12, 0, 0});
+}
+
+TEST_F(SplineTest, CopiesKeepTheirSettingsAndAPathOutsideTheTemplate) {
+    auto& templ = t.world.CreateObject("Money");
+    auto& follower = templ.AddComponent<SplineFollower>();
+    follower.path = &path;
+    follower.SetDistance(4);
+    auto& ownRoad = t.world.CreateObject("OwnRoad", &templ);
+    auto& ownPath = ownRoad.AddComponent<SplinePath>();
+    ownPath.points = {{0, 5, 0}, {0, 9, 0}};
+    auto& local = ownRoad.AddComponent<SplineFollower>();  // follows the template's own path
+    local.path = &ownPath;
+
+    auto& holder = t.world.CreateObject("Builder");
+    holder.Transform().localPosition = {0, 0, 3};
+    SceneObject& copy = t.world.Instantiate(templ, &holder);
+    auto& copied = *copy.GetComponent<SplineFollower>();
+    EXPECT_EQ(copied.path.Get(), &path);
+    EXPECT_EQ(copied.positionMode, SplinePositionMode::Distance);
+    EXPECT_FLOAT_EQ(copied.position, 4);
+    ExpectNear(copy.Transform().Position(), {14, 0, 0});
+
+    SceneObject& copiedRoad = copy.Transform().GetChild(0)->Owner();
+    EXPECT_EQ(copiedRoad.GetComponent<SplineFollower>()->path.Get(),
+              copiedRoad.GetComponent<SplinePath>());
+}
+
+TEST_F(SplineTest, AFollowerWithoutAPathOrWithAnUnknownModeSaysSoOnce) {
+    SceneObject& money = LoadScene(json::array({
+        {{"name", "Money"},
+         {"position", {1, 2, 3}},
+         {"components", {{{"type", "SplineFollower"}, {"positionMode", 2}, {"position", 0.5}}}}},
+    }));
+    EXPECT_TRUE(t.log->Contains("SplineFollower.positionMode: expected 0 (fraction) or 1"));
+    t.world.Step(0.016f);
+    t.world.Step(0.016f);
+    EXPECT_EQ(t.log->Count("SplineFollower on \"Money\" has no path to follow"), 1);
+    EXPECT_EQ(money.GetComponent<SplineFollower>()->positionMode, SplinePositionMode::Fraction);
+    EXPECT_EQ(money.Transform().Position(), (Vector3{1, 2, 3}));
+}
+
+}  // namespace
