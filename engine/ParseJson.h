@@ -1,0 +1,26 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Lists and objects nested deeper than this are not a document: values are
+// copied and written recursively, so outside text must not choose the depth.
+inline constexpr int kJsonDepthLimit = 64;
+
+// A JSON text read as a document, or why it is not one.
+struct ParsedJson {
+    std::optional<nlohmann::json> document;
+    // One line; any piece of the text it quotes is escaped and cut.
+    std::string error;
+};
+
+// Never throws for what the text holds: syntax errors, numbers out of range and
+// nesting past kJsonDepthLimit all come back as an error.
+ParsedJson ParseJson(std::string_view text);
+
+}  // namespace engine
