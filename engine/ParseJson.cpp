@@ -3,6 +3,8 @@
 #include "engine/Quote.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace engine {
 
@@ -81,6 +83,19 @@ ParsedJson ParseJson(std::string_view text) {
     } catch (const nlohmann::json::exception& e) {
         parsed.error = "not readable: " + Quote(e.what(), 2 * kQuotedToken);
     }
+    return parsed;
+}
+
+ParsedJson ParseJsonFile(const std::filesystem::path& file) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(file, ignored))
+        return {std::nullopt, "cannot read " + Quote(file.string()) + ": it is a directory"};
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) return {std::nullopt, "cannot read " + Quote(file.string())};
+    ParsedJson parsed = ParseJson(text.str());
+    if (!parsed.document) parsed.error = Quote(file.string()) + ": " + parsed.error;
     return parsed;
 }
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,5 +23,9 @@ struct ParsedJson {
 // Never throws for what the text holds: syntax errors, numbers out of range and
 // nesting past kJsonDepthLimit all come back as an error.
 ParsedJson ParseJson(std::string_view text);
+
+// The same for a file's whole text; the error names the file ("cannot read
+// \"path\"", or "\"path\": " and why it is not a document).
+ParsedJson ParseJsonFile(const std::filesystem::path& file);
 
 }  // namespace engine

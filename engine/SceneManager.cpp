@@ -6,25 +6,10 @@
 #include "engine/SceneLoader.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 
 namespace {
-std::optional<nlohmann::json> ParseFile(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        error = "cannot read " + Quote(file.string());
-        return std::nullopt;
-    }
-    ParsedJson parsed = ParseJson(text.str());
-    if (!parsed.document) error = Quote(file.string()) + ": " + parsed.error;
-    return std::move(parsed.document);
-}
-
 // A member that holds a text, or none.
 const std::string* TextMember(const nlohmann::json& object, const char* name) {
     auto found = object.find(name);
@@ -35,12 +20,12 @@ const std::string* TextMember(const nlohmann::json& object, const char* name) {
 
 bool SceneManager::LoadBuildList(const std::filesystem::path& file) {
     auto log = world_.Log("engine");
-    std::string error;
-    auto list = ParseFile(file, error);
-    if (!list) {
-        log->error("build list not loaded: {}", error);
+    ParsedJson parsed = ParseJsonFile(file);
+    if (!parsed.document) {
+        log->error("build list not loaded: {}", parsed.error);
         return false;
     }
+    const nlohmann::json* list = &*parsed.document;
     const std::string where = Quote(file.string());
     auto scenes = list->is_object() ? list->find("scenes") : list->end();
     if (scenes == list->end() || !scenes->is_array()) {
@@ -115,7 +100,11 @@ void SceneManager::LoadScene(std::string_view name) {
 const nlohmann::json* SceneManager::ReadDocument(const SceneEntry& entry,
                                                  std::optional<nlohmann::json>& loaded) const {
     std::string error;
-    if (!entry.document) loaded = ParseFile(entry.file, error);
+    if (!entry.document) {
+        ParsedJson parsed = ParseJsonFile(entry.file);
+        loaded = std::move(parsed.document);
+        error = std::move(parsed.error);
+    }
     const nlohmann::json* document = entry.document ? &*entry.document
                                      : loaded       ? &*loaded
                                                     : nullptr;
