@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Quote.h"
 
 namespace engine {
 
@@ -28,7 +29,9 @@ public:
     }
 
     void Warn(std::string message) override {
-        world_.Log("engine")->warn("scene \"{}\", {}: {}", scene_, where_, message);
+        world_.Log("engine")->warn("scene {}{}: {}", Quote(scene_),
+                                   path_.empty() ? std::string() : ", object " + Quote(path_),
+                                   message);
     }
 
     Engine& World() override { return world_; }
@@ -58,8 +61,8 @@ private:
         std::string name = j.value("name", std::string("GameObject"));
         SceneObject& object = world_.Objects().Create(name, parent);
         if (!parent) roots_.push_back(&object);
-        std::string outer = where_;
-        where_ = parent ? outer + "/" + name : "object \"" + name + "\"";
+        std::string outer = path_;
+        path_ = parent ? outer + "/" + name : name;
 
         if (auto tag = j.find("tag"); tag != j.end()) {
             if (tag->is_string())
@@ -88,7 +91,7 @@ private:
             else
                 Warn("children is not a list");
         }
-        where_ = outer;
+        path_ = outer;
     }
 
     void ReadLayer(const nlohmann::json& j, SceneObject& object) {
@@ -97,7 +100,10 @@ private:
         } else if (j.is_string() && world_.Layers().NameToLayer(j.get<std::string>()) >= 0) {
             object.layer = world_.Layers().NameToLayer(j.get<std::string>());
         } else {
-            Warn("unknown layer " + j.dump());
+            Warn("unknown layer " +
+                 Quote(j.is_string()
+                           ? j.get<std::string>()
+                           : j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
         }
     }
 
@@ -126,7 +132,7 @@ private:
         std::string typeName = j["type"].get<std::string>();
         const ComponentType* type = world_.Registry().Find(typeName);
         if (!type || !type->create) {
-            Warn("unknown component type \"" + typeName + "\"; skipped");
+            Warn("unknown component type " + Quote(typeName) + "; skipped");
             return;
         }
         Component& component = object.AddComponent(type->create());
@@ -143,7 +149,7 @@ private:
             }
             auto field = type->fields.find(key);
             if (field == type->fields.end()) {
-                Warn(typeName + " has no field \"" + key + "\"");
+                Warn(typeName + " has no field " + Quote(key));
                 continue;
             }
             try {
@@ -156,7 +162,8 @@ private:
 
     Engine& world_;
     std::string scene_;
-    std::string where_;
+    // Names from the root to the object being read; empty between objects.
+    std::string path_;
     std::vector<SceneObject*> roots_;
     std::vector<std::function<void(SceneReadContext&)>> deferred_;
 };

@@ -1,61 +1,61 @@
 #include "engine/SceneManager.h"
 
 #include "engine/Engine.h"
+#include "engine/ParseJson.h"
+#include "engine/Quote.h"
 #include "engine/SceneLoader.h"
 
-#include <fstream>
+#include <charconv>
 
 namespace engine {
 
 namespace {
-std::optional<nlohmann::json> ParseFile(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = "cannot open " + file.string();
-        return std::nullopt;
-    }
-    try {
-        return nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = file.string() + ": " + e.what();
-        return std::nullopt;
-    }
+// A member that holds a text, or none.
+const std::string* TextMember(const nlohmann::json& object, const char* name) {
+    auto found = object.find(name);
+    return found != object.end() && found->is_string() ? &found->get_ref<const std::string&>()
+                                                       : nullptr;
 }
 }  // namespace
 
 bool SceneManager::LoadBuildList(const std::filesystem::path& file) {
     auto log = world_.Log("engine");
-    std::string error;
-    auto list = ParseFile(file, error);
-    if (!list) {
-        log->error("build list not loaded: {}", error);
+    ParsedJson parsed = ParseJsonFile(file);
+    if (!parsed.document) {
+        log->error("build list not loaded: {}", parsed.error);
         return false;
     }
-    if (!list->is_object() || !list->contains("scenes") || !(*list)["scenes"].is_array()) {
-        log->error("build list {} has no \"scenes\" list", file.string());
+    const nlohmann::json* list = &*parsed.document;
+    const std::string where = Quote(file.string());
+    auto scenes = list->is_object() ? list->find("scenes") : list->end();
+    if (scenes == list->end() || !scenes->is_array()) {
+        log->error("build list {} has no \"scenes\" list", where);
         return false;
     }
     std::filesystem::path folder = file.parent_path();
-    for (const auto& scene : (*list)["scenes"]) {
+    for (const auto& scene : *scenes) {
         SceneEntry entry;
-        if (scene.is_string()) {
-            entry.file = folder / scene.get<std::string>();
-            entry.name = entry.file.stem().string();
-        } else if (scene.is_object() && scene.value("file", nlohmann::json()).is_string()) {
-            entry.file = folder / scene["file"].get<std::string>();
-            entry.name = scene.value("name", entry.file.stem().string());
+        const std::string* sceneFile = scene.is_string()   ? &scene.get_ref<const std::string&>()
+                                       : scene.is_object() ? TextMember(scene, "file")
+                                                           : nullptr;
+        if (sceneFile) {
+            entry.file = folder / *sceneFile;
+            const std::string* name = scene.is_object() ? TextMember(scene, "name") : nullptr;
+            entry.name = name ? *name : entry.file.stem().string();
         } else {
             log->error("build list {}: entry {} is neither a file nor {{\"name\", \"file\"}}",
-                       file.string(), scenes_.size());
+                       where, scenes_.size());
             entry.name = "(missing)";
         }
         scenes_.push_back(std::move(entry));
     }
     if (auto layers = list->find("layers"); layers != list->end() && layers->is_object()) {
         for (const auto& [index, name] : layers->items()) {
-            if (!name.is_string() ||
-                !world_.Layers().SetName(std::atoi(index.c_str()), name.get<std::string>())) {
-                log->warn("build list {}: layer {} ignored", file.string(), index);
+            int layer = -1;
+            auto [end, failed] = std::from_chars(index.data(), index.data() + index.size(), layer);
+            if (failed != std::errc() || end != index.data() + index.size() || !name.is_string() ||
+                !world_.Layers().SetName(layer, name.get<std::string>())) {
+                log->warn("build list {}: layer {} ignored", where, Quote(index));
             }
         }
     }
@@ -90,22 +90,29 @@ void SceneManager::LoadScene(int buildIndex) {
 void SceneManager::LoadScene(std::string_view name) {
     int index = IndexOf(name);
     if (index < 0) {
-        world_.Log("engine")->error("scene \"{}\" cannot be loaded: it is not in the build list",
-                                    name);
+        world_.Log("engine")->error("scene {} cannot be loaded: it is not in the build list",
+                                    Quote(name));
         return;
     }
     pending_ = index;
 }
 
-std::optional<nlohmann::json> SceneManager::ReadDocument(const SceneEntry& entry) const {
+const nlohmann::json* SceneManager::ReadDocument(const SceneEntry& entry,
+                                                 std::optional<nlohmann::json>& loaded) const {
     std::string error;
-    std::optional<nlohmann::json> document = entry.document;
-    if (!document) document = ParseFile(entry.file, error);
+    if (!entry.document) {
+        ParsedJson parsed = ParseJsonFile(entry.file);
+        loaded = std::move(parsed.document);
+        error = std::move(parsed.error);
+    }
+    const nlohmann::json* document = entry.document ? &*entry.document
+                                     : loaded       ? &*loaded
+                                                    : nullptr;
     if (document) error = CheckSceneDocument(*document);
     if (!error.empty()) {
-        world_.Log("engine")->error("scene \"{}\" not loaded, the current scene stays: {}",
-                                    entry.name, error);
-        return std::nullopt;
+        world_.Log("engine")->error("scene {} not loaded, the current scene stays: {}",
+                                    Quote(entry.name), error);
+        return nullptr;
     }
     return document;
 }
@@ -115,7 +122,8 @@ void SceneManager::ApplyPendingLoad() {
     int index = *pending_;
     pending_.reset();
     const SceneEntry& entry = *At(index);
-    auto document = ReadDocument(entry);
+    std::optional<nlohmann::json> loaded;
+    const nlohmann::json* document = ReadDocument(entry, loaded);
     if (!document) return;
     world_.Objects().UnloadScene();
     ++loadCount_;

@@ -51,7 +51,10 @@ public:
     Signal<int> sceneLoaded;
 
 private:
-    std::optional<nlohmann::json> ReadDocument(const SceneEntry& entry) const;
+    // The entry's own document, or its file's read into `loaded`; none (logged)
+    // when it cannot be loaded.
+    const nlohmann::json* ReadDocument(const SceneEntry& entry,
+                                       std::optional<nlohmann::json>& loaded) const;
 
     Engine& world_;
     std::vector<SceneEntry> scenes_;

@@ -1,6 +1,7 @@
 #include "platform/SavedVariables.h"
 
 #include "engine/Quote.h"
+#include "engine/SaturatingCast.h"
 #include "platform/JsonNumbers.h"
 #include "platform/QuotePath.h"
 
@@ -171,15 +172,8 @@ SavedValue SavedVariables::Get(std::string_view name) const { return Find(name);
 int SavedVariables::GetInt(std::string_view name) const {
     const SavedValue& value = Find(name);
     if (const int* number = std::get_if<int>(&value)) return *number;
-    if (const float* number = std::get_if<float>(&value)) {
-        // Bounds as floats: INT_MAX itself is not a float, 2^31 is.
-        float truncated = std::trunc(*number);
-        if (!(truncated >= -2147483648.0f && truncated < 2147483648.0f)) {
-            throw SavedVariableError(fmt::format("{} holds {}, which does not fit an integer",
-                                                 Quoted(name), culture_.ToText(*number)));
-        }
-        return static_cast<int>(truncated);
-    }
+    if (const float* number = std::get_if<float>(&value))
+        return engine::SaturatingCast<int>(*number);
     throw SavedVariableError(Quoted(name) + " is a boolean, not a number");
 }
 

@@ -43,7 +43,8 @@ public:
     std::vector<std::string> Names() const;
 
     SavedValue Get(std::string_view name) const;
-    // Typed number reads: either numeric type converts (a float truncates toward zero).
+    // Typed number reads: either numeric type converts (a float truncates toward
+    // zero and saturates at the integer range; NaN reads as 0).
     int GetInt(std::string_view name) const;
     float GetFloat(std::string_view name) const;
     // The value's text form in the device culture, parsed back.

@@ -1,5 +1,7 @@
 #include "apps/nearmiss/ArgumentChecks.h"
 
+#include "engine/Quote.h"
+
 #include <charconv>
 #include <string>
 
@@ -12,7 +14,7 @@ CLI::Validator WholeNumberIn(long long min, long long max) {
             auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
             if (error != std::errc() || end != text.data() + text.size() || value < min ||
                 value > max) {
-                return "\"" + text + "\" is not a whole number from " + std::to_string(min) +
+                return engine::Quote(text) + " is not a whole number from " + std::to_string(min) +
                        " to " + std::to_string(max);
             }
             return {};

@@ -4,6 +4,7 @@
 #include "apps/nearmiss/RouteCommand.h"
 #include "apps/nearmiss/ScheduleCommand.h"
 #include "apps/nearmiss/VersionCommand.h"
+#include "engine/Quote.h"
 
 #include <CLI/CLI.hpp>
 
@@ -17,7 +18,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     app.require_subcommand(1);
     int status = 0;
     AddVersionCommand(app, status, out);
-    AddRouteCommand(app, status, out);
+    AddRouteCommand(app, status, out, err);
     AddScheduleCommand(app, status, out);
     AddRemoteCommand(app, status, in, out, err);
     // CLI11 takes the arguments last first, without the program name.
@@ -30,6 +31,12 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     } catch (const CLI::CallForAllHelp& e) {
         out << app.help("", CLI::AppFormatMode::All);
         return 0;
+    } catch (const CLI::ExtrasError&) {
+        // The library's message repeats the arguments as they came.
+        std::string quoted;
+        for (const std::string& arg : app.remaining(true)) quoted += " " + engine::Quote(arg);
+        err << "nearmiss: not expected:" << quoted << "\n";
+        return 2;
     } catch (const CLI::ParseError& e) {
         err << "nearmiss: " << e.what() << "\n";
         return 2;

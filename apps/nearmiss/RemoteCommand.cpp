@@ -1,56 +1,83 @@
 #include "apps/nearmiss/RemoteCommand.h"
 
 #include "apps/nearmiss/RemoteReport.h"
+#include "apps/nearmiss/TextTable.h"
+#include "engine/Quote.h"
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iomanip>
-#include <iterator>
 #include <memory>
-#include <sstream>
 
 namespace cli {
 
 namespace {
 
-std::optional<std::string> ReadAll(const std::string& file, std::istream& in, std::string& error) {
-    std::ostringstream text;
-    if (file == "-") {
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        error = "cannot read " + file + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    text << stream.rdbuf();
-    if (stream.bad()) {
-        error = "cannot read " + file;
-        return std::nullopt;
-    }
-    return text.str();
+using engine::Quote;
+
+// How much a cell of the table quotes of a setting's text.
+constexpr std::size_t kShownCharacters = 20;
+
+std::string SourceName(const std::string& file) {
+    return file == "-" ? "standard input" : Quote(file);
 }
 
-std::string Shown(const nlohmann::json& value) { return value.is_null() ? "-" : value.dump(); }
+// At most kMaxDocumentBytes, so that a huge file or an endless one (/dev/zero)
+// is refused rather than read.
+std::optional<std::string> ReadAll(const std::string& file, std::istream& in, std::string& error) {
+    std::ifstream stream;
+    std::istream* source = &in;
+    if (file != "-") {
+        std::error_code ignored;
+        if (std::filesystem::is_directory(file, ignored)) {
+            error = "cannot read " + Quote(file) + ": it is a directory";
+            return std::nullopt;
+        }
+        stream.open(file, std::ios::binary);
+        if (!stream) {
+            error = "cannot read " + Quote(file) + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        source = &stream;
+    }
+    std::string text(kMaxDocumentBytes + 1, '\0');
+    source->read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(source->gcount()));
+    if (source->bad()) {
+        error = "cannot read " + SourceName(file);
+        return std::nullopt;
+    }
+    if (text.size() > kMaxDocumentBytes) {
+        error = SourceName(file) + " holds more than " + std::to_string(kMaxDocumentBytes) +
+                " bytes, far more than any settings document; it is not read";
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::string Shown(const nlohmann::json& value) {
+    if (value.is_null()) return "-";
+    if (value.is_string()) return Quote(value.get_ref<const std::string&>(), kShownCharacters);
+    return value.dump();
+}
 
 void PrintTable(const RemoteReport& report, std::ostream& out) {
-    out << "tag: " << report.tag << "\n";
-    out << std::left << std::setw(24) << "key" << std::setw(10) << "getter" << std::setw(9)
-        << "default" << std::setw(24) << "raw"
-        << "value\n";
+    out << "tag: " << Quote(report.tag) << "\n";
+    // The widths are the least each column takes, so short values line up as they always have.
+    TextTable table({{22}, {8}, {7}, {22}, {}});
+    table.AddRow({"key", "getter", "default", "raw", "value"});
     for (const auto& k : report.keys) {
-        std::string raw = k.raw ? nlohmann::json(*k.raw).dump() : "(absent)";
-        out << std::setw(24) << k.key << std::setw(10) << k.getter << std::setw(9)
-            << Shown(k.defaultValue) << std::setw(24) << raw << Shown(k.value)
-            << (k.fallback ? "  (fallback: the text does not parse)" : "") << "\n";
+        table.AddRow(
+            {k.key, k.getter, Shown(k.defaultValue),
+             k.raw ? Quote(*k.raw, kShownCharacters) : "(absent)",
+             Shown(k.value) + (k.fallback ? "  (fallback: the text does not parse)" : "")});
     }
-    out << std::right;
+    table.Print(out);
     if (report.warnings.empty()) return;
     out << "warnings:\n";
     for (const auto& w : report.warnings)
-        out << (w.key ? "\"" + *w.key + "\" " : "") << w.message << "\n";
+        out << (w.key ? Quote(*w.key) + " " : "") << w.message << "\n";
 }
 
 }  // namespace
@@ -65,13 +92,13 @@ int RunRemote(const RemoteOptions& options, std::istream& in, std::ostream& out,
     }
     auto checked = CheckRemoteDocument(*text);
     if (auto* failure = std::get_if<NotADocument>(&checked)) {
-        err << "nearmiss: " << (options.file == "-" ? "standard input" : options.file) << ": "
-            << failure->message << "\n";
+        err << "nearmiss: " << SourceName(options.file) << ": " << failure->message << "\n";
         return 2;
     }
     const auto& report = std::get<RemoteReport>(checked);
     if (options.json)
-        out << report.ToJson().dump() << "\n";
+        out << report.ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+            << "\n";
     else
         PrintTable(report, out);
     return report.warnings.empty() ? 0 : 1;
@@ -84,7 +111,7 @@ void AddRemoteCommand(CLI::App& app, int& status, std::istream& in, std::ostream
         app.add_subcommand("remote", "check a remote settings document before it reaches players");
     command
         ->add_option("FILE", options->file,
-                     "settings document or open answer; \"-\" reads standard input")
+                     "settings document or open answer (at most 1 MiB); \"-\" reads standard input")
         ->required();
     command->add_flag("--json", options->json, "one JSON object");
     command->callback(

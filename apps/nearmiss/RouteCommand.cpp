@@ -5,6 +5,8 @@
 #include "game/state/LevelSequence.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/RemoteConfig.h"
+#include "game/state/RemoteSettings.h"
+#include "game/state/SplashManager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,17 +16,32 @@
 
 namespace cli {
 
-int RunRoute(const RouteOptions& options, std::ostream& out) {
+namespace {
+// Build index of the boot scene, which holds the router.
+constexpr int kBootScene = 1;
+}  // namespace
+
+int RunRoute(const RouteOptions& options, std::ostream& out, std::ostream& err) {
     CommandWorld command;
-    auto& remote = VelmoraSDK::RemoteConfig::GetInstance();
     if (options.ab) {
-        remote.Init(nlohmann::json{
-            {"data", {{"keys", {game::keys::kAbLevel}}, {"values", {std::to_string(*options.ab)}}}}}
-                        .dump());
+        VelmoraSDK::RemoteConfig::GetInstance().Init(nlohmann::json{
+            {"data",
+             {{"keys", {game::remote::kAbLevel.key}}, {"values", {std::to_string(*options.ab)}}}}}
+                                                         .dump());
     }
-    // The boot router and the level controller carry the same constants.
-    const game::LevelRouting routing{game::kLevelCount, 3, remote.GetInt(game::keys::kAbLevel, 0),
-                                     game::kLevelNos, game::kLevelNosB};
+    // The boot scene's own router, created as the game creates it, so its
+    // constants and the switch it read are the ones shown.
+    auto& scenes = command.world.Scenes();
+    scenes.LoadBuildList(ContentDir() / "build.json");
+    scenes.LoadScene(kBootScene);
+    command.world.Step(0);
+    const auto* router = command.world.Objects().FindObjectOfType<game::SplashManager>();
+    if (scenes.ActiveBuildIndex() != kBootScene || !router) {
+        err << "nearmiss: the boot scene (build index " << kBootScene
+            << ") did not load with its SplashManager\n";
+        return 2;
+    }
+    const game::LevelRouting routing = router->Routing();
     auto& prefs = *command.host.prefs;
 
     auto print = [&](int levelIndex, int buildIndex) {
@@ -50,7 +67,7 @@ int RunRoute(const RouteOptions& options, std::ostream& out) {
     return 0;
 }
 
-void AddRouteCommand(CLI::App& app, int& status, std::ostream& out) {
+void AddRouteCommand(CLI::App& app, int& status, std::ostream& out, std::ostream& err) {
     auto options = std::make_shared<RouteOptions>();
     auto* command = app.add_subcommand(
         "route", "show which scene each level index plays, from a fresh install");
@@ -62,7 +79,7 @@ void AddRouteCommand(CLI::App& app, int& status, std::ostream& out) {
     command->add_option("--levels", options->levels, "levels completed one after another")
         ->check(WholeNumberIn(0, 1'000'000));
     command->add_flag("--json", options->json, "one JSON object per line");
-    command->callback([options, &status, &out] { status = RunRoute(*options, out); });
+    command->callback([options, &status, &out, &err] { status = RunRoute(*options, out, err); });
 }
 
 }  // namespace cli

@@ -2,12 +2,13 @@
 
 #include "apps/nearmiss/ArgumentChecks.h"
 #include "apps/nearmiss/CommandWorld.h"
+#include "apps/nearmiss/JsonNumber.h"
+#include "apps/nearmiss/TextTable.h"
+#include "engine/Quote.h"
 #include "game/state/RaceRewardSchedule.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
-#include <iomanip>
 #include <limits>
 #include <memory>
 
@@ -15,16 +16,10 @@ namespace cli {
 
 namespace {
 
-nlohmann::json Number(float amount) {
-    if (std::trunc(amount) == amount && std::fabs(amount) < 1e15f)
-        return static_cast<std::int64_t>(amount);
-    return amount;
-}
-
 nlohmann::json GrantJson(const std::optional<game::RaceGrant>& grant) {
     if (!grant) return nullptr;
     if (grant->letter == 'P') return {{"letter", "P"}, {"pack", grant->pack}};
-    return {{"letter", std::string(1, grant->letter)}, {"amount", Number(grant->amount)}};
+    return {{"letter", std::string(1, grant->letter)}, {"amount", JsonNumber(grant->amount)}};
 }
 
 std::string GrantText(const std::optional<game::RaceGrant>& grant,
@@ -39,13 +34,6 @@ std::string GrantText(const std::optional<game::RaceGrant>& grant,
         default:
             return "car pack " + std::to_string(grant->pack) + ", unlocked and selected";
     }
-}
-
-// Line breaks in a label are shown as "\n" so that each rung keeps one line.
-std::string OneLine(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
-    return out;
 }
 
 }  // namespace
@@ -63,13 +51,14 @@ int RunSchedule(const ScheduleOptions& options, std::ostream& out) {
             auto label = game::RungLabel(entry);
             labels.push_back(label ? nlohmann::json(*label) : nlohmann::json());
         }
+        // The text is outside input: bytes that are not UTF-8 are replaced, not fatal.
         out << nlohmann::json{{"ladder", rung.ladder},
                               {"rung_index", rung.rungIndex},
                               {"entry",
                                rung.entry ? nlohmann::json(*rung.entry) : nlohmann::json()},
                               {"labels", labels},
                               {"grant", GrantJson(grant)}}
-                   .dump()
+                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
             << "\n";
         return 0;
     }
@@ -80,18 +69,19 @@ int RunSchedule(const ScheduleOptions& options, std::ostream& out) {
     if (ladder.empty()) {
         out << "ladder " << rung.ladder << " does not exist in this schedule\n";
     } else {
+        TextTable table({{4, true}, {8}, {14}, {}});
         for (std::size_t i = 0; i < ladder.size(); ++i) {
             auto label = game::RungLabel(ladder[i]);
             int index = rung.ladder * game::kRungsPerLadder + static_cast<int>(i);
-            out << std::setw(4) << index << "  " << std::left << std::setw(10) << ladder[i]
-                << std::setw(16) << (label ? OneLine(*label) : "(layout label)") << std::right
-                << (index == rung.rungIndex              ? "<- this race"
-                    : static_cast<int>(i) < options.wins ? "won"
-                                                         : "")
-                << "\n";
+            table.AddRow({std::to_string(index), engine::EscapeControl(ladder[i]),
+                          label ? engine::EscapeControl(*label) : "(layout label)",
+                          index == rung.rungIndex              ? "<- this race"
+                          : static_cast<int>(i) < options.wins ? "won"
+                                                               : ""});
         }
+        table.Print(out);
     }
-    out << "entry: " << (rung.entry ? "\"" + *rung.entry + "\"" : "none (outside the schedule)")
+    out << "entry: " << (rung.entry ? engine::Quote(*rung.entry) : "none (outside the schedule)")
         << "\n";
     out << "grants: " << GrantText(grant, *command.host.culture) << "\n";
     return 0;

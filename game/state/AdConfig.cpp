@@ -1,6 +1,7 @@
 #include "game/state/AdConfig.h"
 
 #include "engine/Engine.h"
+#include "game/state/DeviceCulture.h"
 #include "game/state/SettingParse.h"
 #include "game/state/TextSplit.h"
 
@@ -73,11 +74,15 @@ std::optional<std::string> AdConfig::ValueOf(std::string_view key) const {
 }
 
 std::int32_t AdConfig::GetInt(std::string_view key, std::int32_t defaultValue) const {
-    return ParsedOr(ValueOf(key), defaultValue, ParseSettingInt);
+    const auto& culture = game::DeviceCulture(engine::Engine::Current());
+    return ParsedOr(ValueOf(key), defaultValue,
+                    [&](std::string_view text) { return ParseSettingInt(text, culture); });
 }
 
 std::int64_t AdConfig::GetLong(std::string_view key, std::int64_t defaultValue) const {
-    return ParsedOr(ValueOf(key), defaultValue, ParseSettingLong);
+    const auto& culture = game::DeviceCulture(engine::Engine::Current());
+    return ParsedOr(ValueOf(key), defaultValue,
+                    [&](std::string_view text) { return ParseSettingLong(text, culture); });
 }
 
 bool AdConfig::GetBool(std::string_view key, bool defaultValue) const {

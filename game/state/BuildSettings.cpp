@@ -1,29 +1,29 @@
 #include "game/state/BuildSettings.h"
 
-#include <nlohmann/json.hpp>
-
-#include <fstream>
+#include "engine/ParseJson.h"
+#include "engine/Quote.h"
 
 namespace game {
 
 BuildSettings BuildSettings::Load(const std::filesystem::path& file, spdlog::logger& log) {
     BuildSettings settings;
-    std::ifstream in(file);
-    if (!in) {
-        log.error("build settings {} cannot be read; every setting is empty", file.string());
+    engine::ParsedJson parsed = engine::ParseJsonFile(file);
+    if (!parsed.document) {
+        log.error("build settings not loaded: {}; every setting is empty", parsed.error);
         return settings;
     }
-    nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
-    if (!document.is_object()) {
-        log.error("build settings {} is not a JSON object; every setting is empty", file.string());
+    const std::string where = engine::Quote(file.string());
+    if (!parsed.document->is_object()) {
+        log.error("build settings {} is not a JSON object; every setting is empty", where);
         return settings;
     }
+    const nlohmann::json& document = *parsed.document;
     auto text = [&](const char* name, std::string& out) {
         auto found = document.find(name);
         if (found != document.end() && found->is_string())
             out = found->get<std::string>();
         else
-            log.error("build settings {}: \"{}\" is missing or not a text", file.string(), name);
+            log.error("build settings {}: \"{}\" is missing or not a text", where, name);
     };
     text("pushAppId", settings.pushAppId);
     return settings;

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-// Every preference key and saved variable the game code touches, in one place.
+// Every preference key and saved variable the game code touches, in one place
+// (remote settings: game/state/RemoteSettings.h).
 namespace game::keys {
 
 // Preference store (integers, and one text).
@@ -38,16 +39,5 @@ inline constexpr std::string_view kHaptic = "Haptic";
 inline constexpr std::string_view kSound = "Sound";
 // "PackActive" + N: pack N has been claimed and activated.
 std::string PackActive(int pack);
-
-// Remote settings the game reads.
-inline constexpr std::string_view kAbLevel = "ablevelv1.7bc";
-inline constexpr std::string_view kRaceRewards = "raceRewards";
-inline constexpr std::string_view kFirstInterstitialLevel = "firstInterstitialLevel";
-inline constexpr std::string_view kInterstitialInterval = "interstitialInterval";
-inline constexpr std::string_view kIsBannerActive = "isBannerActive";
-inline constexpr std::string_view kIosReviewLevel = "iosReviewLevel";
-inline constexpr std::string_view kSkinPackReorder = "skinPackReorderv1.7";
-inline constexpr std::string_view kPackOfferIntervalRemote = "packOfferInterval";
-inline constexpr std::string_view kIsDrdTestMode = "is_drd_test_mode";
 
 }  // namespace game::keys

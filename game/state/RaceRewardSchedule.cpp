@@ -1,9 +1,11 @@
 #include "game/state/RaceRewardSchedule.h"
 
+#include "engine/Quote.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/TextSplit.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace game {
 
@@ -13,10 +15,11 @@ std::vector<std::string> SplitSchedule(std::string_view schedule) {
 
 RungLookup LookupRung(std::string_view schedule, int winCount, int levelIndex) {
     std::vector<std::string> entries = SplitSchedule(schedule);
-    int count = static_cast<int>(entries.size());
+    const auto count = static_cast<std::int64_t>(entries.size());
     RungLookup rung;
-    rung.ladder = std::min(count / kRungsPerLadder - 1, levelIndex / 100);
-    rung.rungIndex = winCount + kRungsPerLadder * rung.ladder;
+    rung.ladder =
+        static_cast<int>(std::min<std::int64_t>(count / kRungsPerLadder - 1, levelIndex / 100));
+    rung.rungIndex = std::int64_t{winCount} + std::int64_t{kRungsPerLadder} * rung.ladder;
     if (rung.rungIndex >= 0 && rung.rungIndex < count)
         rung.entry = entries[static_cast<std::size_t>(rung.rungIndex)];
     return rung;
@@ -44,6 +47,12 @@ std::optional<std::string> RungLabel(std::string_view entry) {
     }
 }
 
+std::optional<float> RewardAmount(std::string_view entry, const platform::Culture& culture) {
+    if (entry.empty()) return std::nullopt;
+    auto amount = culture.ParseFloat(entry.substr(1));
+    return amount && std::isfinite(*amount) ? amount : std::nullopt;
+}
+
 std::optional<RaceGrant> GrantOf(const RungLookup& rung, const platform::Culture& culture,
                                  spdlog::logger& log) {
     if (!rung.entry) {
@@ -58,10 +67,10 @@ std::optional<RaceGrant> GrantOf(const RungLookup& rung, const platform::Culture
     char letter = entry.front();
     if (letter == 'P') return RaceGrant{letter, 0, kRaceRewardPack};
     if (letter != 'L' && letter != 'M') return std::nullopt;
-    auto amount = culture.ParseFloat(std::string_view(entry).substr(1));
+    auto amount = RewardAmount(entry, culture);
     if (!amount) {
-        log.warn("race reward rung {} (\"{}\") not granted: its amount does not parse",
-                 rung.rungIndex, entry);
+        log.warn("race reward rung {} ({}) not granted: its amount is not a finite number",
+                 rung.rungIndex, engine::Quote(entry));
         return std::nullopt;
     }
     return RaceGrant{letter, *amount, 0};

@@ -4,6 +4,7 @@
 
 #include <spdlog/logger.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,8 @@ std::vector<std::string> SplitSchedule(std::string_view schedule);
 
 struct RungLookup {
     int ladder = 0;
-    int rungIndex = 0;
+    // Wide enough for any win count on any ladder.
+    std::int64_t rungIndex = 0;
     // Nothing when the index falls outside the schedule.
     std::optional<std::string> entry;
 };
@@ -40,6 +42,11 @@ std::vector<std::string> LadderEntries(std::string_view schedule, int ladder);
 // The label a rung shows on the results screen; nothing keeps the layout's own.
 std::optional<std::string> RungLabel(std::string_view entry);
 
+// The amount of an L or M entry (the text after its letter) in the device
+// culture; nothing when it does not parse or is not finite (no reward is
+// infinite, and NaN would spoil the store it is added to).
+std::optional<float> RewardAmount(std::string_view entry, const platform::Culture& culture);
+
 // What a rung grants once its amount is read in the device culture.
 struct RaceGrant {
     char letter = 0;
@@ -47,8 +54,8 @@ struct RaceGrant {
     int pack = 0;      // P
 };
 
-// Nothing for an unknown letter, an empty entry or an amount that does not
-// parse; the last two are logged with the entry and its index.
+// Nothing for an unknown letter, an empty entry or an amount that RewardAmount
+// refuses; the last two are logged with the entry and its index.
 std::optional<RaceGrant> GrantOf(const RungLookup& rung, const platform::Culture& culture,
                                  spdlog::logger& log);
 

@@ -1,9 +1,10 @@
 #include "game/state/RemoteConfig.h"
 
 #include "engine/Engine.h"
+#include "engine/ParseJson.h"
+#include "engine/Quote.h"
+#include "game/state/DeviceCulture.h"
 #include "game/state/SettingParse.h"
-
-#include <nlohmann/json.hpp>
 
 namespace VelmoraSDK {
 
@@ -16,15 +17,10 @@ void RemoteConfig::Init(std::string_view documentText) {
     auto fail = [&](const std::string& reason) {
         log->error("RemoteConfig Init failed: {}", reason);
     };
-
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(documentText);
-    } catch (const nlohmann::json::parse_error& e) {
-        fail(documentText.empty() ? "the document is empty"
-                                  : std::string("not a settings document: ") + e.what());
-        return;
-    }
+    if (documentText.empty()) return fail("the document is empty");
+    engine::ParsedJson parsed = engine::ParseJson(documentText);
+    if (!parsed.document) return fail("not a settings document: " + parsed.error);
+    const nlohmann::json& document = *parsed.document;
     if (!document.is_object())
         return fail("not a settings document: the text is not a JSON object");
 
@@ -36,12 +32,14 @@ void RemoteConfig::Init(std::string_view documentText) {
     auto data = document.find("data");
     if (data == document.end() || data->is_null()) return fail("the document has no \"data\"");
     if (!data->is_object()) return fail("\"data\" is not an object");
-    auto member = [&](const char* name) {
+    // A missing or null list is an empty one.
+    static const nlohmann::json kEmpty = nlohmann::json::array();
+    auto member = [&](const char* name) -> const nlohmann::json& {
         auto found = data->find(name);
-        return found == data->end() || found->is_null() ? nlohmann::json::array() : *found;
+        return found == data->end() || found->is_null() ? kEmpty : *found;
     };
-    nlohmann::json keys = member("keys");
-    nlohmann::json values = member("values");
+    const nlohmann::json& keys = member("keys");
+    const nlohmann::json& values = member("values");
     if (!keys.is_array()) return fail("\"data.keys\" is not a list");
     if (!values.is_array()) return fail("\"data.values\" is not a list");
 
@@ -51,12 +49,13 @@ void RemoteConfig::Init(std::string_view documentText) {
                         std::to_string(keys.size()) + " keys");
         }
         if (!keys[i].is_string()) return fail("key " + std::to_string(i) + " is not a text");
+        const auto& key = keys[i].get_ref<const std::string&>();
         if (values[i].is_string()) {
-            variables[keys[i].get<std::string>()] = values[i].get<std::string>();
+            variables[key] = values[i].get<std::string>();
         } else if (values[i].is_null()) {
-            variables[keys[i].get<std::string>()] = std::nullopt;
+            variables[key] = std::nullopt;
         } else {
-            return fail("the value of \"" + keys[i].get<std::string>() + "\" is not a text");
+            return fail("the value of " + engine::Quote(key) + " is not a text");
         }
     }
 }
@@ -71,11 +70,15 @@ std::string RemoteConfig::Get(std::string_view key, std::string_view defaultValu
 }
 
 std::int32_t RemoteConfig::GetInt(std::string_view key, std::int32_t defaultValue) const {
-    return ParsedOr(Get(key), defaultValue, ParseSettingInt);
+    const auto& culture = game::DeviceCulture(engine::Engine::Current());
+    return ParsedOr(Get(key), defaultValue,
+                    [&](std::string_view text) { return ParseSettingInt(text, culture); });
 }
 
 std::int64_t RemoteConfig::GetLong(std::string_view key, std::int64_t defaultValue) const {
-    return ParsedOr(Get(key), defaultValue, ParseSettingLong);
+    const auto& culture = game::DeviceCulture(engine::Engine::Current());
+    return ParsedOr(Get(key), defaultValue,
+                    [&](std::string_view text) { return ParseSettingLong(text, culture); });
 }
 
 bool RemoteConfig::GetBool(std::string_view key, bool defaultValue) const {

@@ -1,21 +1,27 @@
 #include "game/state/SettingParse.h"
 
-#include "engine/Engine.h"
-
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace VelmoraSDK {
 
 using platform::Culture;
 using platform::NumberStyles;
 
-std::optional<std::int32_t> ParseSettingInt(std::string_view text) {
-    return DeviceCulture().ParseInt(text, NumberStyles::Integer);
+namespace {
+template <class T>
+std::optional<T> Finite(std::optional<T> value) {
+    return value && std::isfinite(*value) ? value : std::nullopt;
+}
+}  // namespace
+
+std::optional<std::int32_t> ParseSettingInt(std::string_view text, const Culture& culture) {
+    return culture.ParseInt(text, NumberStyles::Integer);
 }
 
-std::optional<std::int64_t> ParseSettingLong(std::string_view text) {
-    return DeviceCulture().ParseLong(text, NumberStyles::Integer);
+std::optional<std::int64_t> ParseSettingLong(std::string_view text, const Culture& culture) {
+    return culture.ParseLong(text, NumberStyles::Integer);
 }
 
 std::optional<bool> ParseSettingBool(std::string_view text) {
@@ -34,16 +40,11 @@ std::optional<bool> ParseSettingBool(std::string_view text) {
 }
 
 std::optional<float> ParseSettingFloat(std::string_view text) {
-    return Culture::Invariant().ParseFloat(text, NumberStyles::Any);
+    return Finite(Culture::Invariant().ParseFloat(text, NumberStyles::Any));
 }
 
 std::optional<double> ParseSettingDouble(std::string_view text) {
-    return Culture::Invariant().ParseDouble(text, NumberStyles::Any);
-}
-
-const Culture& DeviceCulture() {
-    const Culture* culture = engine::Engine::Current().Services().Find<Culture>();
-    return culture ? *culture : Culture::Invariant();
+    return Finite(Culture::Invariant().ParseDouble(text, NumberStyles::Any));
 }
 
 }  // namespace VelmoraSDK

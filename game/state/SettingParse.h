@@ -10,17 +10,17 @@
 namespace VelmoraSDK {
 
 // The parse rules every typed settings getter shares. Whole numbers take the
-// sign of the device culture.
-std::optional<std::int32_t> ParseSettingInt(std::string_view text);
-std::optional<std::int64_t> ParseSettingLong(std::string_view text);
+// sign of the given (device) culture.
+std::optional<std::int32_t> ParseSettingInt(std::string_view text,
+                                            const platform::Culture& culture);
+std::optional<std::int64_t> ParseSettingLong(std::string_view text,
+                                             const platform::Culture& culture);
 // "True" or "False" in any case, surrounding white space ignored.
 std::optional<bool> ParseSettingBool(std::string_view text);
-// The invariant culture with every number style.
+// The invariant culture with every number style, whatever the device's. No
+// setting means infinity or not-a-number, so those texts do not parse.
 std::optional<float> ParseSettingFloat(std::string_view text);
 std::optional<double> ParseSettingDouble(std::string_view text);
-
-// The device culture the world was given, or the invariant one.
-const platform::Culture& DeviceCulture();
 
 // A getter's answer: the parsed text, or the caller's default when there is no
 // text or it does not parse.

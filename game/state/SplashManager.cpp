@@ -3,8 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "game/state/BuildSettings.h"
-#include "game/state/ProgressKeys.h"
-#include "game/state/RemoteConfig.h"
+#include "game/state/RemoteSettings.h"
 #include "platform/PushNotifications.h"
 
 namespace game {
@@ -18,7 +17,7 @@ void SplashManager::Describe(engine::ComponentTypeBuilder<SplashManager>& type) 
 }
 
 void SplashManager::Awake() {
-    ablevelno = VelmoraSDK::RemoteConfig::GetInstance().GetInt(keys::kAbLevel, 0);
+    ablevelno = remote::kAbLevel.Read(VelmoraSDK::RemoteConfig::GetInstance());
 }
 
 void SplashManager::Start() {

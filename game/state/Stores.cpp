@@ -1,9 +1,8 @@
 #include "game/state/Stores.h"
 
 #include "engine/Engine.h"
+#include "engine/SaturatingCast.h"
 #include "game/state/ProgressKeys.h"
-
-#include <cmath>
 
 namespace game {
 
@@ -14,7 +13,7 @@ Stores Stores::Of(engine::Engine& world) {
 }
 
 int ReadWinCount(const platform::SavedVariables& saved) {
-    return static_cast<int>(std::trunc(saved.ReadFloatText(keys::kRaceWinCount)));
+    return engine::SaturatingCast<int>(saved.ReadFloatText(keys::kRaceWinCount));
 }
 
 std::string MoneyText(const Stores& stores) {

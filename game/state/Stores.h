@@ -21,7 +21,8 @@ struct Stores {
 };
 
 // Read styles shared by several readers.
-// "RaceWinCount": float text, truncated toward zero.
+// "RaceWinCount": float text, truncated toward zero (saturated past the
+// integer range, 0 for NaN).
 int ReadWinCount(const platform::SavedVariables& saved);
 // "Money" as a typed float, formatted "N2" in the device culture (the "cash" parameter).
 std::string MoneyText(const Stores& stores);

@@ -1,9 +1,12 @@
 #include "CommandTestSupport.h"
 
+#include "apps/nearmiss/RemoteCommand.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -13,6 +16,13 @@ using testing_support::RunNearmiss;
 std::string Document(std::vector<std::string> keys, std::vector<std::string> values,
                      std::string tag = "T") {
     return json{{"tag", tag}, {"data", {{"keys", keys}, {"values", values}}}}.dump();
+}
+
+// Entries joined by "*".
+std::string Repeat(const std::string& entry, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += (i ? "*" : "") + entry;
+    return out;
 }
 
 // The report of a document read from standard input.
@@ -102,22 +112,63 @@ TEST(RemoteCommandTest, Warnings) {
     const Case cases[] = {
         {Document({"interstitialInterval"}, {"30s"}),
          {"interstitialInterval: the text \"30s\" does not parse for GetFloat: the game uses the "
-          "default 0.0"}},
+          "default 0"}},
+        {Document({"interstitialInterval"}, {"NaN"}),
+         {"interstitialInterval: the text \"NaN\" is not a finite number, which GetFloat "
+          "refuses: the game uses the default 0"}},
+        {Document({"interstitialInterval"}, {" -infinity"}),
+         {"interstitialInterval: the text \" -infinity\" is not a finite number, which GetFloat "
+          "refuses: the game uses the default 0"}},
         {Document({"raceRewards"}, {tenL + "*M5"}),
-         {"raceRewards: has 11 entries, not a multiple of 10: the last 1 belong to no ladder"}},
+         {"raceRewards: has 11 entries, not a multiple of 10: the last 1 entry lies past the last "
+          "full "
+          "ladder (ladder 0) and are granted only to races won after 10 or more wins"}},
+        {Document({"raceRewards"}, {tenL + "*" + tenL + "*M5*M6*M7"}),
+         {"raceRewards: has 23 entries, not a multiple of 10: the last 3 entries lie past the last "
+          "full "
+          "ladder (ladder 1) and are granted only to races won after 10 or more wins"}},
         {Document({"raceRewards"}, {"L3*M1300"}),
-         {"raceRewards: has 2 entries, fewer than 10: no race is granted a reward"}},
-        {Document({"raceRewards"}, {"X5*Mab*L*P0**L1*L1*L1*L1*L1"}),
-         {"raceRewards: entry 0 \"X5\" has the letter X, not L, M or P: it grants nothing and "
-          "keeps the layout's label",
-          "raceRewards: entry 1 \"Mab\": the amount does not parse, so nothing is granted",
-          "raceRewards: entry 2 \"L\": the amount does not parse, so nothing is granted",
-          "raceRewards: entry 4 is empty: a race on that rung is granted nothing"}},
+         {"raceRewards: has 2 entries, fewer than 10: every level uses ladder -1, so the race won "
+          "after k wins gets entry k - 10: nothing for k = 0 to 9, entries 0 to 1 for k = 10 to "
+          "11"}},
+        {Document({"raceRewards"}, {"M5"}),
+         {"raceRewards: has 1 entry, fewer than 10: every level uses ladder -1, so the race won "
+          "after k wins gets entry k - 10: nothing for k = 0 to 9, entry 0 for k = 10"}},
+        {Document({"raceRewards"}, {"X5*Mab*L*P0**L1*MNaN*L\u221E*\u00E91*L1"}),
+         {"raceRewards: entry 0 \"X5\" has the letter \"X\", not L, M or P: it grants nothing "
+          "and keeps the layout's label",
+          "raceRewards: entry 1 \"Mab\": the amount is not a finite number, so nothing is "
+          "granted",
+          "raceRewards: entry 2 \"L\": the amount is not a finite number, so nothing is granted",
+          "raceRewards: entry 4 is empty: a race on that rung is granted nothing",
+          "raceRewards: entry 6 \"MNaN\": the amount is not a finite number, so nothing is "
+          "granted",
+          "raceRewards: entry 7 \"L\u221E\": the amount is not a finite number, so nothing is "
+          "granted",
+          "raceRewards: entry 8 \"\u00E91\" has the letter \"\u00E9\", not L, M or P: it grants "
+          "nothing and keeps the layout's label"}},
+        {Document({"raceRewards"}, {Repeat("", 25)}),
+         {"raceRewards: has 25 entries, not a multiple of 10: the last 5 entries lie past the last "
+          "full "
+          "ladder (ladder 1) and are granted only to races won after 10 or more wins",
+          "raceRewards: entry 0 is empty: a race on that rung is granted nothing",
+          "raceRewards: entry 1 is empty: a race on that rung is granted nothing",
+          "raceRewards: entry 2 is empty: a race on that rung is granted nothing",
+          "raceRewards: entry 3 is empty: a race on that rung is granted nothing",
+          "raceRewards: entry 4 is empty: a race on that rung is granted nothing",
+          "raceRewards: entry 5 is empty: a race on that rung is granted nothing",
+          "raceRewards: entry 6 is empty: a race on that rung is granted nothing",
+          "raceRewards: entry 7 is empty: a race on that rung is granted nothing",
+          "raceRewards: entry 8 is empty: a race on that rung is granted nothing",
+          "raceRewards: ... and 16 more"}},
         {Document({"skinPackReorderv1.7"}, {"0*1*9*x*0"}),
          {"skinPackReorderv1.7: entry 2 \"9\" is not a pack number from 1 to 8",
           "skinPackReorderv1.7: entry 3 \"x\" is not a decimal integer: the shop stops reading "
-          "there and relabels no pack",
-          "skinPackReorderv1.7: entry 4 \"0\" is not a pack number from 1 to 8"}},
+          "there and relabels no pack"}},
+        {Document({"skinPackReorderv1.7"}, {"3*1*2"}),
+         {"skinPackReorderv1.7: entry 0 \"3\" is not the starting pack 0: node 0 keeps the "
+          "scene's pack, but the shop passes pack 3 for it"}},
+        {Document({"skinPackReorderv1.7"}, {"0*1*2"}), {}},
         {Document({"skinPackReorderv1.7"},
                   {"0*1*2*3*4*5*6*7*8*1*2*3*4*5*6*7*8*1*2*3*4*5*6*7*8*1*2*3*4*5*6"}),
          {"skinPackReorderv1.7: has 31 entries, more than the shop's 30 positions"}},
@@ -125,11 +176,15 @@ TEST(RemoteCommandTest, Warnings) {
          {"ablevelv1.7bc: is 2, neither 0 nor 1: legal, but it routes with table B and the opening "
           "bound of table A"}},
         {Document({"ablevelv1.7bc"}, {"1"}), {}},
-        {Document({"interstitialIntervall", "IsBannerActive", "myGraphSetting"},
-                  {"30", "True", "1"}),
-         {"IsBannerActive: is not read by the game; did you mean \"isBannerActive\"?",
+        {Document({"interstitialIntervall", "IsBannerActive", "myGraphSetting", "raceReward",
+                   "raceRewards_v2", "ISBANNERACTIVE", "a\nraceRewards"},
+                  {"30", "True", "1", "", "", "", ""}),
+         {"ISBANNERACTIVE: is not read by the game; did you mean \"isBannerActive\"?",
+          "IsBannerActive: is not read by the game; did you mean \"isBannerActive\"?",
+          "a\nraceRewards: is not read by the game; did you mean \"raceRewards\"?",
           "interstitialIntervall: is not read by the game; did you mean "
-          "\"interstitialInterval\"?"}},
+          "\"interstitialInterval\"?",
+          "raceReward: is not read by the game; did you mean \"raceRewards\"?"}},
         {Document({"iosReviewLevel", "iosReviewLevel"}, {"3", "4"}),
          {"iosReviewLevel: is listed more than once: the last value wins"}},
         {Document({"iosReviewLevel", "packOfferInterval"}, {"3"}),
@@ -207,10 +262,131 @@ TEST(RemoteCommandTest, FilesThatHoldNoDocumentEndWithStatusTwo) {
             << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
-    auto missing = RunNearmiss({"remote", "/no/such/file.json"});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "nearmiss: cannot read /no/such/file.json: No such file or directory\n");
     EXPECT_EQ(RunNearmiss({"remote"}).status, 2);
+}
+
+TEST(RemoteCommandTest, FilesThatCannotBeReadOrAreTooLargeEndWithStatusTwo) {
+    const std::string tooLarge(cli::kMaxDocumentBytes + 1, ' ');
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"remote", "/no/such/file.json"},
+         "",
+         "nearmiss: cannot read \"/no/such/file.json\": No such file or directory\n"},
+        {{"remote", "/no/such\nfile.json"},
+         "",
+         "nearmiss: cannot read \"/no/such\\nfile.json\": No such file or directory\n"},
+        {{"remote", ::testing::TempDir()},
+         "",
+         "nearmiss: cannot read \"" + ::testing::TempDir() + "\": it is a directory\n"},
+        {{"remote", "/dev/zero"},
+         "",
+         "nearmiss: \"/dev/zero\" holds more than 1048576 bytes, far more than any settings "
+         "document; it is not read\n"},
+        {{"remote", "-"},
+         tooLarge,
+         "nearmiss: standard input holds more than 1048576 bytes, far more than any settings "
+         "document; it is not read\n"},
+    };
+    for (const Case& c : cases) {
+        auto run = RunNearmiss(c.args, c.input);
+        EXPECT_EQ(run.status, 2) << c.args[1];
+        EXPECT_EQ(run.err, c.error);
+        EXPECT_TRUE(run.out.empty());
+    }
+    // Exactly at the limit the text is read (and here is not JSON).
+    std::string atLimit = Document({}, {});
+    atLimit.resize(cli::kMaxDocumentBytes, ' ');
+    EXPECT_EQ(RunNearmiss({"remote", "-"}, atLimit).status, 0);
+}
+
+// Documents built to break the reader, as a fuzzer found them: each is refused
+// with one line and status 2, or read, never a crash.
+TEST(RemoteCommandTest, HostileDocumentsAreRefusedOnOneLine) {
+    const std::string deep = std::string(150'000, '[') + std::string(150'000, ']');
+    const std::string deepValues = R"({"data":{"keys":["k"],"values":["1",)" +
+                                   std::string(5'000, '[') + std::string(5'000, ']') + "]}}";
+    struct Case {
+        std::string input;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"({"data":{"keys":[],"values":[]},"x":1e400})",
+         "the file is not JSON: a number is out of range (number overflow parsing \"1e400\")"},
+        {R"({"data":{"keys":["k"],"values":[1e400]}})", "a number is out of range"},
+        {deep, "the file is not JSON: nested deeper than 64 levels at byte 65"},
+        {deepValues, "the file is not JSON: nested deeper than 64 levels at byte 98"},
+        {json{{"remote_config_json", deepValues}}.dump(),
+         "the open answer's \"remote_config_json\" is not JSON: nested deeper than 64 levels"},
+        {json{{"remote_config_json", R"({"data":{},"n":-1e999})"}}.dump(),
+         "the open answer's \"remote_config_json\" is not JSON: a number is out of range"},
+        {"{\"data\":{\"keys\":[\"\xc3\"],\"values\":[\"1\"]}}",
+         "ill-formed UTF-8 byte; last read: \"\\\"\\xc3\\\"\")"},
+        {"\"" + std::string(500'000, 'x'), "(499961 more bytes)"},
+    };
+    for (const Case& c : cases) {
+        for (bool asJson : {false, true}) {
+            std::vector<std::string> args = {"remote", "-"};
+            if (asJson) args.push_back("--json");
+            auto run = RunNearmiss(args, c.input);
+            EXPECT_EQ(run.status, 2) << c.input.substr(0, 60);
+            EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_LT(run.err.size(), 300u);
+        }
+    }
+}
+
+// Warnings quote whole characters, and what is written as JSON is valid UTF-8.
+TEST(RemoteCommandTest, WarningsQuoteWholeCharactersAndKeepToOneLine) {
+    const std::string document =
+        Document({"raceRewards", "skinPackReorderv1.7", "isBannerActive"},
+                 {"\u00E91*L1*L1*L1*L1*L1*L1*L1*L1*L1", "0*\u00E9", "tr\nue"});
+    auto run = RunNearmiss({"remote", "-", "--json"}, document);
+    EXPECT_EQ(run.status, 1);
+    json report = json::parse(run.out);
+    EXPECT_EQ(Messages(report)[0],
+              "raceRewards: entry 0 \"\u00E91\" has the letter \"\u00E9\", not L, M or P: it "
+              "grants nothing and keeps the layout's label");
+
+    auto table = RunNearmiss({"remote", "-"}, document);
+    auto warnings = table.out.substr(table.out.find("warnings:\n") + 10);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 3) << warnings;
+    EXPECT_NE(warnings.find("\"isBannerActive\" the text \"tr\\nue\" does not parse for GetBool"),
+              std::string::npos)
+        << warnings;
+}
+
+TEST(RemoteCommandTest, TheTableStaysAlignedWhateverTheTextLength) {
+    const std::string longText = Repeat("L1", 40);
+    auto run =
+        RunNearmiss({"remote", "-"}, Document({"raceRewards", "isBannerActive", "iosReviewLevel"},
+                                              {longText, "True", "12345678901234567890123456789"}));
+    std::istringstream lines(run.out);
+    std::string line;
+    std::getline(lines, line);  // the tag
+    std::getline(lines, line);  // the header
+    const std::size_t valueColumn = line.find("value");
+    ASSERT_NE(valueColumn, std::string::npos);
+    for (int row = 0; row < 9 && std::getline(lines, line); ++row) {
+        ASSERT_GT(line.size(), valueColumn) << line;
+        EXPECT_NE(line[valueColumn], ' ') << line;
+        EXPECT_EQ(line[valueColumn - 1], ' ') << line;
+        EXPECT_EQ(line[valueColumn - 2], ' ') << line;
+        EXPECT_LT(line.size(), 200u) << line;
+    }
+    EXPECT_NE(run.out.find("\"L1*L1*L1*L1*L1*L1*L1\"... (99 more bytes)"), std::string::npos)
+        << run.out;
+}
+
+TEST(RemoteCommandTest, FloatsAreWrittenByTheirShortestText) {
+    auto run =
+        RunNearmiss({"remote", "-", "--json"}, Document({"interstitialInterval"}, {"0.126"}));
+    EXPECT_NE(run.out.find(R"("value":0.126})"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(R"("default":0,)"), std::string::npos) << run.out;
 }
 
 TEST(RemoteCommandTest, ReadsAFile) {

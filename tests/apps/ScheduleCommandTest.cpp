@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace {
 
 using nlohmann::json;
@@ -41,6 +43,31 @@ TEST(ScheduleCommandTest, JsonReport) {
           {"entry", nullptr},
           {"labels", json::array()},
           {"grant", nullptr}}},
+        // Fewer than ten entries: ladder -1, so ten wins reach entry 0.
+        {{"schedule", "--text", "L3*M1300", "--wins", "10", "--json"},
+         {{"ladder", -1},
+          {"rung_index", 0},
+          {"entry", "L3"},
+          {"labels", json::array()},
+          {"grant", {{"letter", "L"}, {"amount", 3}}}}},
+        {{"schedule", "--wins", "2147483647", "--level", "2147483647", "--json"},
+         {{"ladder", 1},
+          {"rung_index", 2147483657LL},
+          {"entry", nullptr},
+          {"labels", ladder1},
+          {"grant", nullptr}}},
+        {{"schedule", "--text", "\xff*M\x01*MNaN", "--wins", "10", "--json"},
+         {{"ladder", -1},
+          {"rung_index", 0},
+          {"entry", "\uFFFD"},
+          {"labels", json::array()},
+          {"grant", nullptr}}},
+        {{"schedule", "--text", "MNaN*M1e39", "--wins", "11", "--json"},
+         {{"ladder", -1},
+          {"rung_index", 1},
+          {"entry", "M1e39"},
+          {"labels", json::array()},
+          {"grant", nullptr}}},
         {{"schedule", "--text", "X1*M2.5*L*M*M*M*M*M*M*M", "--wins", "1", "--json"},
          {{"ladder", 0},
           {"rung_index", 1},
@@ -51,6 +78,7 @@ TEST(ScheduleCommandTest, JsonReport) {
     for (const Case& c : cases) {
         auto run = RunNearmiss(c.args);
         ASSERT_EQ(run.status, 0);
+        // Outside text never makes invalid JSON.
         auto lines = run.JsonLines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0], c.expected) << c.args[1];
@@ -65,6 +93,30 @@ TEST(ScheduleCommandTest, ReadableReportMarksWonRungsAndTheRungOfThisRace) {
         << run.out;
     EXPECT_NE(run.out.find("NEW \\n PACK !"), std::string::npos);
     EXPECT_NE(run.out.find("grants: +3 to NonButtonStartLevel"), std::string::npos);
+}
+
+TEST(ScheduleCommandTest, AmountsAreWrittenByTheirShortestText) {
+    auto run = RunNearmiss({"schedule", "--text", "M0.126*L1*L1*L1*L1*L1*L1*L1*L1*L1", "--json"});
+    EXPECT_NE(run.out.find(R"("amount":0.126,)"), std::string::npos) << run.out;
+}
+
+TEST(ScheduleCommandTest, TheLadderStaysAlignedAndOnOneLinePerRung) {
+    const std::string longEntry = "M" + std::string(30, '1');
+    auto run = RunNearmiss(
+        {"schedule", "--text", longEntry + "*L\n2*L1*L1*L1*L1*L1*L1*L1*\x01", "--wins", "1"});
+    ASSERT_EQ(run.status, 0);
+    std::istringstream lines(run.out);
+    std::vector<std::string> rungs;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("   ")) rungs.push_back(line);
+    }
+    ASSERT_EQ(rungs.size(), 10u) << run.out;
+    const std::size_t labelColumn = rungs[0].find(std::string(30, '1') + "$");
+    EXPECT_EQ(rungs[0].substr(labelColumn - 2, 2), "  ");
+    EXPECT_EQ(rungs[1].substr(6, 5), "L\\n2 ");
+    EXPECT_EQ(rungs[1].substr(labelColumn, 8), "+\\n2 Lvl");
+    EXPECT_EQ(rungs[9].substr(6, 4), "\\x01");
+    EXPECT_NE(run.out.find("entry: \"L\\n2\"\n"), std::string::npos) << run.out;
 }
 
 TEST(ScheduleCommandTest, BadArgumentsGetOneLineAndStatusTwo) {

@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -206,6 +210,58 @@ TEST_F(SceneTest, BuildListNamesScenesByFileAndTakesExtraLayers) {
     t.world.Scenes().LoadScene("Renamed");
     t.world.Step(0.016f);
     EXPECT_NE(t.world.Objects().Find("FromFile"), nullptr);
+}
+
+// Hostile or broken files: each is refused with one log line, nothing throws.
+TEST_F(SceneTest, FilesThatAreNotDocumentsAreLoggedOnOneLine) {
+    // Files of this run only, as another build's tests may run beside it.
+    const std::string folder =
+        ::testing::TempDir() + "scene-files-" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(folder);
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(folder + name, std::ios::binary) << text;
+        return folder + name;
+    };
+    write("deep.json", std::string(200'000, '[') + std::string(200'000, ']'));
+    write("huge.json", R"({"objects": [], "speed": 1e400})");
+    struct Case {
+        std::string list;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {write("list-range.json", R"({"scenes": [], "x": 1e400})"),
+         "list-range.json\": a number is out of range"},
+        {write("list-deep.json", "{\"scenes\": " + std::string(100, '[')),
+         "list-deep.json\": nested deeper than 64 levels"},
+        {write("list-bad.json", R"({"scenes": ["deep.json", {"name": 5, "file": "huge.json"}],
+                                    "layers": {"99999999999": "X", "9\n": "Y"}})"),
+         R"(layer "9\n" ignored)"},
+    };
+    for (const Case& c : cases) {
+        testing_support::TestWorld fresh;
+        fresh.world.Scenes().LoadBuildList(c.list);
+        EXPECT_TRUE(fresh.log->Contains(c.logged)) << c.list;
+        for (const auto& line : fresh.log->Lines())
+            EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text;
+    }
+
+    testing_support::TestWorld fresh;
+    auto& scenes = fresh.world.Scenes();
+    scenes.LoadBuildList(folder + "list-bad.json");
+    ASSERT_EQ(scenes.SceneCount(), 2);
+    EXPECT_EQ(scenes.At(1)->name, "huge");  // a name that is not a text falls back to the file's
+    EXPECT_TRUE(fresh.log->Contains("layer \"99999999999\" ignored"));
+    for (int index : {0, 1}) {
+        scenes.LoadScene(index);
+        fresh.world.Step(0.016f);
+    }
+    EXPECT_TRUE(fresh.log->Contains("scene \"deep\" not loaded, the current scene stays: \"" +
+                                    folder +
+                                    "deep.json\": nested deeper than 64 levels at byte 65"));
+    EXPECT_TRUE(fresh.log->Contains("scene \"huge\" not loaded"));
+    scenes.LoadScene("new\nline");
+    EXPECT_TRUE(fresh.log->Contains("scene \"new\\nline\" cannot be loaded"));
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(SceneTest, FindsComponentsObjectsTagsAndNames) {

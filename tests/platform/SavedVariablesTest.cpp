@@ -84,12 +84,30 @@ TEST_F(SavedVariablesTest, TextReadsParseTheValuesTextFormInTheDeviceCulture) {
     }
 }
 
+TEST_F(SavedVariablesTest, IntegerReadsOfFloatsPastTheRangeSaturate) {
+    SavedVariables variables = Make();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float stored;
+        int read;
+    };
+    for (const Case& c : {Case{3e9f, std::numeric_limits<int>::max()},
+                          Case{2147483648.0f, std::numeric_limits<int>::max()},
+                          Case{2147483520.0f, 2147483520},  // the largest float below 2^31
+                          Case{-2147483648.0f, std::numeric_limits<int>::min()},
+                          Case{-3e9f, std::numeric_limits<int>::min()}, Case{inf, 2147483647},
+                          Case{-inf, std::numeric_limits<int>::min()},
+                          Case{std::numeric_limits<float>::quiet_NaN(), 0}}) {
+        variables.Set("Count", c.stored);
+        EXPECT_EQ(variables.GetInt("Count"), c.read) << c.stored;
+    }
+}
+
 TEST_F(SavedVariablesTest, TypedReadsConvertNumbersAndRefuseBooleans) {
     SavedVariables variables = Make();
     variables.Declare("Int", 3);
     variables.Declare("Float", 3.9f);
     variables.Declare("Negative", -3.9f);
-    variables.Declare("Huge", 3e9f);
     variables.Declare("Haptic", true);
 
     EXPECT_EQ(variables.GetInt("Int"), 3);
@@ -97,7 +115,6 @@ TEST_F(SavedVariablesTest, TypedReadsConvertNumbersAndRefuseBooleans) {
     EXPECT_EQ(variables.GetInt("Float"), 3);
     EXPECT_EQ(variables.GetInt("Negative"), -3);
     EXPECT_EQ(variables.GetFloat("Float"), 3.9f);
-    EXPECT_THAT(ErrorOf([&] { variables.GetInt("Huge"); }), HasSubstr("does not fit an integer"));
     EXPECT_EQ(ErrorOf([&] { variables.GetInt("Haptic"); }),
               "saved variable \"Haptic\" is a boolean, not a number");
     EXPECT_EQ(ErrorOf([&] { variables.GetFloat("Haptic"); }),

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <variant>
 
@@ -16,7 +18,10 @@ using ::testing::ElementsAre;
 
 std::string Repeat(std::string_view entry, int times) {
     std::string schedule;
-    for (int i = 0; i < times; ++i) schedule += (i ? "*" : "") + std::string(entry);
+    for (int i = 0; i < times; ++i) {
+        if (i > 0) schedule += '*';
+        schedule += entry;
+    }
     return schedule;
 }
 
@@ -27,10 +32,13 @@ TEST(RaceRewardScheduleTest, SplitKeepsEmptyEntries) {
 }
 
 TEST(RaceRewardScheduleTest, RungLookup) {
+    constexpr int kMaxInt = std::numeric_limits<int>::max();
+    constexpr int kMinInt = std::numeric_limits<int>::min();
     struct Case {
         std::string schedule;
         int winCount, levelIndex;
-        int ladder, rungIndex;
+        int ladder;
+        std::int64_t rungIndex;
         std::optional<std::string> entry;
     };
     const std::string builtIn(kBuiltInRaceRewards);
@@ -47,7 +55,13 @@ TEST(RaceRewardScheduleTest, RungLookup) {
         {Repeat("M1", 30), 0, 250, 2, 20, "M1"},
         {Repeat("M1", 30), 0, 199, 1, 10, "M1"},
         {Repeat("L1", 9), 4, 0, -1, -6, std::nullopt},
+        {"L3*M1300", 10, 500, -1, 0, "L3"},  // fewer than ten: rung k - 10 at every level
         {"", 0, 0, -1, -10, std::nullopt},
+        // Stored counts and levels are outside input; the index never overflows.
+        {builtIn, kMaxInt, 500, 1, 2147483657LL, std::nullopt},
+        {builtIn, kMinInt, 0, 0, kMinInt, std::nullopt},
+        {builtIn, 0, kMaxInt, 1, 10, "L3"},
+        {builtIn, 3, -150, -1, -7, std::nullopt},
     };
     for (const Case& c : cases) {
         auto rung = LookupRung(c.schedule, c.winCount, c.levelIndex);
@@ -118,12 +132,28 @@ TEST(GrantCultureTest, MoneyRoundingAndAmountsInADecimalCommaCulture) {
 }
 
 TEST_F(GrantTest, WinCountIsTheTruncatedFloatTextWhateverItsType) {
-    t.saved.Set("RaceWinCount", 3.0f);
-    EXPECT_EQ(game::ReadWinCount(t.saved), 3);
-    t.saved.Set("RaceWinCount", 3);
-    EXPECT_EQ(game::ReadWinCount(t.saved), 3);
-    t.saved.Set("RaceWinCount", 3.9f);
-    EXPECT_EQ(game::ReadWinCount(t.saved), 3);
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        platform::SavedValue stored;
+        int read;
+    };
+    const Case cases[] = {
+        {3.0f, 3},
+        {3, 3},
+        {3.9f, 3},
+        {-2.5f, -2},
+        // Past the integer range the count saturates; not-a-number reads as none.
+        {3e9f, std::numeric_limits<int>::max()},
+        {-3e9f, std::numeric_limits<int>::min()},
+        {kInf, std::numeric_limits<int>::max()},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases) {
+        t.saved.Set("RaceWinCount", c.stored);
+        EXPECT_EQ(game::ReadWinCount(t.saved), c.read) << t.saved.TextForm("RaceWinCount");
+        t.prefs->SetInt("cLevel", 5);
+        EXPECT_EQ(game::TakeWinCountAtLevelStart(stores), c.read);
+    }
 }
 
 TEST_F(GrantTest, WinCountResetsOnlyAtEveryHundredAndFirstLevel) {
@@ -150,9 +180,19 @@ TEST_F(GrantTest, WhatCannotBeGrantedIsLoggedWithTheEntryAndIndex) {
         {"L3**" + Repeat("M1", 8), 1,
          "race reward rung 1 not granted: the schedule entry is empty"},
         {"Mabc*" + Repeat("M1", 9), 0,
-         "race reward rung 0 (\"Mabc\") not granted: its amount does not parse"},
+         "race reward rung 0 (\"Mabc\") not granted: its amount is not a finite number"},
         {"L*" + Repeat("M1", 9), 0,
-         "race reward rung 0 (\"L\") not granted: its amount does not parse"},
+         "race reward rung 0 (\"L\") not granted: its amount is not a finite number"},
+        {"MNaN*" + Repeat("M1", 9), 0,
+         "race reward rung 0 (\"MNaN\") not granted: its amount is not a finite number"},
+        {"M-Infinity*" + Repeat("M1", 9), 0,
+         "race reward rung 0 (\"M-Infinity\") not granted: its amount is not a finite number"},
+        {"L\u221E*" + Repeat("M1", 9), 0,
+         "race reward rung 0 (\"L\u221E\") not granted: its amount is not a finite number"},
+        {"M1e39*" + Repeat("M1", 9), 0,
+         "race reward rung 0 (\"M1e39\") not granted: its amount is not a finite number"},
+        {"M5\x01*" + Repeat("M1", 9), 0,
+         "race reward rung 0 (\"M5\\x01\") not granted: its amount is not a finite number"},
     };
     for (const Case& c : cases) {
         t.log->Clear();

@@ -72,28 +72,13 @@ struct FloatCase {
 };
 
 const FloatCase kFloatCases[] = {
-    {"2.5", 2.5},
-    {"1,5", 15},
-    {"(2)", -2},
-    {"1e3", 1000},
-    {"abc", 0},
-    {" -3.5 ", -3.5},
-    {"3.5-", -3.5},
-    {"+4", 4},
-    {"1,000.25", 1000.25},
-    {".5", 0.5},
-    {"5.", 5},
-    {"2E-2", 0.02},
-    {"\u00A44.5", 4.5},
-    {"4.5\u00A4", 4.5},
-    {"1e", 0},
-    {"--1", 0},
-    {"1.2.3", 0},
-    {"", 0},
-    {"(-2)", 0},
-    {"30s", 0},
-    {"0.5,5", 0},
-    {"Infinity", std::numeric_limits<double>::infinity()},
+    {"2.5", 2.5},       {"1,5", 15},        {"(2)", -2},
+    {"1e3", 1000},      {"abc", 0},         {" -3.5 ", -3.5},
+    {"3.5-", -3.5},     {"+4", 4},          {"1,000.25", 1000.25},
+    {".5", 0.5},        {"5.", 5},          {"2E-2", 0.02},
+    {"\u00A44.5", 4.5}, {"4.5\u00A4", 4.5}, {"1e", 0},
+    {"--1", 0},         {"1.2.3", 0},       {"", 0},
+    {"(-2)", 0},        {"30s", 0},         {"0.5,5", 0},
 };
 
 TEST_F(RemoteConfigTest, GetFloatAndGetDoubleReadTheInvariantFormatWithEveryStyle) {
@@ -103,6 +88,29 @@ TEST_F(RemoteConfigTest, GetFloatAndGetDoubleReadTheInvariantFormatWithEveryStyl
             << "text \"" << c.text << "\"";
         EXPECT_DOUBLE_EQ(config.GetDouble("k", 0), c.expected) << "text \"" << c.text << "\"";
     }
+    // Too large for a float, not for a double.
+    config.Init(Document("1e39"));
+    EXPECT_EQ(config.GetFloat("k", 7), 7.0f);
+    EXPECT_DOUBLE_EQ(config.GetDouble("k", 7), 1e39);
+}
+
+// No setting means infinity or not-a-number: the call site's default is used.
+TEST_F(RemoteConfigTest, FloatGettersRefuseTextsThatAreNotFinite) {
+    for (const std::string text : {"NaN", "nan", " NAN ", "Infinity", "-Infinity", "+infinity",
+                                   "INFINITY", "\u221E", "-\u221E"}) {
+        config.Init(Document(text));
+        EXPECT_EQ(config.GetFloat("k", 7), 7.0f) << text;
+        EXPECT_EQ(config.GetDouble("k", 7), 7.0) << text;
+    }
+}
+
+TEST(RemoteConfigNoCultureTest, AWorldWithoutADeviceCultureReadsInTheInvariantOne) {
+    testing_support::TestWorld t;
+    auto& config = RemoteConfig::GetInstance();
+    config.Init(Document("-3"));
+    EXPECT_EQ(config.GetInt("k", 0), -3);
+    EXPECT_EQ(config.GetLong("k", 0), -3);
+    EXPECT_FLOAT_EQ(config.GetFloat("k", 0), -3.0f);
 }
 
 TEST(RemoteConfigCultureTest, NumbersDoNotFollowADecimalCommaDevice) {
@@ -168,6 +176,52 @@ TEST_F(RemoteConfigTest, InitStopsAtAFailureKeepsWhatItStoredAndLogs) {
         for (const auto& [key, value] : store.Variables()) keys.push_back(key);
         EXPECT_EQ(keys, c.stored) << c.document;
     }
+}
+
+// A document nested `depth` deep, the depth in a list that "values" carries past
+// the key's value (a reader that copies the lists copies it too).
+std::string NestedMember(int depth) {
+    return R"({"data":{"keys":["k"],"values":["1",)" +
+           std::string(static_cast<std::size_t>(depth - 3), '[') +
+           std::string(static_cast<std::size_t>(depth - 3), ']') + "]}}";
+}
+
+// Documents built to break the reader: each fails as a whole and the store keeps
+// what it had.
+TEST_F(RemoteConfigTest, HostileDocumentsFailAndKeepWhatWasStored) {
+    struct Case {
+        std::string document;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {R"({"data":{"keys":["k"],"values":["1"]},"x":1e400})",
+         "not a settings document: a number is out of range (number overflow parsing \"1e400\")"},
+        {R"({"data":{"keys":["k"],"values":[-1e999]}})", "a number is out of range"},
+        {NestedMember(150'000), "not a settings document: nested deeper than 64 levels at byte"},
+        {NestedMember(5'000), "nested deeper than 64 levels"},
+        {std::string(300'000, '{'), "nested deeper than 64 levels"},
+        {R"({"data":{"keys":["k"],"values":["\u0000\ud800"]}})", "syntax error"},
+        {"{\"data\":{\"keys\":[\"k\"],\"values\":[\"\xff\"]}}", "ill-formed UTF-8 byte"},
+        {R"({"tag":"kept","data":{"keys":["a\nb"],"values":[5]}})",
+         "the value of \"a\\nb\" is not a text"},
+    };
+    for (const Case& c : cases) {
+        testing_support::GameWorld fresh;
+        auto& store = RemoteConfig::GetInstance();
+        store.Init(R"({"tag":"kept","data":{"keys":["k"],"values":["7"]}})");
+        store.Init(c.document);
+        EXPECT_TRUE(fresh.log->Contains("RemoteConfig Init failed: ")) << c.document.substr(0, 80);
+        EXPECT_TRUE(fresh.log->Contains(c.logged)) << c.document.substr(0, 80);
+        ASSERT_EQ(fresh.log->Lines().size(), 1u);
+        EXPECT_EQ(fresh.log->Lines()[0].text.find('\n'), std::string::npos);
+        EXPECT_EQ(store.GetTag(), "kept");
+        EXPECT_EQ(store.GetInt("k", 0), 7);
+    }
+    // Nesting up to the limit is still a document.
+    t.world.MakeCurrent();
+    config.Init(NestedMember(64));
+    EXPECT_EQ(config.GetInt("k", 0), 1);
+    EXPECT_TRUE(t.log->Lines().empty());
 }
 
 TEST_F(RemoteConfigTest, EachWorldHasItsOwnStore) {

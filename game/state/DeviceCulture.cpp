@@ -1,0 +1,12 @@
+#include "game/state/DeviceCulture.h"
+
+#include "engine/Engine.h"
+
+namespace game {
+
+const platform::Culture& DeviceCulture(engine::Engine& world) {
+    const auto* culture = world.Services().Find<platform::Culture>();
+    return culture ? *culture : platform::Culture::Invariant();
+}
+
+}  // namespace game

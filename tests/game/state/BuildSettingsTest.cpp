@@ -1,0 +1,48 @@
+#include "support/TestWorld.h"
+
+#include "game/state/BuildSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// A broken settings file leaves every setting empty with one log line, whatever it holds.
+TEST(BuildSettingsTest, AFileThatIsNotASettingsObjectIsLoggedAndLeavesThemEmpty) {
+    const std::string folder =
+        ::testing::TempDir() + "build-settings-" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        std::string text;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"", "settings.json\": syntax error at byte 1"},
+        {R"({"pushAppId": "x", "n": 1e400})", "a number is out of range"},
+        {std::string(100, '[') + std::string(100, ']'), "nested deeper than 64 levels"},
+        {"[1]", "is not a JSON object"},
+        {R"({"pushAppId": 5})", "\"pushAppId\" is missing or not a text"},
+    };
+    for (const Case& c : cases) {
+        testing_support::TestWorld t;
+        std::ofstream(folder + "settings.json", std::ios::binary) << c.text;
+        auto settings = game::BuildSettings::Load(folder + "settings.json", *t.world.Log("state"));
+        EXPECT_TRUE(settings.pushAppId.empty()) << c.text;
+        ASSERT_EQ(t.log->Lines().size(), 1u) << c.text;
+        EXPECT_NE(t.log->Lines()[0].text.find(c.logged), std::string::npos)
+            << t.log->Lines()[0].text;
+    }
+    testing_support::TestWorld t;
+    game::BuildSettings::Load(folder + "none.json", *t.world.Log("state"));
+    game::BuildSettings::Load(folder, *t.world.Log("state"));
+    EXPECT_TRUE(t.log->Contains("none.json\""));
+    EXPECT_TRUE(t.log->Contains("\": it is a directory"));
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
