@@ -1,17 +1,22 @@
 #pragma once
 
 #include "engine/Math.h"
+#include "engine/Quote.h"
 #include "engine/Ref.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -51,6 +56,28 @@ public:
 template <class T>
 T* FindComponentFor(SceneObject& object);
 
+namespace detail {
+// A scene number in a narrower floating type; one beyond its range is an error,
+// not the undefined conversion.
+template <class T>
+T NarrowNumber(double value) {
+    if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<T>::max()))) {
+        throw FieldError("the number is out of range");
+    }
+    return static_cast<T>(value);
+}
+inline float ReadComponent(const nlohmann::json& json, std::size_t i) {
+    if (!json[i].is_number()) throw FieldError("expected numbers");
+    return NarrowNumber<float>(json[i].get<double>());
+}
+inline void ExpectArray(const nlohmann::json& json, std::size_t min, std::size_t max) {
+    if (!json.is_array() || json.size() < min || json.size() > max) {
+        throw FieldError("expected a list of " + std::to_string(min) +
+                         (min == max ? "" : " to " + std::to_string(max)) + " numbers");
+    }
+}
+}  // namespace detail
+
 // How a field type is read from a scene file and fixed up in a copy. Other
 // modules specialise it for their own field types.
 template <class T, class Enable = void>
@@ -62,6 +89,13 @@ struct FieldCodec {
             if (!json.is_number()) throw FieldError("expected a number");
             if constexpr (std::is_integral_v<T>) {
                 if (!json.is_number_integer()) throw FieldError("expected a whole number");
+                const bool fits = json.is_number_unsigned()
+                                      ? std::in_range<T>(json.get<std::uint64_t>())
+                                      : std::in_range<T>(json.get<std::int64_t>());
+                if (!fits) throw FieldError("the number is out of range");
+            } else {
+                out = detail::NarrowNumber<T>(json.get<double>());
+                return;
             }
         } else if constexpr (std::is_same_v<T, std::string>) {
             if (!json.is_string()) throw FieldError("expected a text");
@@ -74,19 +108,6 @@ struct FieldCodec {
     }
     static void Remap(T&, const RefRemap&) {}
 };
-
-namespace detail {
-inline float ReadComponent(const nlohmann::json& json, std::size_t i) {
-    if (!json[i].is_number()) throw FieldError("expected numbers");
-    return json[i].get<float>();
-}
-inline void ExpectArray(const nlohmann::json& json, std::size_t min, std::size_t max) {
-    if (!json.is_array() || json.size() < min || json.size() > max) {
-        throw FieldError("expected a list of " + std::to_string(min) +
-                         (min == max ? "" : " to " + std::to_string(max)) + " numbers");
-    }
-}
-}  // namespace detail
 
 template <>
 struct FieldCodec<Vector2> {
@@ -152,11 +173,12 @@ struct FieldCodec<Ref<T>> {
         context.Defer([&out, path = j.get<std::string>()](SceneReadContext& c) {
             SceneObject* object = c.FindObject(path);
             if (!object) {
-                c.Warn("no object at \"" + path + "\"");
+                c.Warn("no object at " + Quote(path));
                 return;
             }
             T* target = FindComponentFor<T>(*object);
-            if (!target) c.Warn("the object at \"" + path + "\" has no " + c.TypeNameOf(typeid(T)));
+            if (!target)
+                c.Warn("the object at " + Quote(path) + " has no " + c.TypeNameOf(typeid(T)));
             out = target;
         });
     }

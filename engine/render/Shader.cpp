@@ -1,6 +1,7 @@
 #include "engine/render/Shader.h"
 
 #include "engine/Engine.h"
+#include "engine/Quote.h"
 #include "engine/render/ShaderLibrary.h"
 
 #include <stdexcept>
@@ -27,7 +28,7 @@ void FieldCodec<std::shared_ptr<Shader>>::Read(const nlohmann::json& json,
     if (!json.is_string()) throw FieldError("expected the name of a shader");
     auto shader =
         context.World().Services().GetOrCreate<ShaderLibrary>().Find(json.get<std::string>());
-    if (!shader) throw FieldError("no shader named \"" + json.get<std::string>() + "\"");
+    if (!shader) throw FieldError("no shader named " + Quote(json.get<std::string>()));
     out = std::move(shader);
 }
 

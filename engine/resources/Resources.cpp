@@ -1,10 +1,8 @@
 #include "engine/resources/Resources.h"
 
 #include "engine/Engine.h"
+#include "engine/ParseJson.h"
 #include "engine/Quote.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 
@@ -12,10 +10,6 @@ namespace {
 
 constexpr std::string_view kIndexFile = "index.json";
 constexpr std::string_view kIndexName = "index";
-
-// Every resource document goes through here, so a stricter reader (a limit on
-// nesting) can take its place in one line.
-nlohmann::json ParseDocument(const std::string& text) { return nlohmann::json::parse(text); }
 
 }  // namespace
 
@@ -70,19 +64,20 @@ bool Resources::Refuses(std::string_view name, std::string_view kind) const {
 
 std::optional<nlohmann::json> Resources::ReadDocument(const std::filesystem::path& file,
                                                       std::string_view what) const {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        log_->error("{} is missing: cannot read {}", what, file.string());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        log_->error("{} is missing: cannot read {}", what,
+                    Quote(file.string(), file.string().size()));
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        nlohmann::json document = ParseDocument(text.str());
-        if (document.is_object()) return document;
-        log_->error("{} is not a JSON object ({})", what, file.string());
-    } catch (const std::exception& e) {
-        log_->error("{} is not valid JSON ({}): {}", what, file.string(), EscapeControl(e.what()));
+    ParsedJson parsed = ParseJsonFile(file);
+    if (!parsed.document) {
+        log_->error("{} is not valid JSON: {}", what, parsed.error);
+    } else if (!parsed.document->is_object()) {
+        log_->error("{} is not a JSON object ({})", what,
+                    Quote(file.string(), file.string().size()));
+    } else {
+        return std::move(parsed.document);
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "engine/ui/UiEvent.h"
 
 #include "engine/Engine.h"
+#include "engine/Quote.h"
 
 namespace engine::detail {
 
@@ -13,8 +14,8 @@ void InvokePersistentCalls(const std::vector<PersistentCall>& calls, std::string
         Engine& world = target->World();
         const Operation* operation = world.Registry().FindOperation(*target, call.operation);
         if (!operation) {
-            world.Log("ui")->warn("{} on \"{}\" has no operation \"{}\"", target->TypeName(),
-                                  target->Owner().name, call.operation);
+            world.Log("ui")->warn("{} on {} has no operation {}", target->TypeName(),
+                                  Quote(target->Owner().name), Quote(call.operation));
             continue;
         }
         std::string_view argument = call.argument.empty() ? value : std::string_view(call.argument);
@@ -51,12 +52,13 @@ void ReadPersistentCalls(const nlohmann::json& json, std::vector<PersistentCall>
         for (const Entry& entry : entries) {
             const ComponentType* type = c.World().Registry().Find(entry.component);
             if (!type) {
-                c.Warn("a call names the unknown component \"" + entry.component + "\"; skipped");
+                c.Warn("a call names the unknown component " + Quote(entry.component) +
+                       "; skipped");
                 continue;
             }
             if (!type->operations.contains(entry.operation)) {
-                c.Warn(entry.component + " has no operation \"" + entry.operation +
-                       "\"; the call is skipped");
+                c.Warn(entry.component + " has no operation " + Quote(entry.operation) +
+                       "; the call is skipped");
                 continue;
             }
             SceneObject* object = c.FindObject(entry.target);
@@ -70,8 +72,8 @@ void ReadPersistentCalls(const nlohmann::json& json, std::vector<PersistentCall>
                 }
             }
             if (!target) {
-                c.Warn("no " + entry.component + " at \"" + entry.target +
-                       "\" for a call; skipped");
+                c.Warn("no " + entry.component + " at " + Quote(entry.target) +
+                       " for a call; skipped");
                 continue;
             }
             calls.push_back({target, entry.operation, entry.argument});

@@ -180,6 +180,37 @@ TEST_F(SceneTest, PiecesThatDoNotFitAreLoggedAndSkipped) {
     EXPECT_TRUE(t.log->Contains("unknown layer"));
 }
 
+TEST_F(SceneTest, NumbersOutsideTheirFieldsRangeAreRefused) {
+    struct Case {
+        std::string field;
+        json value;
+    };
+    const Case cases[] = {
+        {"count", 3'000'000'000u},
+        {"count", -3'000'000'000ll},
+        {"count", 18'446'744'073'709'551'615ull},
+        {"speed", 1e300},
+        {"speed", -1e39},
+        {"offset", {0, 1e300, 0}},
+    };
+    for (const Case& c : cases) {
+        t.log->Clear();
+        AddScene(
+            c.field,
+            {{"objects",
+              {{{"name", "A"}, {"components", {{{"type", "Settings"}, {c.field, c.value}}}}}}}});
+        t.world.Scenes().LoadScene(c.field);
+        t.world.Step(0.016f);
+        auto* settings = t.world.Objects().FindObjectOfType<Settings>();
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->count, 0);
+        EXPECT_EQ(settings->speed, 0);
+        EXPECT_EQ(settings->offset, engine::Vector3{});
+        EXPECT_TRUE(t.log->Contains("the number is out of range"))
+            << c.field << " " << c.value.dump();
+    }
+}
+
 TEST_F(SceneTest, AMalformedSceneLeavesTheCurrentSceneInPlace) {
     AddScene("good", Recorders({"a"}));
     AddScene("bad", json{{"no objects", true}});
