@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include "engine/EngineComponents.h"
+#include "engine/ExceptionText.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/ui/EventSystem.h"
 
@@ -83,15 +84,8 @@ SceneObject& Engine::Instantiate(const SceneObject& original, SceneObject* paren
 
 void Engine::ReportException(const Component& component, std::string_view phase,
                              std::exception_ptr error) {
-    std::string what = "unknown exception";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-    }
     Log("engine")->error("{} on \"{}\" threw in {}: {}", component.TypeName(),
-                         component.Owner().name, phase, what);
+                         component.Owner().name, phase, ExceptionText(error));
 }
 
 }  // namespace engine

@@ -84,11 +84,12 @@ public:
     void Destroy(Component& component) { objects_.Destroy(component); }
     void DontDestroyOnLoad(SceneObject& object) { objects_.KeepAcrossLoads(object); }
 
-    // Hooks for services that are not behaviours (stores that flush, SDK stand-ins).
-    Signal<bool> focusChanged;
-    Signal<bool> pauseChanged;
-    Signal<> quitting;
-    Signal<> frameEnded;
+    // Hooks for services that are not behaviours (stores that flush, SDK
+    // stand-ins). They are cut once the world's objects are gone.
+    Signal<bool> focusChanged{"focusChanged"};
+    Signal<bool> pauseChanged{"pauseChanged"};
+    Signal<> quitting{"quitting"};
+    Signal<> frameEnded{"frameEnded"};
 
     // Runs one entry point; an exception is logged with the object's and the
     // component's names and goes no further.

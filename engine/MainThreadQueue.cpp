@@ -1,7 +1,8 @@
 #include "engine/MainThreadQueue.h"
 
+#include "engine/ExceptionText.h"
+
 #include <exception>
-#include <string>
 
 namespace engine {
 
@@ -20,10 +21,8 @@ std::vector<std::string> MainThreadQueue::Drain() {
     for (auto& task : tasks) {
         try {
             task();
-        } catch (const std::exception& e) {
-            failures.emplace_back(e.what());
         } catch (...) {
-            failures.emplace_back("unknown exception");
+            failures.push_back(ExceptionText(std::current_exception()));
         }
     }
     return failures;
