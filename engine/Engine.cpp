@@ -7,13 +7,9 @@
 
 namespace engine {
 
-namespace {
-// The only process-wide state: which world the static facades talk to.
-Engine* currentWorld = nullptr;
-}  // namespace
-
 Engine::Engine(EngineOptions options)
-    : random_(options.seed),
+    : lifetime_(*this),
+      random_(options.seed),
       screen_(options.screen),
       invocations_(*this),
       routines_(*this),
@@ -21,24 +17,38 @@ Engine::Engine(EngineOptions options)
       objects_(*this),
       scenes_(*this) {
     RegisterEngineComponents(registry_);
-    currentWorld = this;
 }
 
 Engine::~Engine() {
-    if (currentWorld == this) currentWorld = nullptr;
+    {
+        // What runs now (OnDestroy, a service's Stop) may reach its world as the current one.
+        CurrentWorldScope current(*this);
+        objects_.DestroyAll();
+        // Nothing can raise them any more; the hooks let go of what they hold.
+        focusChanged.DisconnectAll();
+        pauseChanged.DisconnectAll();
+        quitting.DisconnectAll();
+        frameEnded.DisconnectAll();
+        scenes_.sceneLoaded.DisconnectAll();
+        for (const std::string& failure : services_.StopThreads())
+            Log("engine")->error("a service's thread did not stop cleanly: {}", failure);
+        mainThread_.Close();
+        services_.Clear();
+    }
+    // A host scope left open must not name a dead world.
+    CurrentWorldScope::Forget(*this);
 }
 
 Engine& Engine::Current() {
-    if (!currentWorld) throw std::logic_error("no engine world exists");
-    return *currentWorld;
+    Engine* world = CurrentWorldScope::Innermost();
+    if (!world) throw std::logic_error("no engine world exists");
+    return *world;
 }
 
-Engine* Engine::CurrentOrNull() { return currentWorld; }
-
-void Engine::MakeCurrent() { currentWorld = this; }
+Engine* Engine::CurrentOrNull() { return CurrentWorldScope::Innermost(); }
 
 void Engine::Step(float dt) {
-    MakeCurrent();
+    CurrentWorldScope current(*this);
     time_.BeginFrame(dt);
     scenes_.ApplyPendingLoad();
     objects_.RunStarts();
@@ -59,6 +69,7 @@ void Engine::Step(float dt) {
 }
 
 void Engine::SetApplicationFocus(bool hasFocus) {
+    CurrentWorldScope current(*this);
     objects_.ForEachBehaviour([&](Behaviour& b) {
         Guard(b, "OnApplicationFocus", [&] { b.OnApplicationFocus(hasFocus); });
     });
@@ -66,13 +77,17 @@ void Engine::SetApplicationFocus(bool hasFocus) {
 }
 
 void Engine::SetApplicationPause(bool paused) {
+    CurrentWorldScope current(*this);
     objects_.ForEachBehaviour([&](Behaviour& b) {
         Guard(b, "OnApplicationPause", [&] { b.OnApplicationPause(paused); });
     });
     pauseChanged.Emit(paused);
 }
 
-void Engine::Quit() { quitting.Emit(); }
+void Engine::Quit() {
+    CurrentWorldScope current(*this);
+    quitting.Emit();
+}
 
 SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
     return objects_.Create(std::move(name), parent ? &parent->Transform() : nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ComponentRegistry.h"
+#include "engine/CurrentWorldScope.h"
 #include "engine/InputState.h"
 #include "engine/InvocationQueue.h"
 #include "engine/LayerTable.h"
@@ -35,7 +36,12 @@ struct EngineOptions {
 
 // One world: scenes, objects, clocks, input, the event system, the random
 // generator, the main-thread queue and the services the host hands in. The
-// host drives it with Step(dt); nothing in it runs on its own.
+// host drives it with Step(dt); nothing in it runs on its own, reads the
+// machine's clock or sleeps.
+//
+// Its death destroys every object the usual way (OnDestroy, routines stopped,
+// invocations cancelled), then stops the services that own a thread, then
+// drops the main-thread queue unrun and the services.
 class Engine {
 public:
     explicit Engine(EngineOptions options = {});
@@ -43,11 +49,11 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The world that static facades and class-wide instances reach. The newest
-    // world is current; Step makes its world current again.
+    // The world that static facades and class-wide instances reach, from the
+    // main thread only (CurrentWorldScope.h): the newest living world, or the
+    // world whose frame or host call is running, or one a host scope names.
     static Engine& Current();
     static Engine* CurrentOrNull();
-    void MakeCurrent();
 
     // One frame, in a fixed order: pending scene load, starts, input, updates,
     // due invocations and routines, late updates, rendering, end of frame,
@@ -107,6 +113,7 @@ public:
 private:
     // Declared first so that everything below can log while it is torn down.
     Logging logging_;
+    CurrentWorldScope lifetime_;
     ServiceRegistry services_;
     ComponentRegistry registry_;
     LayerTable layers_;

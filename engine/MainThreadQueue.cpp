@@ -8,7 +8,7 @@ namespace engine {
 
 void MainThreadQueue::Post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
+    if (!closed_) tasks_.push_back(std::move(task));
 }
 
 std::vector<std::string> MainThreadQueue::Drain() {
@@ -31,6 +31,15 @@ std::vector<std::string> MainThreadQueue::Drain() {
 bool MainThreadQueue::Empty() const {
     std::lock_guard lock(mutex_);
     return tasks_.empty();
+}
+
+void MainThreadQueue::Close() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        dropped.swap(tasks_);
+    }
 }
 
 }  // namespace engine

@@ -39,8 +39,9 @@ RoutineId RoutineScheduler::Start(Behaviour& owner, Routine routine) {
     auto handle = routine.Release();
     if (!handle) return 0;
     if (!owner.Owner().ActiveInHierarchy() || owner.IsDestroyPending()) {
-        world_.Log("engine")->warn("routine of {} on \"{}\" not started: the object is inactive",
-                                   owner.TypeName(), owner.Owner().name);
+        world_.Log("engine")->warn(
+            "routine of {} on \"{}\" not started: the object is inactive or being destroyed",
+            owner.TypeName(), owner.Owner().name);
         handle.destroy();
         return 0;
     }

@@ -79,12 +79,9 @@ TEST(RandomTest, SameSeedSameSequence) {
     for (int i = 0; i < 100; ++i) ASSERT_EQ(a.Range(0, 1000), b.Range(0, 1000));
 }
 
-TEST(WorldTest, EachWorldIsCurrentWhileItStepsAndSharesNoServices) {
+TEST(WorldTest, WorldsShareNoServices) {
     engine::Engine first;
     engine::Engine second;
-    EXPECT_EQ(&engine::Engine::Current(), &second);
-    first.Step(0.016f);
-    EXPECT_EQ(&engine::Engine::Current(), &first);
     first.Services().GetOrCreate<int>() = 5;
     EXPECT_EQ(second.Services().Find<int>(), nullptr);
 }
