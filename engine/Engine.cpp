@@ -89,6 +89,16 @@ void Engine::Quit() {
     quitting.Emit();
 }
 
+void Engine::SetTargetFrameRate(int framesPerSecond) {
+    if (framesPerSecond <= 0 && framesPerSecond != -1) {
+        Log("engine")->warn(
+            "target frame rate {} is not a rate; -1 (as fast as the host steps) is kept",
+            framesPerSecond);
+        framesPerSecond = -1;
+    }
+    targetFrameRate_ = framesPerSecond;
+}
+
 SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
     return objects_.Create(std::move(name), parent ? &parent->Transform() : nullptr);
 }

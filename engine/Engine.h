@@ -65,6 +65,11 @@ public:
     void SetApplicationPause(bool paused);
     void Quit();
 
+    // Frames per second the game asks for; -1, the default, is as fast as the
+    // host steps. Only the host acts on it, when it chooses its step.
+    int TargetFrameRate() const { return targetFrameRate_; }
+    void SetTargetFrameRate(int framesPerSecond);
+
     engine::Time& Time() { return time_; }
     const engine::Time& Time() const { return time_; }
     InputState& Input() { return input_; }
@@ -122,6 +127,7 @@ private:
     RandomGenerator random_;
     MainThreadQueue mainThread_;
     ScreenSize screen_;
+    int targetFrameRate_ = -1;
     InvocationQueue invocations_;
     RoutineScheduler routines_;
     std::unique_ptr<EventSystem> events_;

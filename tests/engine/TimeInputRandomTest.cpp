@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -84,6 +85,22 @@ TEST(WorldTest, WorldsShareNoServices) {
     engine::Engine second;
     first.Services().GetOrCreate<int>() = 5;
     EXPECT_EQ(second.Services().Find<int>(), nullptr);
+}
+
+TEST(WorldTest, TheTargetFrameRateIsASettingThatLeavesTheHostsStepAsTheClock) {
+    testing_support::TestWorld t;
+    EXPECT_EQ(t.world.TargetFrameRate(), -1);
+    t.world.SetTargetFrameRate(60);
+    EXPECT_EQ(t.world.TargetFrameRate(), 60);
+    t.world.Step(0.5f);
+    EXPECT_DOUBLE_EQ(t.world.Time().UnscaledTime(), 0.5);
+    for (int wrong : {0, -2}) {
+        t.world.SetTargetFrameRate(60);
+        t.world.SetTargetFrameRate(wrong);
+        EXPECT_EQ(t.world.TargetFrameRate(), -1) << wrong;
+        EXPECT_TRUE(
+            t.log->Contains("target frame rate " + std::to_string(wrong) + " is not a rate"));
+    }
 }
 
 TEST(WorldTest, MainThreadQueueRunsPostedWorkAtTheEndOfTheFrame) {
