@@ -1,19 +1,16 @@
 #include "engine/Engine.h"
 
 #include "engine/EngineComponents.h"
+#include "engine/ExceptionText.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/tween/TweenRunner.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine {
 
-namespace {
-// The only process-wide state: which world the static facades talk to.
-Engine* currentWorld = nullptr;
-}  // namespace
-
 Engine::Engine(EngineOptions options)
-    : random_(options.seed),
+    : lifetime_(*this),
+      random_(options.seed),
       screen_(options.screen),
       recordLimit_(options.recordLimit),
       invocations_(*this),
@@ -22,24 +19,38 @@ Engine::Engine(EngineOptions options)
       objects_(*this),
       scenes_(*this) {
     RegisterEngineComponents(registry_);
-    currentWorld = this;
 }
 
 Engine::~Engine() {
-    if (currentWorld == this) currentWorld = nullptr;
+    {
+        // What runs now (OnDestroy, a service's Stop) may reach its world as the current one.
+        CurrentWorldScope current(*this);
+        objects_.DestroyAll();
+        // Nothing can raise them any more; the hooks let go of what they hold.
+        focusChanged.DisconnectAll();
+        pauseChanged.DisconnectAll();
+        quitting.DisconnectAll();
+        frameEnded.DisconnectAll();
+        scenes_.sceneLoaded.DisconnectAll();
+        for (const std::string& failure : services_.StopThreads())
+            Log("engine")->error("a service's thread did not stop cleanly: {}", failure);
+        mainThread_.Close();
+        services_.Clear();
+    }
+    // A host scope left open must not name a dead world.
+    CurrentWorldScope::Forget(*this);
 }
 
 Engine& Engine::Current() {
-    if (!currentWorld) throw std::logic_error("no engine world exists");
-    return *currentWorld;
+    Engine* world = CurrentWorldScope::Innermost();
+    if (!world) throw std::logic_error("no engine world exists");
+    return *world;
 }
 
-Engine* Engine::CurrentOrNull() { return currentWorld; }
-
-void Engine::MakeCurrent() { currentWorld = this; }
+Engine* Engine::CurrentOrNull() { return CurrentWorldScope::Innermost(); }
 
 void Engine::Step(float dt) {
-    MakeCurrent();
+    CurrentWorldScope current(*this);
     time_.BeginFrame(dt);
     scenes_.ApplyPendingLoad();
     objects_.RunStarts();
@@ -61,6 +72,7 @@ void Engine::Step(float dt) {
 }
 
 void Engine::SetApplicationFocus(bool hasFocus) {
+    CurrentWorldScope current(*this);
     objects_.ForEachBehaviour([&](Behaviour& b) {
         Guard(b, "OnApplicationFocus", [&] { b.OnApplicationFocus(hasFocus); });
     });
@@ -68,13 +80,27 @@ void Engine::SetApplicationFocus(bool hasFocus) {
 }
 
 void Engine::SetApplicationPause(bool paused) {
+    CurrentWorldScope current(*this);
     objects_.ForEachBehaviour([&](Behaviour& b) {
         Guard(b, "OnApplicationPause", [&] { b.OnApplicationPause(paused); });
     });
     pauseChanged.Emit(paused);
 }
 
-void Engine::Quit() { quitting.Emit(); }
+void Engine::Quit() {
+    CurrentWorldScope current(*this);
+    quitting.Emit();
+}
+
+void Engine::SetTargetFrameRate(int framesPerSecond) {
+    if (framesPerSecond <= 0 && framesPerSecond != -1) {
+        Log("engine")->warn(
+            "target frame rate {} is not a rate; -1 (as fast as the host steps) is kept",
+            framesPerSecond);
+        framesPerSecond = -1;
+    }
+    targetFrameRate_ = framesPerSecond;
+}
 
 SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
     return objects_.Create(std::move(name), parent ? &parent->Transform() : nullptr);
@@ -86,15 +112,8 @@ SceneObject& Engine::Instantiate(const SceneObject& original, SceneObject* paren
 
 void Engine::ReportException(const Component& component, std::string_view phase,
                              std::exception_ptr error) {
-    std::string what = "unknown exception";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-    }
     Log("engine")->error("{} on \"{}\" threw in {}: {}", component.TypeName(),
-                         component.Owner().name, phase, what);
+                         component.Owner().name, phase, ExceptionText(error));
 }
 
 }  // namespace engine

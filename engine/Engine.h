@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ComponentRegistry.h"
+#include "engine/CurrentWorldScope.h"
 #include "engine/InputState.h"
 #include "engine/InvocationQueue.h"
 #include "engine/LayerTable.h"
@@ -38,7 +39,12 @@ struct EngineOptions {
 
 // One world: scenes, objects, clocks, input, the event system, the random
 // generator, the main-thread queue and the services the host hands in. The
-// host drives it with Step(dt); nothing in it runs on its own.
+// host drives it with Step(dt); nothing in it runs on its own, reads the
+// machine's clock or sleeps.
+//
+// Its death destroys every object the usual way (OnDestroy, routines stopped,
+// invocations cancelled), then stops the services that own a thread, then
+// drops the main-thread queue unrun and the services.
 class Engine {
 public:
     explicit Engine(EngineOptions options = {});
@@ -46,11 +52,11 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The world that static facades and class-wide instances reach. The newest
-    // world is current; Step makes its world current again.
+    // The world that static facades and class-wide instances reach, from the
+    // main thread only (CurrentWorldScope.h): the newest living world, or the
+    // world whose frame or host call is running, or one a host scope names.
     static Engine& Current();
     static Engine* CurrentOrNull();
-    void MakeCurrent();
 
     // One frame, in a fixed order: pending scene load, starts, input, updates,
     // due invocations and routines, tweens, late updates, rendering, end of frame,
@@ -61,6 +67,11 @@ public:
     void SetApplicationFocus(bool hasFocus);
     void SetApplicationPause(bool paused);
     void Quit();
+
+    // Frames per second the game asks for; -1, the default, is as fast as the
+    // host steps. Only the host acts on it, when it chooses its step.
+    int TargetFrameRate() const { return targetFrameRate_; }
+    void SetTargetFrameRate(int framesPerSecond);
 
     engine::Time& Time() { return time_; }
     const engine::Time& Time() const { return time_; }
@@ -88,11 +99,12 @@ public:
     void Destroy(Component& component) { objects_.Destroy(component); }
     void DontDestroyOnLoad(SceneObject& object) { objects_.KeepAcrossLoads(object); }
 
-    // Hooks for services that are not behaviours (stores that flush, SDK stand-ins).
-    Signal<bool> focusChanged;
-    Signal<bool> pauseChanged;
-    Signal<> quitting;
-    Signal<> frameEnded;
+    // Hooks for services that are not behaviours (stores that flush, SDK
+    // stand-ins). They are cut once the world's objects are gone.
+    Signal<bool> focusChanged{"focusChanged"};
+    Signal<bool> pauseChanged{"pauseChanged"};
+    Signal<> quitting{"quitting"};
+    Signal<> frameEnded{"frameEnded"};
 
     // Runs one entry point; an exception is logged with the object's and the
     // component's names and goes no further.
@@ -110,6 +122,7 @@ public:
 private:
     // Declared first so that everything below can log while it is torn down.
     Logging logging_;
+    CurrentWorldScope lifetime_;
     ServiceRegistry services_;
     ComponentRegistry registry_;
     LayerTable layers_;
@@ -119,6 +132,7 @@ private:
     MainThreadQueue mainThread_;
     ScreenSize screen_;
     std::size_t recordLimit_;
+    int targetFrameRate_ = -1;
     InvocationQueue invocations_;
     RoutineScheduler routines_;
     std::unique_ptr<EventSystem> events_;

@@ -8,6 +8,13 @@
 namespace engine {
 
 void InvocationQueue::Schedule(Behaviour& owner, std::string_view operation, float delay) {
+    // Once its destruction is under way (an OnDestroy asking), nothing would
+    // cancel the invocation before the behaviour is freed.
+    if (owner.IsDestroyPending()) {
+        world_.Log("engine")->warn("Invoke: {} on \"{}\" is being destroyed; \"{}\" not scheduled",
+                                   owner.TypeName(), owner.Owner().name, operation);
+        return;
+    }
     if (!world_.Registry().FindOperation(owner, operation)) {
         world_.Log("engine")->error("Invoke: {} has no operation \"{}\"", owner.TypeName(),
                                     operation);

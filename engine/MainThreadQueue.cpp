@@ -1,13 +1,14 @@
 #include "engine/MainThreadQueue.h"
 
+#include "engine/ExceptionText.h"
+
 #include <exception>
-#include <string>
 
 namespace engine {
 
 void MainThreadQueue::Post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
+    if (!closed_) tasks_.push_back(std::move(task));
 }
 
 std::vector<std::string> MainThreadQueue::Drain() {
@@ -20,10 +21,8 @@ std::vector<std::string> MainThreadQueue::Drain() {
     for (auto& task : tasks) {
         try {
             task();
-        } catch (const std::exception& e) {
-            failures.emplace_back(e.what());
         } catch (...) {
-            failures.emplace_back("unknown exception");
+            failures.push_back(ExceptionText(std::current_exception()));
         }
     }
     return failures;
@@ -32,6 +31,15 @@ std::vector<std::string> MainThreadQueue::Drain() {
 bool MainThreadQueue::Empty() const {
     std::lock_guard lock(mutex_);
     return tasks_.empty();
+}
+
+void MainThreadQueue::Close() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        dropped.swap(tasks_);
+    }
 }
 
 }  // namespace engine

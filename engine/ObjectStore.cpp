@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Quote.h"
 
 #include <algorithm>
 #include <map>
@@ -9,18 +10,17 @@
 
 namespace engine {
 
-ObjectStore::~ObjectStore() {
-    // Members of the world may still be reached from destructors; drop the
-    // objects while the rest of the world stands.
-    objects_.clear();
-}
-
 SceneObject& ObjectStore::Create(std::string name, Transform* parent) {
     auto object = std::make_unique<SceneObject>(world_, std::move(name));
     SceneObject& ref = *object;
     ref.scene_ = currentScene_;
     objects_.push_back(std::move(object));
     if (parent) ref.Transform().SetParent(parent, false);
+    // A child made for a parent on its way out (from an OnDestroy) goes with it.
+    if (parent && parent->Owner().destroyPending_) {
+        MarkForDestruction(ref);
+        destroyObjects_.push_back(&ref);
+    }
     return ref;
 }
 
@@ -29,6 +29,8 @@ void ObjectStore::Attach(SceneObject& object, std::unique_ptr<Component> compone
     Component& added = *component;
     added.owner_ = &object;
     added.typeName_ = std::move(typeName);
+    // Added to an object on its way out (from an OnDestroy): it goes with it, unwoken.
+    added.destroyPending_ = object.destroyPending_;
     object.components_.push_back(std::move(component));
     auto* behaviour = dynamic_cast<Behaviour*>(&added);
     if (!behaviour) return;
@@ -39,7 +41,7 @@ void ObjectStore::Attach(SceneObject& object, std::unique_ptr<Component> compone
     if (entryPoints & kEndOfFrame) endOfFrame_.push_back(behaviour);
     if (batchDepth_ > 0) {
         batch_.push_back(behaviour);
-    } else if (object.activeInHierarchy_) {
+    } else if (object.activeInHierarchy_ && !object.destroyPending_) {
         Wake(*behaviour);
     }
 }
@@ -59,6 +61,7 @@ void ObjectStore::EndBatch() {
 }
 
 void ObjectStore::Wake(Behaviour& behaviour) {
+    if (tornDown_) return;
     behaviour.awoken_ = true;
     startPending_.push_back(&behaviour);
     world_.Guard(behaviour, "Awake", [&] { behaviour.Awake(); });
@@ -214,14 +217,32 @@ void ObjectStore::DestroyNow(std::vector<SceneObject*> objects,
     std::erase_if(objects_, [&](const auto& object) { return dyingSet.contains(object.get()); });
 }
 
-void ObjectStore::UnloadScene() {
+template <class Filter>
+void ObjectStore::DestroyRoots(Filter filter) {
     for (const auto& object : objects_) {
-        if (!object->Transform().Parent() && object->scene_ != kKeptAcrossLoads &&
-            !object->destroyPending_) {
+        if (!object->Transform().Parent() && !object->destroyPending_ && filter(*object)) {
             MarkForDestruction(*object);
             destroyObjects_.push_back(object.get());
         }
     }
+}
+
+void ObjectStore::UnloadScene() {
+    DestroyRoots([](const SceneObject& object) { return object.scene_ != kKeptAcrossLoads; });
+    DestroyPendingNow();
+}
+
+void ObjectStore::DestroyAll() {
+    auto everything = [](const SceneObject&) { return true; };
+    DestroyRoots(everything);
+    tornDown_ = true;
+    DestroyPendingNow();
+    // What an OnDestroy created was never woken, so it goes without a call.
+    for (const auto& object : objects_) {
+        world_.Log("engine")->warn("{} was created while its world was being destroyed",
+                                   Quote(object->name));
+    }
+    DestroyRoots(everything);
     DestroyPendingNow();
 }
 

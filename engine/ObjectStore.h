@@ -18,7 +18,6 @@ class Engine;
 class ObjectStore {
 public:
     explicit ObjectStore(Engine& world) : world_(world) {}
-    ~ObjectStore();
     ObjectStore(const ObjectStore&) = delete;
     ObjectStore& operator=(const ObjectStore&) = delete;
 
@@ -40,6 +39,10 @@ public:
     void DestroyPendingNow();
     // Destroys at once every object of a scene that is not kept across loads.
     void UnloadScene();
+    // For a dying world: destroys every object, kept ones too, the usual way.
+    // From then on nothing is woken, so an OnDestroy that creates objects
+    // cannot keep the teardown going.
+    void DestroyAll();
     void KeepAcrossLoads(SceneObject& object);
     void SetCurrentScene(SceneId scene) { currentScene_ = scene; }
     SceneId CurrentScene() const { return currentScene_; }
@@ -85,6 +88,9 @@ public:
 private:
     void Wake(Behaviour& behaviour);
     void MarkForDestruction(SceneObject& object);
+    // Marks the roots that pass the filter, for the next DestroyPendingNow.
+    template <class Filter>
+    void DestroyRoots(Filter filter);
     void DestroyNow(std::vector<SceneObject*> objects, std::vector<Component*> components);
     template <auto Method>
     void RunList(const std::vector<Behaviour*>& list, const char* phase);
@@ -98,6 +104,7 @@ private:
     std::vector<Behaviour*> startPending_;
     std::vector<Behaviour*> batch_;
     int batchDepth_ = 0;
+    bool tornDown_ = false;
     std::vector<SceneObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     SceneId currentScene_ = 0;

@@ -14,11 +14,12 @@ using RoutineId = std::uint64_t;
 
 // What a suspended routine waits for.
 struct RoutineWait {
-    enum class Kind { NextFrame, GameTime, RealTime, EndOfFrame, Until };
+    enum class Kind { NextFrame, GameTime, RealTime, EndOfFrame, Until, Routine };
     Kind kind = Kind::NextFrame;
     double until = 0;
     std::uint64_t frame = 0;  // frame in which the wait began
     std::function<bool()> condition;
+    RoutineId routine = 0;  // the routine waited for
 };
 
 // Return type of a stepwise routine: a C++20 coroutine that the scheduler of
@@ -60,19 +61,18 @@ private:
 };
 
 namespace detail {
+struct WaitAwaiter;
 // Shared by the awaitables: fills the promise's wait from the scheduler's clock.
-void BeginWait(Routine::Handle routine, RoutineWait::Kind kind, double seconds,
-               std::function<bool()> condition = {});
+void BeginWait(Routine::Handle routine, WaitAwaiter& awaiter);
 
 struct WaitAwaiter {
     RoutineWait::Kind kind;
     double seconds = 0;
     std::function<bool()> condition;
+    RoutineId routine = 0;
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle routine) {
-        BeginWait(routine, kind, seconds, std::move(condition));
-    }
+    void await_suspend(Routine::Handle waiting) { BeginWait(waiting, *this); }
     void await_resume() const noexcept {}
 };
 }  // namespace detail
@@ -89,6 +89,12 @@ inline detail::WaitAwaiter NextFrame() { return {RoutineWait::Kind::NextFrame, 0
 inline detail::WaitAwaiter EndOfFrame() { return {RoutineWait::Kind::EndOfFrame, 0, {}}; }
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
     return {RoutineWait::Kind::Until, 0, std::move(condition)};
+}
+// Waits until another routine has finished or been stopped; one that never
+// started (id 0) or is already over counts as finished. Like every wait, it
+// lasts at least until the next frame.
+inline detail::WaitAwaiter WaitForRoutine(RoutineId routine) {
+    return {RoutineWait::Kind::Routine, 0, {}, routine};
 }
 
 }  // namespace engine

@@ -8,19 +8,19 @@
 namespace engine {
 
 namespace detail {
-void BeginWait(Routine::Handle routine, RoutineWait::Kind kind, double seconds,
-               std::function<bool()> condition) {
+void BeginWait(Routine::Handle routine, WaitAwaiter& awaiter) {
     auto& promise = routine.promise();
     const Time& time = promise.scheduler->World().Time();
-    promise.wait.kind = kind;
+    promise.wait.kind = awaiter.kind;
     promise.wait.frame = time.FrameCount();
-    promise.wait.condition = std::move(condition);
-    switch (kind) {
+    promise.wait.condition = std::move(awaiter.condition);
+    promise.wait.routine = awaiter.routine;
+    switch (awaiter.kind) {
         case RoutineWait::Kind::GameTime:
-            promise.wait.until = time.GameTime() + seconds;
+            promise.wait.until = time.GameTime() + awaiter.seconds;
             break;
         case RoutineWait::Kind::RealTime:
-            promise.wait.until = time.RealtimeSinceStartup() + seconds;
+            promise.wait.until = time.RealtimeSinceStartup() + awaiter.seconds;
             break;
         default:
             promise.wait.until = 0;
@@ -39,8 +39,9 @@ RoutineId RoutineScheduler::Start(Behaviour& owner, Routine routine) {
     auto handle = routine.Release();
     if (!handle) return 0;
     if (!owner.Owner().ActiveInHierarchy() || owner.IsDestroyPending()) {
-        world_.Log("engine")->warn("routine of {} on \"{}\" not started: the object is inactive",
-                                   owner.TypeName(), owner.Owner().name);
+        world_.Log("engine")->warn(
+            "routine of {} on \"{}\" not started: the object is inactive or being destroyed",
+            owner.TypeName(), owner.Owner().name);
         handle.destroy();
         return 0;
     }
@@ -84,6 +85,8 @@ bool RoutineScheduler::IsDue(const RoutineWait& wait) const {
             return time.RealtimeSinceStartup() >= wait.until;
         case RoutineWait::Kind::Until:
             return wait.condition();
+        case RoutineWait::Kind::Routine:
+            return !IsRunning(wait.routine);
         case RoutineWait::Kind::EndOfFrame:
             return false;
     }
@@ -141,6 +144,14 @@ void RoutineScheduler::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
     std::erase_if(entries_, [](const Entry& entry) { return entry.finished && !entry.running; });
+}
+
+bool RoutineScheduler::IsRunning(RoutineId id) const {
+    // Entries stay in the order of their ids.
+    auto found =
+        std::lower_bound(entries_.begin(), entries_.end(), id,
+                         [](const Entry& entry, RoutineId wanted) { return entry.id < wanted; });
+    return found != entries_.end() && found->id == id && !found->finished;
 }
 
 std::size_t RoutineScheduler::Count() const {

@@ -28,6 +28,8 @@ public:
     void ResumeDue();
     void ResumeEndOfFrame();
 
+    // False once the routine has finished or been stopped, and for ids never started.
+    bool IsRunning(RoutineId id) const;
     std::size_t Count() const;
     Engine& World() const { return world_; }
 

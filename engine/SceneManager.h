@@ -48,7 +48,7 @@ public:
     int LoadCount() const { return loadCount_; }
 
     // Raised after a load's objects have been created and woken.
-    Signal<int> sceneLoaded;
+    Signal<int> sceneLoaded{"sceneLoaded"};
 
 private:
     // The entry's own document, or its file's read into `loaded`; none (logged)

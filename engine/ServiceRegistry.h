@@ -1,12 +1,15 @@
 #pragma once
 
+#include "engine/ThreadedService.h"
 #include "engine/TypeName.h"
 
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <typeindex>
+#include <vector>
 
 namespace engine {
 
@@ -17,10 +20,16 @@ public:
 
 // The platform services and process-wide singletons of one world, by type.
 // A static facade reaches its state through here, so worlds share nothing.
+// A service that owns a thread is remembered as such when it is provided,
+// under whatever type, so that the world can stop it before it dies.
 class ServiceRegistry {
 public:
     template <class T>
     void Provide(std::shared_ptr<T> service) {
+        if constexpr (std::is_polymorphic_v<T>) {
+            if (auto* threaded = dynamic_cast<ThreadedService*>(service.get()))
+                RememberThread(std::shared_ptr<ThreadedService>(service, threaded));
+        }
         services_[typeid(T)] = std::move(service);
     }
     template <class T>
@@ -41,10 +50,18 @@ public:
         Provide<T>(std::move(created));
         return ref;
     }
-    void Clear() { services_.clear(); }
+
+    // Stops every service that owns a thread, the last provided first, and
+    // returns the messages of those whose Stop threw.
+    std::vector<std::string> StopThreads();
+    // Drops every service; threads must have been stopped.
+    void Clear();
 
 private:
+    void RememberThread(std::shared_ptr<ThreadedService> service);
+
     std::map<std::type_index, std::shared_ptr<void>> services_;
+    std::vector<std::shared_ptr<ThreadedService>> threaded_;
 };
 
 }  // namespace engine

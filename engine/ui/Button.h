@@ -11,7 +11,7 @@ class Button : public Selectable {
 public:
     static void Describe(ComponentTypeBuilder<Button>& type);
 
-    ClickEvent onClick;
+    ClickEvent onClick{"onClick"};
 
 protected:
     void OnClick() override;

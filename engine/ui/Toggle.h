@@ -12,7 +12,7 @@ public:
 
     bool isOn = false;
     // Listeners get the new value; scene calls get it as "True" or "False".
-    ValueChangedEvent onValueChanged;
+    ValueChangedEvent onValueChanged{"onValueChanged"};
 
     // Notifies only when the value changes.
     void SetIsOn(bool value);

@@ -36,15 +36,22 @@ class UiEvent {
 public:
     using Listener = typename Signal<Args...>::Listener;
 
-    UiEvent() = default;
+    // The name is the field's ("onClick"), for the log line of a listener that throws.
+    explicit UiEvent(std::string name) : listeners_(std::move(name)) {}
     // Listeners belong to the code that added them on this instance; a copy
     // keeps only the scene's calls (remapped into the copy by the codec).
-    UiEvent(const UiEvent& other) : persistentCalls(other.persistentCalls) {}
+    UiEvent(const UiEvent& other)
+        : persistentCalls(other.persistentCalls), listeners_(other.listeners_) {}
     UiEvent& operator=(const UiEvent&) = delete;
 
     std::vector<PersistentCall> persistentCalls;
 
     ListenerId AddListener(Listener listener) { return listeners_.Connect(std::move(listener)); }
+    // Never called once the owner (the behaviour whose lambda it is) is destroyed.
+    template <class T>
+    ListenerId AddListener(const Ref<T>& owner, Listener listener) {
+        return listeners_.Connect(owner, std::move(listener));
+    }
     void RemoveListener(ListenerId id) { listeners_.Disconnect(id); }
     void RemoveAllListeners() { listeners_.DisconnectAll(); }
 

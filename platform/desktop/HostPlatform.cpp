@@ -23,6 +23,8 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
         auto file = std::make_shared<FilePreferenceStore>(
             host.dataFolder->File(kPreferenceFile).value(), log,
             FilePreferenceStoreOptions{options.preferenceWriteInterval, host.dataFolder});
+        // The world's signals hold these hooks until its objects are gone and
+        // then let go, so the store's last write comes after every OnDestroy.
         world.frameEnded.Connect(
             [file, &world] { file->Tick(world.Time().RealtimeSinceStartup()); });
         world.focusChanged.Connect([file](bool hasFocus) {

@@ -48,6 +48,10 @@ struct Runner : Behaviour {
             Mark("tick");
         }
     }
+    Routine WaitFor(engine::RoutineId other, std::string label) {
+        co_await engine::WaitForRoutine(other);
+        Mark(label);
+    }
     Routine Throws() {
         co_await engine::NextFrame();
         throw std::runtime_error("routine failed");
@@ -119,6 +123,25 @@ TEST_F(RoutineTest, RoutinesDieWithTheirBehaviourAndStopWhenTheObjectIsDeactivat
     EXPECT_EQ(runner.steps.size(), 1u);
     t.world.Destroy(runner.Owner());
     t.world.Step(0.016f);
+    EXPECT_EQ(t.world.Routines().Count(), 0u);
+}
+
+TEST_F(RoutineTest, ARoutineWaitsUntilAnotherHasFinishedOrStoppedOrNeverExisted) {
+    auto finishing = runner.StartCoroutine(runner.GameTimeWait());
+    runner.StartCoroutine(runner.WaitFor(finishing, "after finished"));
+    auto stopped = runner.StartCoroutine(runner.Forever());
+    runner.StartCoroutine(runner.WaitFor(stopped, "after stopped"));
+    runner.StartCoroutine(runner.WaitFor(0, "after none"));
+    runner.StartCoroutine(runner.WaitFor(1000, "after unknown"));
+    t.world.Step(0.1f);
+    EXPECT_THAT(runner.steps, ElementsAre("begin", "tick", "after none", "after unknown"));
+    runner.StopCoroutine(stopped);
+    t.Run(0.3, 0.1f);
+    EXPECT_THAT(runner.steps,
+                ElementsAre("begin", "tick", "after none", "after unknown", "after stopped"));
+    t.world.Step(0.1f);
+    EXPECT_EQ(runner.steps.back(), "after finished");
+    EXPECT_NEAR(runner.times.back(), 0.5, 1e-6);
     EXPECT_EQ(t.world.Routines().Count(), 0u);
 }
 

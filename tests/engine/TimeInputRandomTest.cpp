@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -79,14 +80,27 @@ TEST(RandomTest, SameSeedSameSequence) {
     for (int i = 0; i < 100; ++i) ASSERT_EQ(a.Range(0, 1000), b.Range(0, 1000));
 }
 
-TEST(WorldTest, EachWorldIsCurrentWhileItStepsAndSharesNoServices) {
+TEST(WorldTest, WorldsShareNoServices) {
     engine::Engine first;
     engine::Engine second;
-    EXPECT_EQ(&engine::Engine::Current(), &second);
-    first.Step(0.016f);
-    EXPECT_EQ(&engine::Engine::Current(), &first);
     first.Services().GetOrCreate<int>() = 5;
     EXPECT_EQ(second.Services().Find<int>(), nullptr);
+}
+
+TEST(WorldTest, TheTargetFrameRateIsASettingThatLeavesTheHostsStepAsTheClock) {
+    testing_support::TestWorld t;
+    EXPECT_EQ(t.world.TargetFrameRate(), -1);
+    t.world.SetTargetFrameRate(60);
+    EXPECT_EQ(t.world.TargetFrameRate(), 60);
+    t.world.Step(0.5f);
+    EXPECT_DOUBLE_EQ(t.world.Time().UnscaledTime(), 0.5);
+    for (int wrong : {0, -2}) {
+        t.world.SetTargetFrameRate(60);
+        t.world.SetTargetFrameRate(wrong);
+        EXPECT_EQ(t.world.TargetFrameRate(), -1) << wrong;
+        EXPECT_TRUE(
+            t.log->Contains("target frame rate " + std::to_string(wrong) + " is not a rate"));
+    }
 }
 
 TEST(WorldTest, MainThreadQueueRunsPostedWorkAtTheEndOfTheFrame) {

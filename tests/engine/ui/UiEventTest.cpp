@@ -88,6 +88,32 @@ TEST_F(UiEventTest, AFailingCallIsLoggedAndTheRestStillRun) {
     EXPECT_THAT(Notes("Outer"), ElementsAre("after"));
 }
 
+TEST_F(UiEventTest, AThrowingListenerIsLoggedWithTheEventsNameAndTheOthersStillRun) {
+    Load({Call("Outer", "Note", "call")});
+    auto& button = *Find("Panel/Play").GetComponent<Button>();
+    button.onClick.AddListener([] { throw std::runtime_error("no shop"); });
+    button.onClick.AddListener([&] { Notes("Outer").push_back("listener"); });
+    button.onClick.Invoke();
+    EXPECT_TRUE(t.log->Contains("a listener of onClick threw: no shop"));
+    EXPECT_THAT(Notes("Outer"), ElementsAre("call", "listener"));
+}
+
+TEST_F(UiEventTest, AListenerTiedToADestroyedReceiverIsNotCalled) {
+    Load(json::array());
+    auto& button = *Find("Panel/Play").GetComponent<Button>();
+    auto* inner = Find("Panel/Inner").GetComponent<Receiver>();
+    int calls = 0;
+    button.onClick.AddListener(engine::Ref<Receiver>(inner), [inner, &calls] {
+        inner->notes.push_back("listener");
+        ++calls;
+    });
+    button.onClick.Invoke();
+    t.world.Destroy(inner->Owner());
+    t.world.Step(0.016f);
+    button.onClick.Invoke();
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(UiEventTest, ACallToADestroyedTargetIsSkipped) {
     Load({Call("Panel/Inner", "Note", "gone"), Call("Outer", "Note", "here")});
     t.world.Destroy(Find("Panel/Inner"));

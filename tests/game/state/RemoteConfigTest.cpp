@@ -218,7 +218,6 @@ TEST_F(RemoteConfigTest, HostileDocumentsFailAndKeepWhatWasStored) {
         EXPECT_EQ(store.GetInt("k", 0), 7);
     }
     // Nesting up to the limit is still a document.
-    t.world.MakeCurrent();
     config.Init(NestedMember(64));
     EXPECT_EQ(config.GetInt("k", 0), 1);
     EXPECT_TRUE(t.log->Lines().empty());

@@ -90,6 +90,22 @@ TEST_F(HostPlatformTest, SecondHostOnTheSameFolderRunsInMemory) {
     EXPECT_EQ(Stored("cLevel"), 4);
 }
 
+TEST_F(HostPlatformTest, WhatObjectsStoreAsTheirWorldDiesIsWritten) {
+    struct SavesOnDestroy : engine::Behaviour {
+        void OnDestroy() override {
+            World().Services().Get<platform::PreferenceStore>().SetInt("cLevel", 7);
+        }
+    };
+    {
+        engine::Engine dying;
+        dying.Logs().SetConsoleLevel(spdlog::level::off);
+        auto host = HostPlatform::Install(dying, Options());
+        dying.CreateObject("saver").AddComponent<SavesOnDestroy>();
+        dying.Step(0.1f);
+    }
+    EXPECT_EQ(Stored("cLevel"), 7);
+}
+
 TEST_F(HostPlatformTest, WithoutADataFolderNothingIsWritten) {
     HostOptions options = Options();
     options.dataFolder.clear();
