@@ -2,6 +2,7 @@
 
 #include "engine/EngineComponents.h"
 #include "engine/ExceptionText.h"
+#include "engine/Quote.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/tween/TweenRunner.h"
 #include "engine/ui/EventSystem.h"
@@ -112,8 +113,8 @@ SceneObject& Engine::Instantiate(const SceneObject& original, SceneObject* paren
 
 void Engine::ReportException(const Component& component, std::string_view phase,
                              std::exception_ptr error) {
-    Log("engine")->error("{} on \"{}\" threw in {}: {}", component.TypeName(),
-                         component.Owner().name, phase, ExceptionText(error));
+    Log("engine")->error("{} on {} threw in {}: {}", component.TypeName(),
+                         Quote(component.Owner().name), phase, EscapeControl(ExceptionText(error)));
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Engine.h"
+#include "engine/Quote.h"
 
 #include <algorithm>
 
@@ -11,13 +12,13 @@ void InvocationQueue::Schedule(Behaviour& owner, std::string_view operation, flo
     // Once its destruction is under way (an OnDestroy asking), nothing would
     // cancel the invocation before the behaviour is freed.
     if (owner.IsDestroyPending()) {
-        world_.Log("engine")->warn("Invoke: {} on \"{}\" is being destroyed; \"{}\" not scheduled",
-                                   owner.TypeName(), owner.Owner().name, operation);
+        world_.Log("engine")->warn("Invoke: {} on {} is being destroyed; {} not scheduled",
+                                   owner.TypeName(), Quote(owner.Owner().name), Quote(operation));
         return;
     }
     if (!world_.Registry().FindOperation(owner, operation)) {
-        world_.Log("engine")->error("Invoke: {} has no operation \"{}\"", owner.TypeName(),
-                                    operation);
+        world_.Log("engine")->error("Invoke: {} has no operation {}", owner.TypeName(),
+                                    Quote(operation));
         return;
     }
     const Time& time = world_.Time();

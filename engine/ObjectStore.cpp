@@ -118,8 +118,8 @@ SceneObject& ObjectStore::Instantiate(const SceneObject& original, Transform* pa
             const ComponentType* type = world_.Registry().Find(std::type_index(typeid(*component)));
             if (!type || !type->copy) {
                 world_.Log("engine")->error(
-                    "cannot copy {} of \"{}\": the type is not registered as copyable",
-                    component->typeName_, from.name);
+                    "cannot copy {} of {}: the type is not registered as copyable",
+                    component->typeName_, Quote(from.name));
                 continue;
             }
             auto copy = type->copy(*component);
@@ -156,9 +156,8 @@ void ObjectStore::Destroy(SceneObject& object) {
 
 void ObjectStore::Destroy(Component& component) {
     if (&component == &component.Owner().Transform()) {
-        world_.Log("engine")->error(
-            "the transform of \"{}\" cannot be destroyed; destroy the object",
-            component.Owner().name);
+        world_.Log("engine")->error("the transform of {} cannot be destroyed; destroy the object",
+                                    Quote(component.Owner().name));
         return;
     }
     if (component.destroyPending_) return;

@@ -2,6 +2,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Engine.h"
+#include "engine/Quote.h"
 
 #include <algorithm>
 
@@ -40,8 +41,8 @@ RoutineId RoutineScheduler::Start(Behaviour& owner, Routine routine) {
     if (!handle) return 0;
     if (!owner.Owner().ActiveInHierarchy() || owner.IsDestroyPending()) {
         world_.Log("engine")->warn(
-            "routine of {} on \"{}\" not started: the object is inactive or being destroyed",
-            owner.TypeName(), owner.Owner().name);
+            "routine of {} on {} not started: the object is inactive or being destroyed",
+            owner.TypeName(), Quote(owner.Owner().name));
         handle.destroy();
         return 0;
     }

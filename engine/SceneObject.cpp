@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Quote.h"
 
 #include <memory>
 
@@ -78,7 +79,8 @@ void SceneObject::SendMessage(std::string_view operation, std::string_view argum
         }
     }
     if (!received)
-        world_->Log("engine")->warn("message \"{}\" to \"{}\" has no receiver", operation, name);
+        world_->Log("engine")->warn("message {} to {} has no receiver", Quote(operation),
+                                    Quote(name));
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Quote.h"
 
 namespace engine {
 
@@ -26,13 +27,12 @@ void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
 bool AudioSource::Record(const std::string& clipName, float volumeScale, bool oneShot) {
     // A device refuses these too; say so, since the sound is silently missing.
     if (!IsActiveAndEnabled()) {
-        World().Log("audio")->warn(
-            "AudioSource on \"{}\" cannot play \"{}\" while disabled or inactive", Owner().name,
-            clipName);
+        World().Log("audio")->warn("AudioSource on {} cannot play {} while disabled or inactive",
+                                   Quote(Owner().name), Quote(clipName));
         return false;
     }
     if (clipName.empty()) {
-        World().Log("audio")->warn("AudioSource on \"{}\" has no clip to play", Owner().name);
+        World().Log("audio")->warn("AudioSource on {} has no clip to play", Quote(Owner().name));
         return false;
     }
     played.Add(
