@@ -26,7 +26,6 @@ using engine::RenderTexture;
 using engine::RenderTexturePool;
 using engine::SceneObject;
 using engine::Shader;
-using engine::Vector2;
 using nlohmann::json;
 using ::testing::ElementsAre;
 
@@ -72,9 +71,8 @@ struct ImageEffectTest : ::testing::Test {
     Journal& journal = t.world.Services().GetOrCreate<Journal>();
     std::shared_ptr<Shader> copyShader =
         t.world.Services().GetOrCreate<engine::ShaderLibrary>().Add(
-            Shader("Test/Copy", {[](const RenderTexture& source, Vector2 uv, const Material&) {
-                       return source.Sample(uv);
-                   }}));
+            Shader("Test/Copy", {[](const RenderTexture& source, RenderTexture& destination,
+                                    const Material&) { Graphics::Blit(source, destination); }}));
     SceneObject& cameraObject = t.world.CreateObject("Main Camera");
     Camera& camera = cameraObject.AddComponent<Camera>();
 
