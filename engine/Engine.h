@@ -24,13 +24,17 @@ namespace engine {
 class EventSystem;
 
 struct ScreenSize {
-    int width = 360;
-    int height = 640;
+    int width = 0;
+    int height = 0;
 };
 
 struct EngineOptions {
     std::uint32_t seed = 0;
-    ScreenSize screen;
+    // Small, so that headless runs spend little on image effects; a host that
+    // shows the picture asks for the phone's 360x640.
+    ScreenSize screen{90, 160};
+    // Off: no camera renders, no image effect runs, no pixel is touched.
+    bool rendering = true;
 };
 
 // One world: scenes, objects, clocks, input, the event system, the random
@@ -77,6 +81,7 @@ public:
     Logging& Logs() { return logging_; }
     std::shared_ptr<spdlog::logger> Log(std::string_view name) { return logging_.Get(name); }
     ScreenSize& Screen() { return screen_; }
+    bool Rendering() const { return rendering_; }
 
     SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
     SceneObject& Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
@@ -114,6 +119,7 @@ private:
     RandomGenerator random_;
     MainThreadQueue mainThread_;
     ScreenSize screen_;
+    bool rendering_;
     InvocationQueue invocations_;
     RoutineScheduler routines_;
     std::unique_ptr<EventSystem> events_;

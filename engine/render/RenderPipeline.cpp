@@ -24,6 +24,7 @@ void DrawScene(RenderTexture& target, Color background) {
 }  // namespace
 
 void RenderFrame(Engine& world) {
+    if (!world.Rendering()) return;
     Camera* camera = Camera::Main(world);
     if (!camera) return;
     ++camera->renderedFrames_;

@@ -134,6 +134,23 @@ TEST_F(ImageEffectTest, WithoutEffectsNoPixelIsTouched) {
     EXPECT_EQ(LiveTemporaries(), 0);
 }
 
+TEST(ImageEffectOptions, HeadlessWorldsRenderSmallAndRenderingCanBeOff) {
+    EXPECT_EQ(engine::Engine().Screen().width, 90);
+    EXPECT_EQ(engine::Engine().Screen().height, 160);
+
+    engine::Engine world({.screen = {360, 640}, .rendering = false});
+    world.Logs().SetConsoleLevel(spdlog::level::off);
+    auto& cameraObject = world.CreateObject("Main Camera");
+    cameraObject.tag = "MainCamera";
+    auto& camera = cameraObject.AddComponent<Camera>();
+    cameraObject.AddComponent<Invert>();
+    world.Step(0.016f);
+    EXPECT_TRUE(world.Services().GetOrCreate<Journal>().empty());
+    EXPECT_EQ(camera.Output().Width(), 0);
+    EXPECT_EQ(camera.RenderedFrames(), 0u);
+    EXPECT_EQ(world.Services().GetOrCreate<RenderTexturePool>().LiveCount(), 0);
+}
+
 TEST_F(ImageEffectTest, AFailingEffectIsLoggedAndTheNextStillRuns) {
     cameraObject.AddComponent<Boom>();
     cameraObject.AddComponent<Invert>();
