@@ -110,10 +110,9 @@ AxisFilter::AxisFilter(int destinationSize, int sourceSize, std::span<const Filt
     const int common = std::gcd(destinationSize, sourceSize);
     const int period = destinationSize / common;
     const int advance = sourceSize / common;
-    const int phases = std::min(period, destinationSize);
-    std::vector<std::vector<Read>> pattern(static_cast<std::size_t>(phases));
-    std::vector<int> whole(static_cast<std::size_t>(phases));
-    for (int phase = 0; phase < phases; ++phase) {
+    std::vector<std::vector<Read>> pattern(static_cast<std::size_t>(period));
+    std::vector<int> whole(static_cast<std::size_t>(period));
+    for (int phase = 0; phase < period; ++phase) {
         const float into = (static_cast<float>(phase) + 0.5f) * static_cast<float>(advance) /
                            static_cast<float>(period);
         const float pixel = std::floor(into);
@@ -136,39 +135,35 @@ AxisFilter::AxisFilter(int destinationSize, int sourceSize, std::span<const Filt
     // loops' length fixed. Pixels whose reads all lie inside the source take
     // their phase's as they are; those are the runs.
     reads_.resize(static_cast<std::size_t>(destinationSize * readCount_));
-    std::vector<int> runBegin(static_cast<std::size_t>(phases), -1);
-    std::vector<int> runEnd(static_cast<std::size_t>(phases), -1);
-    std::vector<Read> clamped;
+    std::vector<int> runBegin(static_cast<std::size_t>(period), -1);
+    std::vector<int> runEnd(static_cast<std::size_t>(period), -1);
+    // Counted along rather than divided out: this loop runs for every pixel.
+    std::size_t p = 0;
+    int i = 0;
     for (int d = 0; d < destinationSize; ++d) {
-        const auto phase = static_cast<std::size_t>(d % period);
-        const int i = d / period;
-        const int base = i * advance + whole[phase];
-        const std::vector<Read>& reads = pattern[phase];
+        const int base = i * advance + whole[p];
+        const std::vector<Read>& reads = pattern[p];
         Read* slot = reads_.data() + static_cast<std::size_t>(d * readCount_);
-        std::size_t count = reads.size();
+        // Past the edge the edge pixel repeats.
+        for (std::size_t j = 0; j < reads.size(); ++j)
+            slot[j] = {std::clamp(base + reads[j].index, 0, sourceSize - 1), reads[j].weight};
+        const Read padding{
+            reads.empty() ? std::clamp(base, 0, sourceSize - 1) : slot[reads.size() - 1].index, 0};
+        std::fill(slot + reads.size(), slot + readCount_, padding);
         if (reads.empty() ||
             (base + reads.front().index >= 0 && base + reads.back().index < sourceSize)) {
-            for (std::size_t j = 0; j < count; ++j)
-                slot[j] = {base + reads[j].index, reads[j].weight};
-            if (runBegin[phase] < 0) runBegin[phase] = i;
-            runEnd[phase] = i + 1;
-        } else {
-            // Past the edge the edge pixel repeats.
-            clamped = reads;
-            for (Read& read : clamped)
-                read.index = std::clamp(base + read.index, 0, sourceSize - 1);
-            MergeNeighbours(clamped);
-            count = clamped.size();
-            std::copy(clamped.begin(), clamped.end(), slot);
+            if (runBegin[p] < 0) runBegin[p] = i;
+            runEnd[p] = i + 1;
         }
-        const Read padding{count > 0 ? slot[count - 1].index : std::clamp(base, 0, sourceSize - 1),
-                           0};
-        std::fill(slot + count, slot + readCount_, padding);
+        if (++p == pattern.size()) {
+            p = 0;
+            ++i;
+        }
     }
 
     std::vector<bool> inRun(static_cast<std::size_t>(destinationSize), false);
-    for (int phase = 0; phase < phases && period <= kMostPhases; ++phase) {
-        const auto p = static_cast<std::size_t>(phase);
+    for (int phase = 0; phase < period && period <= kMostPhases; ++phase) {
+        p = static_cast<std::size_t>(phase);
         if (pattern[p].empty() || runEnd[p] - runBegin[p] < kShortestRun) continue;
         Run run;
         run.first = phase + runBegin[p] * period;
@@ -187,10 +182,10 @@ AxisFilter::AxisFilter(int destinationSize, int sourceSize, std::span<const Filt
     }
 }
 
-// Reads go through the pixel loops in groups of up to eight, summed in
-// registers so that a sweep stores each pixel once; the group's size is known
-// to the compiler, which unrolls it and keeps a colour in one vector register.
-constexpr int kGroup = 8;
+// The pixel loops take the reads in groups of up to four, summed in
+// registers so that a sweep stores each pixel once; a group's size is known to
+// the compiler, which unrolls it.
+constexpr int kGroup = 4;
 
 template <class Sweep, int... Sizes>
 void SweepGroup(int size, Sweep& sweep, int first, bool add, std::integer_sequence<int, Sizes...>) {
@@ -206,51 +201,118 @@ void InGroups(int reads, Sweep sweep) {
     }
 }
 
-// The first group's first read starts each pixel; later groups add to what
-// the earlier ones left there. Chosen once per sweep, outside the pixel loop.
+// The first group's sum starts each pixel; later groups add to what the
+// earlier ones left there. Chosen once per sweep, outside the pixel loop.
 template <class Body>
 void StartingFrom(bool add, const Color* out, Body body) {
     if (add)
-        body([out](std::ptrdiff_t x, Color first) { return out[x] + first; });
+        body([out](std::ptrdiff_t x, Color sum) { return out[x] + sum; });
     else
-        body([](std::ptrdiff_t, Color first) { return first; });
+        body([](std::ptrdiff_t, Color sum) { return sum; });
 }
 
-// out[x x outStep] (+)= the sum of in[j][x x inStep] x weight[j].
+// What one group reads: a term is a read, or two reads of the same weight
+// (the mirrored taps of a symmetric filter), added before they are weighed.
 template <int N>
-void MixStretch(Color* out, std::ptrdiff_t outStep, std::array<const Color*, N> in,
-                std::ptrdiff_t inStep, std::array<float, N> weight, std::ptrdiff_t count,
-                bool add) {
+struct Terms {
+    std::array<const Color*, N> in{};
+    std::array<const Color*, N> mirror{};
+    std::array<float, N> weight{};
+};
+
+// Two running sums, so that the additions of one pixel wait on each other
+// half as long and more pixels overlap.
+template <int N, class Term>
+auto SumOfTerms(const Term& term) {
+    auto even = term(0);
+    if constexpr (N == 1) {
+        return even;
+    } else {
+        auto odd = term(1);
+        for (int j = 2; j < N; j += 2) {
+            even = even + term(j);
+            if (j + 1 < N) odd = odd + term(j + 1);
+        }
+        return even + odd;
+    }
+}
+
+// Pixels side by side are their channels side by side: as one run of floats
+// the loop is a plain one, which the compiler vectorises whatever its width.
+static_assert(sizeof(Color) == 4 * sizeof(float));
+
+template <int Pairs, int N>
+void MixChannels(float* out, const std::array<const float*, N>& in,
+                 const std::array<const float*, N>& mirror, const std::array<float, N>& weight,
+                 std::ptrdiff_t count, bool add) {
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        auto term = [&](int j) {
+            const float read = j < Pairs ? in[j][i] + mirror[j][i] : in[j][i];
+            return read * weight[j];
+        };
+        const float sum = SumOfTerms<N>(term);
+        out[i] = add ? out[i] + sum : sum;
+    }
+}
+
+// out[x x outStep] (+)= the sum of the terms read at x x inStep, for x below
+// `count`; the first `Pairs` terms are mirrored pairs.
+template <int Pairs, int N>
+void MixStretch(Color* out, std::ptrdiff_t outStep, Terms<N> terms, std::ptrdiff_t inStep,
+                std::ptrdiff_t count, bool add) {
+    if (outStep == 1 && inStep == 1) {
+        std::array<const float*, N> in{};
+        std::array<const float*, N> mirror{};
+        for (int j = 0; j < N; ++j) {
+            in[j] = &terms.in[j]->r;
+            if (j < Pairs) mirror[j] = &terms.mirror[j]->r;
+        }
+        MixChannels<Pairs, N>(&out->r, in, mirror, terms.weight, count * 4, add);
+        return;
+    }
+    // Strided, one colour at a time.
     StartingFrom(add, out, [&](auto start) {
         for (std::ptrdiff_t x = 0; x < count; ++x) {
-            // Two running sums, so that the additions of one pixel wait on
-            // each other half as long and more pixels overlap.
             const std::ptrdiff_t at = x * inStep;
-            Color even = in[0][at] * weight[0];
-            Color odd = Color::Clear();
-            for (int j = 1; j < N; j += 2) {
-                odd = odd + in[j][at] * weight[j];
-                if (j + 1 < N) even = even + in[j + 1][at] * weight[j + 1];
-            }
-            out[x * outStep] = start(x * outStep, N == 1 ? even : even + odd);
+            auto term = [&](int j) {
+                const Color read =
+                    j < Pairs ? terms.in[j][at] + terms.mirror[j][at] : terms.in[j][at];
+                return read * terms.weight[j];
+            };
+            out[x * outStep] = start(x * outStep, SumOfTerms<N>(term));
         }
     });
 }
 
 // Mixes `count` pixels, out[x x outStep] from each read's stretch
-// startOf(read)[x x inStep], the reads taken a group at a time.
+// startOf(read)[x x inStep], the terms taken a group at a time. Reads whose
+// weights mirror each other, as a symmetric filter's do, are added in pairs
+// and weighed once.
 template <class StartOf>
 void MixStretches(std::span<const Read> reads, StartOf startOf, Color* out, std::ptrdiff_t outStep,
                   std::ptrdiff_t inStep, std::ptrdiff_t count) {
-    InGroups(static_cast<int>(reads.size()), [&](auto n, int first, bool add) {
-        std::array<const Color*, n> in;
-        std::array<float, n> weight;
+    const std::size_t size = reads.size();
+    bool mirrored = size > 1;
+    for (std::size_t j = 0; j < size / 2; ++j)
+        mirrored = mirrored && reads[j].weight == reads[size - 1 - j].weight;
+    const int pairs = mirrored ? static_cast<int>(size / 2) : 0;
+    const bool centre = mirrored && size % 2 == 1;
+    const int terms = mirrored ? pairs + (centre ? 1 : 0) : static_cast<int>(size);
+    InGroups(terms, [&](auto n, int first, bool add) {
+        Terms<n> group;
         for (int j = 0; j < n; ++j) {
-            const Read& read = reads[static_cast<std::size_t>(first + j)];
-            in[j] = startOf(read);
-            weight[j] = read.weight;
+            const auto term = static_cast<std::size_t>(first + j);
+            group.in[j] = startOf(reads[term]);
+            group.weight[j] = reads[term].weight;
+            if (first + j < pairs) group.mirror[j] = startOf(reads[size - 1 - term]);
         }
-        MixStretch<n>(out, outStep, in, inStep, weight, count, add);
+        // Only the last group can end on a single read, the middle one.
+        if (!mirrored)
+            MixStretch<0>(out, outStep, group, inStep, count, add);
+        else if (first + n > pairs)
+            MixStretch<n - 1>(out, outStep, group, inStep, count, add);
+        else
+            MixStretch<n>(out, outStep, group, inStep, count, add);
     });
 }
 
@@ -272,7 +334,7 @@ void MixColumns(std::span<const Color> row, const AxisFilter& filter, std::span<
             run.reads, [&](const Read& read) { return row.data() + run.source + read.index; },
             out.data() + run.first, run.step, run.sourceStep, run.count);
     }
-    // Pixel by pixel, each with reads of its own.
+    // Pixel by pixel, each with reads of its own: the few by the edges.
     const std::vector<int>& loose = filter.Loose();
     InGroups(loose.empty() ? 0 : filter.ReadCount(), [&](auto n, int first, bool add) {
         StartingFrom(add, out.data(), [&](auto start) {
