@@ -21,14 +21,11 @@ void Downsample(const RenderTexture& source, RenderTexture& destination, const M
     DrawSeparable(source, destination, corners, corners);
 }
 
-// Binomial weights: close to a Gaussian, and a flat image stays flat.
-std::array<FilterTap, 5> BlurTaps(const Material& material) {
+// Binomial weights: a flat image stays flat, and repeated passes approach a
+// Gaussian, which the blur's iterations rely on.
+std::array<FilterTap, 3> BlurTaps(const Material& material) {
     const float spacing = Spacing(material);
-    return {{{-2 * spacing, 1 / 16.0f},
-             {-spacing, 4 / 16.0f},
-             {0, 6 / 16.0f},
-             {spacing, 4 / 16.0f},
-             {2 * spacing, 1 / 16.0f}}};
+    return {{{-spacing, 0.25f}, {0, 0.5f}, {spacing, 0.25f}}};
 }
 
 void BlurVertically(const RenderTexture& source, RenderTexture& destination,

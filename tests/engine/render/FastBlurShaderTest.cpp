@@ -65,8 +65,8 @@ TEST_F(FastBlurShaderTest, EveryWorldHasItByNameWithItsThreePasses) {
 }
 
 // The passes' promise, written pixel by pixel through checked samples: pass 0
-// averages four taps at (+-x, +-x) source pixels, passes 1 and 2 weigh five
-// taps x apart by 1 4 6 4 1 along their axis. It visits the pixels from the
+// averages four taps at (+-x, +-x) source pixels, passes 1 and 2 weigh three
+// taps x apart by 1 2 1 along their axis. It visits the pixels from the
 // top right, against the passes' own order.
 Color Expected(int pass, float spacing, const RenderTexture& source,
                const RenderTexture& destination, int x, int y) {
@@ -75,10 +75,10 @@ Color Expected(int pass, float spacing, const RenderTexture& source,
     const float dv = spacing / static_cast<float>(source.Height());
     auto at = [&](float u, float v) { return source.Sample(uv.x + u, uv.y + v); };
     if (pass == kDownsample) return (at(-du, -dv) + at(du, -dv) + at(-du, dv) + at(du, dv)) * 0.25f;
-    const float weights[] = {1, 4, 6, 4, 1};
+    const float weights[] = {1, 2, 1};
     Color sum = Color::Clear();
-    for (int k = -2; k <= 2; ++k) {
-        const float w = weights[k + 2] / 16;
+    for (int k = -1; k <= 1; ++k) {
+        const float w = weights[k + 1] / 4;
         sum = sum + (pass == kVertical ? at(0, k * dv) : at(k * du, 0)) * w;
     }
     return sum;
@@ -199,9 +199,9 @@ TEST_F(FastBlurShaderTest, TheSpacingInParamSetsHowFarTheLightSpreads) {
     const RenderTexture dot = Image(41, 1, [](int x, int) { return x == 20 ? 1.0f : 0.0f; });
     struct Case {
         float spacing;
-        float variance;  // taps on whole pixels spread as spacing squared
+        float variance;  // taps on whole pixels spread as half the spacing squared
     };
-    const Case cases[] = {{0, 0}, {1, 1}, {2, 4}, {3, 9}, {-2, 4}};
+    const Case cases[] = {{0, 0}, {1, 0.5f}, {2, 2}, {3, 4.5f}, {-2, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "x=" << c.spacing);
         const Spread s = SpreadOf(Run(kHorizontal, c.spacing, dot));
