@@ -21,8 +21,8 @@ void Downsample(const RenderTexture& source, RenderTexture& destination, const M
     DrawSeparable(source, destination, corners, corners);
 }
 
-// Binomial weights: a flat image stays flat, and repeated passes approach a
-// Gaussian, which the blur's iterations rely on.
+// Binomial weights: a flat image stays flat, and passes repeated over the
+// blur's iterations tend to a Gaussian.
 std::array<FilterTap, 3> BlurTaps(const Material& material) {
     const float spacing = Spacing(material);
     return {{{-spacing, 0.25f}, {0, 0.5f}, {spacing, 0.25f}}};
