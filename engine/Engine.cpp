@@ -14,6 +14,7 @@ Engine::Engine(EngineOptions options)
       random_(options.seed),
       screen_(options.screen),
       recordLimit_(options.recordLimit),
+      rendering_(options.rendering),
       invocations_(*this),
       routines_(*this),
       events_(std::make_unique<EventSystem>(*this)),

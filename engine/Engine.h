@@ -25,16 +25,20 @@ namespace engine {
 class EventSystem;
 
 struct ScreenSize {
-    int width = 360;
-    int height = 640;
+    int width = 0;
+    int height = 0;
 };
 
 struct EngineOptions {
     std::uint32_t seed = 0;
-    ScreenSize screen;
     // How many of their latest calls the stand-in components keep (sounds
     // played, forces applied, parameter changes); their total counts go on.
     std::size_t recordLimit = 256;
+    // Small, so that headless runs spend little on image effects; a host that
+    // shows the picture asks for the phone's 360x640.
+    ScreenSize screen{90, 160};
+    // Off: no camera renders, no image effect runs, no pixel is touched.
+    bool rendering = true;
 };
 
 // One world: scenes, objects, clocks, input, the event system, the random
@@ -92,6 +96,7 @@ public:
     std::shared_ptr<spdlog::logger> Log(std::string_view name) { return logging_.Get(name); }
     ScreenSize& Screen() { return screen_; }
     std::size_t RecordLimit() const { return recordLimit_; }
+    bool Rendering() const { return rendering_; }
 
     SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
     SceneObject& Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
@@ -133,6 +138,7 @@ private:
     ScreenSize screen_;
     std::size_t recordLimit_;
     int targetFrameRate_ = -1;
+    bool rendering_;
     InvocationQueue invocations_;
     RoutineScheduler routines_;
     std::unique_ptr<EventSystem> events_;

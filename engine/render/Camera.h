@@ -22,7 +22,8 @@ public:
 
     // The last frame that went through image effects; empty before the first.
     const RenderTexture& Output() const { return output_; }
-    // Frames this camera rendered as the main camera, with or without effects.
+    // Frames this camera rendered as the main camera, with or without effects;
+    // none while the world's rendering is off.
     std::uint64_t RenderedFrames() const { return renderedFrames_; }
 
 private:

@@ -3,25 +3,23 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/SeparableFilter.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace engine {
 
 namespace {
 
-template <class Read>
-void DrawEachPixel(RenderTexture& destination, Read read) {
-    for (int y = 0; y < destination.Height(); ++y) {
-        for (int x = 0; x < destination.Width(); ++x)
-            destination.SetPixel(x, y, read(destination.UvOf(x, y)));
+void Copy(const RenderTexture& source, RenderTexture& destination) {
+    // At the same size every pixel centre falls on a source centre, whatever the filter.
+    if (source.Width() == destination.Width() && source.Height() == destination.Height()) {
+        std::ranges::copy(source.Pixels(), destination.Pixels().begin());
+        return;
     }
-}
-
-void RunPass(const RenderTexture& source, RenderTexture& destination, const Material& material,
-             int pass) {
-    const Shader::Pass& program = material.shader->GetPass(pass);
-    DrawEachPixel(destination, [&](Vector2 uv) { return program(source, uv, material); });
+    const FilterTap centre;
+    DrawSeparable(source, destination, {&centre, 1}, {&centre, 1});
 }
 
 }  // namespace
@@ -35,18 +33,17 @@ void Graphics::Blit(const RenderTexture& source, RenderTexture& destination,
         return;
     }
     if (!material) {
-        DrawEachPixel(destination, [&](Vector2 uv) { return source.Sample(uv); });
+        Copy(source, destination);
         return;
     }
     if (!material->shader) throw std::logic_error("blit with a material that has no shader");
-    if (pass >= 0) {
-        RunPass(source, destination, *material, pass);
-        return;
-    }
-    RunPass(source, destination, *material, 0);
-    for (int i = 1; i < material->shader->PassCount(); ++i) {
-        const RenderTexture previous = destination;
-        RunPass(previous, destination, *material, i);
+    const Shader& shader = *material->shader;
+    shader.GetPass(std::max(pass, 0))(source, destination, *material);
+    if (pass >= 0) return;
+    RenderTexture previous;
+    for (int i = 1; i < shader.PassCount(); ++i) {
+        previous = destination;
+        shader.GetPass(i)(previous, destination, *material);
     }
 }
 

@@ -9,9 +9,10 @@ class RenderTexture;
 // Drawing one image into another.
 class Graphics {
 public:
-    // Every destination pixel is read from the source at its uv, through the
-    // material's pass, or filtered by the source's mode without a material.
-    // Pass -1 runs every pass of the shader in turn.
+    // Draws the whole destination through the material's pass, or without a
+    // material reads each destination pixel's centre from the source by its
+    // filter mode (a plain copy at the same size). Pass -1 runs every pass of
+    // the shader in turn, each reading what the one before drew.
     static void Blit(const RenderTexture& source, RenderTexture& destination,
                      const Material* material = nullptr, int pass = -1);
     // Straight to the camera's output, sized to the screen.

@@ -15,14 +15,16 @@ void DrawScene(RenderTexture& target, Color background) {
     constexpr int kCell = 8;
     const Color dark{background.r * 0.5f, background.g * 0.5f, background.b * 0.5f, background.a};
     for (int y = 0; y < target.Height(); ++y) {
-        for (int x = 0; x < target.Width(); ++x)
-            target.SetPixel(x, y, (x / kCell + y / kCell) % 2 ? dark : background);
+        const std::span<Color> row = target.Row(y);
+        for (std::size_t x = 0; x < row.size(); ++x)
+            row[x] = (static_cast<int>(x) / kCell + y / kCell) % 2 ? dark : background;
     }
 }
 
 }  // namespace
 
 void RenderFrame(Engine& world) {
+    if (!world.Rendering()) return;
     Camera* camera = Camera::Main(world);
     if (!camera) return;
     ++camera->renderedFrames_;

@@ -2,6 +2,9 @@
 
 #include "engine/Math.h"
 
+#include <cassert>
+#include <cstddef>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -23,8 +26,15 @@ public:
     int Height() const { return height_; }
     RenderTextureFormat Format() const { return format_; }
 
+    // Checked: a pixel outside the image throws.
     Color GetPixel(int x, int y) const { return pixels_[Index(x, y)]; }
     void SetPixel(int x, int y, Color color) { pixels_[Index(x, y)] = color; }
+    // Unchecked, for passes that loop over whole rows: y must lie inside the image.
+    std::span<Color> Row(int y) { return {pixels_.data() + RowStart(y), RowLength()}; }
+    std::span<const Color> Row(int y) const { return {pixels_.data() + RowStart(y), RowLength()}; }
+    // Every pixel, row after row from the bottom.
+    std::span<Color> Pixels() { return pixels_; }
+    std::span<const Color> Pixels() const { return pixels_; }
     void Fill(Color color);
     // Reads at a uv by the filter mode; outside 0..1 the edge pixels repeat.
     Color Sample(float u, float v) const;
@@ -34,6 +44,11 @@ public:
 
 private:
     std::size_t Index(int x, int y) const;
+    std::size_t RowStart(int y) const {
+        assert(y >= 0 && y < height_);
+        return static_cast<std::size_t>(y) * RowLength();
+    }
+    std::size_t RowLength() const { return static_cast<std::size_t>(width_); }
 
     int width_ = 0;
     int height_ = 0;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/FieldCodec.h"
-#include "engine/Math.h"
 
 #include <functional>
 #include <memory>
@@ -13,12 +12,13 @@ namespace engine {
 class Material;
 class RenderTexture;
 
-// A named program with passes; a pass gives the colour of one destination
-// pixel from the source image, the pixel's uv and the material's parameters.
+// A named program with passes. A pass runs once per blit and writes every
+// destination pixel from the source image and the material's parameters; the
+// two images are never the same one, so it may read any source pixel.
 class Shader {
 public:
-    using Pass =
-        std::function<Color(const RenderTexture& source, Vector2 uv, const Material& material)>;
+    using Pass = std::function<void(const RenderTexture& source, RenderTexture& destination,
+                                    const Material& material)>;
 
     Shader(std::string name, std::vector<Pass> passes);
 

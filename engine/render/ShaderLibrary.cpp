@@ -1,6 +1,10 @@
 #include "engine/render/ShaderLibrary.h"
 
+#include "engine/render/FastBlurShader.h"
+
 namespace engine {
+
+ShaderLibrary::ShaderLibrary() { Add(FastBlurShader()); }
 
 std::shared_ptr<Shader> ShaderLibrary::Add(Shader shader) {
     auto stored = std::make_shared<Shader>(std::move(shader));

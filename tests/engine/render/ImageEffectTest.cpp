@@ -26,7 +26,6 @@ using engine::RenderTexture;
 using engine::RenderTexturePool;
 using engine::SceneObject;
 using engine::Shader;
-using engine::Vector2;
 using nlohmann::json;
 using ::testing::ElementsAre;
 
@@ -72,9 +71,8 @@ struct ImageEffectTest : ::testing::Test {
     Journal& journal = t.world.Services().GetOrCreate<Journal>();
     std::shared_ptr<Shader> copyShader =
         t.world.Services().GetOrCreate<engine::ShaderLibrary>().Add(
-            Shader("Test/Copy", {[](const RenderTexture& source, Vector2 uv, const Material&) {
-                       return source.Sample(uv);
-                   }}));
+            Shader("Test/Copy", {[](const RenderTexture& source, RenderTexture& destination,
+                                    const Material&) { Graphics::Blit(source, destination); }}));
     SceneObject& cameraObject = t.world.CreateObject("Main Camera");
     Camera& camera = cameraObject.AddComponent<Camera>();
 
@@ -134,6 +132,23 @@ TEST_F(ImageEffectTest, WithoutEffectsNoPixelIsTouched) {
     EXPECT_EQ(camera.Output().Width(), 0);
     EXPECT_EQ(camera.RenderedFrames(), 1u);
     EXPECT_EQ(LiveTemporaries(), 0);
+}
+
+TEST(ImageEffectOptions, HeadlessWorldsRenderSmallAndRenderingCanBeOff) {
+    EXPECT_EQ(engine::Engine().Screen().width, 90);
+    EXPECT_EQ(engine::Engine().Screen().height, 160);
+
+    engine::Engine world({.screen = {360, 640}, .rendering = false});
+    world.Logs().SetConsoleLevel(spdlog::level::off);
+    auto& cameraObject = world.CreateObject("Main Camera");
+    cameraObject.tag = "MainCamera";
+    auto& camera = cameraObject.AddComponent<Camera>();
+    cameraObject.AddComponent<Invert>();
+    world.Step(0.016f);
+    EXPECT_TRUE(world.Services().GetOrCreate<Journal>().empty());
+    EXPECT_EQ(camera.Output().Width(), 0);
+    EXPECT_EQ(camera.RenderedFrames(), 0u);
+    EXPECT_EQ(world.Services().GetOrCreate<RenderTexturePool>().LiveCount(), 0);
 }
 
 TEST_F(ImageEffectTest, AFailingEffectIsLoggedAndTheNextStillRuns) {
