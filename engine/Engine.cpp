@@ -4,7 +4,6 @@
 #include "engine/ExceptionText.h"
 #include "engine/Quote.h"
 #include "engine/render/RenderPipeline.h"
-#include "engine/tween/TweenRunner.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine {
@@ -17,6 +16,7 @@ Engine::Engine(EngineOptions options)
       rendering_(options.rendering),
       invocations_(*this),
       routines_(*this),
+      tweens_(*this),
       events_(std::make_unique<EventSystem>(*this)),
       objects_(*this),
       scenes_(*this) {
@@ -61,7 +61,7 @@ void Engine::Step(float dt) {
     objects_.RunUpdates();
     invocations_.RunDue();
     routines_.ResumeDue();
-    if (auto* tweens = services_.Find<TweenRunner>()) tweens->Step();
+    tweens_.Step();
     objects_.RunLateUpdates();
     RenderFrame(*this);
     objects_.RunEndOfFrame();

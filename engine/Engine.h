@@ -14,6 +14,7 @@
 #include "engine/ServiceRegistry.h"
 #include "engine/Signal.h"
 #include "engine/Time.h"
+#include "engine/tween/TweenRunner.h"
 
 #include <exception>
 #include <memory>
@@ -88,6 +89,7 @@ public:
     InvocationQueue& Invocations() { return invocations_; }
     const InvocationQueue& Invocations() const { return invocations_; }
     RoutineScheduler& Routines() { return routines_; }
+    TweenRunner& Tweens() { return tweens_; }
     MainThreadQueue& MainThread() { return mainThread_; }
     ServiceRegistry& Services() { return services_; }
     LayerTable& Layers() { return layers_; }
@@ -141,6 +143,7 @@ private:
     bool rendering_;
     InvocationQueue invocations_;
     RoutineScheduler routines_;
+    TweenRunner tweens_;
     std::unique_ptr<EventSystem> events_;
     ObjectStore objects_;
     SceneManager scenes_;

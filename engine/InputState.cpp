@@ -104,9 +104,12 @@ void InputState::BeginFrame() {
     pointerHeld_ = hostPointerHeld_;
     pointerDown_ = std::exchange(queuedPointerDown_, false);
     pointerUp_ = std::exchange(queuedPointerUp_, false);
-    keysHeld_ = hostKeysHeld_;
-    keysDown_ = std::exchange(queuedDown_, {});
-    keysUp_ = std::exchange(queuedUp_, {});
+    // Most frames carry no key at all; copying empty sets is not free.
+    if (keysHeld_ != hostKeysHeld_) keysHeld_ = hostKeysHeld_;
+    keysDown_.clear();
+    keysDown_.swap(queuedDown_);
+    keysUp_.clear();
+    keysUp_.swap(queuedUp_);
 }
 
 }  // namespace engine

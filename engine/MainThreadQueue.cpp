@@ -8,14 +8,18 @@ namespace engine {
 
 void MainThreadQueue::Post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
-    if (!closed_) tasks_.push_back(std::move(task));
+    if (closed_) return;
+    tasks_.push_back(std::move(task));
+    posted_.store(true, std::memory_order_release);
 }
 
 std::vector<std::string> MainThreadQueue::Drain() {
+    if (!posted_.load(std::memory_order_acquire)) return {};
     std::vector<std::function<void()>> tasks;
     {
         std::lock_guard lock(mutex_);
         tasks.swap(tasks_);
+        posted_.store(false, std::memory_order_relaxed);
     }
     std::vector<std::string> failures;
     for (auto& task : tasks) {
@@ -39,6 +43,7 @@ void MainThreadQueue::Close() {
         std::lock_guard lock(mutex_);
         closed_ = true;
         dropped.swap(tasks_);
+        posted_.store(false, std::memory_order_relaxed);
     }
 }
 

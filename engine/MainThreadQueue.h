@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,6 +25,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> tasks_;
     bool closed_ = false;
+    // Lets the frame skip the lock when nothing was posted, as in most frames.
+    std::atomic<bool> posted_ = false;
 };
 
 }  // namespace engine

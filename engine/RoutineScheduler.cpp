@@ -14,7 +14,9 @@ void BeginWait(Routine::Handle routine, WaitAwaiter& awaiter) {
     const Time& time = promise.scheduler->World().Time();
     promise.wait.kind = awaiter.kind;
     promise.wait.frame = time.FrameCount();
-    promise.wait.condition = std::move(awaiter.condition);
+    // Most waits carry no condition; assigning an empty one is not free.
+    if (awaiter.condition || promise.wait.condition)
+        promise.wait.condition = std::move(awaiter.condition);
     promise.wait.routine = awaiter.routine;
     switch (awaiter.kind) {
         case RoutineWait::Kind::GameTime:

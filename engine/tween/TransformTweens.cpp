@@ -1,7 +1,7 @@
 #include "engine/tween/TransformTweens.h"
 
+#include "engine/Engine.h"
 #include "engine/Transform.h"
-#include "engine/tween/TweenRunner.h"
 
 #include <algorithm>
 #include <functional>
@@ -18,7 +18,7 @@ Tween Start(Transform& target, float duration, std::function<void(Transform&, fl
     state.duration = duration;
     state.at = std::move(at);
     state.finish = std::move(finish);
-    return TweenRunner::Of(target.World()).Start(std::move(state));
+    return target.World().Tweens().Start(std::move(state));
 }
 
 // The punch as a share of `amount` over the eased share of the way: straight

@@ -4,13 +4,6 @@
 
 namespace engine {
 
-TweenRunner& TweenRunner::Of(Engine& world) {
-    if (auto* runner = world.Services().Find<TweenRunner>()) return *runner;
-    auto runner = std::make_shared<TweenRunner>(world);
-    world.Services().Provide(runner);
-    return *runner;
-}
-
 Tween TweenRunner::Start(TweenState state) {
     state.madeInFrame = world_.Time().FrameCount();
     tweens_.push_back(std::make_shared<TweenState>(std::move(state)));
@@ -18,6 +11,7 @@ Tween TweenRunner::Start(TweenState state) {
 }
 
 void TweenRunner::Step() {
+    if (tweens_.empty()) return;
     const Time& time = world_.Time();
     // By index over those that exist now: a tween made while stepping waits a frame anyway.
     const std::size_t count = tweens_.size();

@@ -15,7 +15,8 @@ class Engine;
 class TweenRunner {
 public:
     explicit TweenRunner(Engine& world) : world_(world) {}
-    static TweenRunner& Of(Engine& world);
+    TweenRunner(const TweenRunner&) = delete;
+    TweenRunner& operator=(const TweenRunner&) = delete;
 
     // Takes `state` over; its start values must already be taken.
     Tween Start(TweenState state);

@@ -30,7 +30,7 @@ struct TweenTest : ::testing::Test {
     Transform& transform = box.Transform();
 
     TweenTest() { parent.Transform().localPosition = {10, 0, 0}; }
-    std::size_t Running() { return engine::TweenRunner::Of(t.world).Count(); }
+    std::size_t Running() { return t.world.Tweens().Count(); }
 };
 
 TEST_F(TweenTest, AMoveGoesToItsWorldPointFromWhereTheBoxWasWhenItWasMade) {
