@@ -28,6 +28,8 @@ public:
                 return true;
             }
         }
+        // Room for all four at once: a bag is usually filled to the brim.
+        if (entries_.empty()) entries_.reserve(kLimit);
         entries_.emplace_back(std::string(key), std::move(value));
         return true;
     }

@@ -107,7 +107,8 @@ TEST_F(VelmoraTest, AFifthValueOfATypeIsRefusedEvenAsAReplacement) {
     for (const Case& c : cases) {
         t.log->Clear();
         Params bag = Params::New();
-        for (int i = 1; i <= 4; ++i) c.set(bag, "k" + std::to_string(i), i);
+        int value = 0;
+        for (const char* key : {"k1", "k2", "k3", "k4"}) c.set(bag, key, ++value);
         c.set(bag, "k5", 5);
         c.set(bag, "k2", 9);
         Velmora::Event("e", 1, bag);
