@@ -1,6 +1,7 @@
 #include "engine/Quote.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
 
@@ -113,6 +114,25 @@ std::string ValidUtf8(std::string_view text) {
         }
     }
     return out;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::uint64_t chunk = 0;
+        if (text.size() - i >= sizeof chunk) {
+            std::memcpy(&chunk, text.data() + i, sizeof chunk);
+            if ((chunk & kHighBits) == 0) {
+                i += sizeof chunk;
+                continue;
+            }
+        }
+        const std::size_t length = CharacterLength(text.substr(i));
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
 }
 
 }  // namespace engine

@@ -20,4 +20,8 @@ std::string EscapeControl(std::string_view text);
 // well-formed character with U+FFFD (for JSON written by the program).
 std::string ValidUtf8(std::string_view text);
 
+// Whether the text is well-formed UTF-8 already, so that writers copy only the
+// rare text that needs mending. Runs of ASCII are checked eight bytes at a time.
+bool IsValidUtf8(std::string_view text);
+
 }  // namespace engine

@@ -1,12 +1,14 @@
 #include "game/GameComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "game/services/VelmoraCore.h"
 #include "game/state/SplashManager.h"
 
 namespace game {
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<SplashManager>("SplashManager");
+    registry.Register<VelmoraSDK::VelmoraCore>("VelmoraCore");
 }
 
 }  // namespace game

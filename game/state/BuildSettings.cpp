@@ -26,6 +26,7 @@ BuildSettings BuildSettings::Load(const std::filesystem::path& file, spdlog::log
             log.error("build settings {}: \"{}\" is missing or not a text", where, name);
     };
     text("pushAppId", settings.pushAppId);
+    text("analyticsBaseUrl", settings.analyticsBaseUrl);
     return settings;
 }
 

@@ -43,4 +43,16 @@ TEST(QuoteTest, InvalidBytesBecomeReplacementCharacters) {
     EXPECT_EQ(engine::ValidUtf8("\xc0\xaf"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // overlong
 }
 
+TEST(QuoteTest, ValidityCheckAgreesWithTheMend) {
+    const std::string ascii(20, 'a');
+    for (const std::string& text :
+         {std::string(), ascii, ascii + "\xc3\xa9" + ascii, ascii + "\xff", "\xff" + ascii,
+          ascii.substr(0, 7) + "\xc3", ascii.substr(0, 8) + "\xc3" + ascii,
+          std::string("\xf0\x9f\x98\x80"), std::string("\xed\xa0\x80"), std::string("\xc0\xaf"),
+          std::string("nul\0in", 6)}) {
+        EXPECT_EQ(engine::IsValidUtf8(text), engine::ValidUtf8(text) == text)
+            << engine::Quote(text);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/GameWorld.h"
 
 #include "engine/resources/Resources.h"
+#include "game/services/VelmoraCore.h"
 #include "game/state/ProgressKeys.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,22 @@ TEST(ContentTest, BuildListBootsIntoTheFirstLevelScene) {
     EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), 2);
     EXPECT_EQ(t.host.push->initializedWith.size(), 1u);
     EXPECT_EQ(t.host.push->initializedWith[0].size(), 36u);
+    EXPECT_TRUE(t.log->Lines().empty());
+}
+
+TEST(ContentTest, TheStartupSceneHoldsTheAnalyticsCoreWhichOutlivesIt) {
+    testing_support::GameWorld t;
+    *t.settings = game::BuildSettings::Load(NEARMISS_SOURCE_DIR "/content/settings.json",
+                                            *t.world.Log("state"));
+    ASSERT_TRUE(t.world.Scenes().LoadBuildList(NEARMISS_SOURCE_DIR "/content/build.json"));
+    t.world.Scenes().LoadScene(0);
+    t.world.Step(0.1f);
+    VelmoraSDK::VelmoraCore* core = VelmoraSDK::VelmoraCore::Instance();
+    ASSERT_NE(core, nullptr);
+    EXPECT_EQ(core->Url("/v2/event"), "http://127.0.0.1:8080/v2/event");
+    t.world.Scenes().LoadScene(1);
+    t.world.Step(0.1f);
+    EXPECT_EQ(VelmoraSDK::VelmoraCore::Instance(), core);
     EXPECT_TRUE(t.log->Lines().empty());
 }
 

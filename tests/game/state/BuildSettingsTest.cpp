@@ -26,13 +26,14 @@ TEST(BuildSettingsTest, AFileThatIsNotASettingsObjectIsLoggedAndLeavesThemEmpty)
         {R"({"pushAppId": "x", "n": 1e400})", "a number is out of range"},
         {std::string(100, '[') + std::string(100, ']'), "nested deeper than 64 levels"},
         {"[1]", "is not a JSON object"},
-        {R"({"pushAppId": 5})", "\"pushAppId\" is missing or not a text"},
+        {R"({"pushAppId": 5, "analyticsBaseUrl": ""})", "\"pushAppId\" is missing or not a text"},
     };
     for (const Case& c : cases) {
         testing_support::TestWorld t;
         std::ofstream(folder + "settings.json", std::ios::binary) << c.text;
         auto settings = game::BuildSettings::Load(folder + "settings.json", *t.world.Log("state"));
         EXPECT_TRUE(settings.pushAppId.empty()) << c.text;
+        EXPECT_TRUE(settings.analyticsBaseUrl.empty()) << c.text;
         ASSERT_EQ(t.log->Lines().size(), 1u) << c.text;
         EXPECT_NE(t.log->Lines()[0].text.find(c.logged), std::string::npos)
             << t.log->Lines()[0].text;
@@ -43,6 +44,20 @@ TEST(BuildSettingsTest, AFileThatIsNotASettingsObjectIsLoggedAndLeavesThemEmpty)
     EXPECT_TRUE(t.log->Contains("none.json\""));
     EXPECT_TRUE(t.log->Contains("\": it is a directory"));
     std::filesystem::remove_all(folder);
+}
+
+// One bad member is logged by name; the other is still read.
+TEST(BuildSettingsTest, AMissingAnalyticsAddressLeavesThePushIdRead) {
+    const std::string file =
+        ::testing::TempDir() + "build-settings-one-" + std::to_string(::getpid()) + ".json";
+    std::ofstream(file, std::ios::binary) << R"({"pushAppId": "x", "analyticsBaseUrl": 8080})";
+    testing_support::TestWorld t;
+    auto settings = game::BuildSettings::Load(file, *t.world.Log("state"));
+    EXPECT_EQ(settings.pushAppId, "x");
+    EXPECT_TRUE(settings.analyticsBaseUrl.empty());
+    ASSERT_EQ(t.log->Lines().size(), 1u);
+    EXPECT_TRUE(t.log->Contains("\"analyticsBaseUrl\" is missing or not a text"));
+    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#include "engine/Engine.h"
+#include "game/GameComponents.h"
+#include "game/services/Velmora.h"
+#include "game/services/VelmoraCore.h"
+#include "game/state/BuildSettings.h"
+#include "platform/desktop/HostPlatform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using VelmoraSDK::Params;
+using VelmoraSDK::Velmora;
+
+// One event with every slot filled, from the caller's bag to the request in
+// the core's queue: header, slots, JSON text and queuing.
+void BM_VelmoraEventWithAFullBag(benchmark::State& state) {
+    engine::Engine world;
+    world.Logs().SetConsoleLevel(spdlog::level::off);
+    platform::HostPlatform::Install(world, {});
+    auto settings = std::make_shared<game::BuildSettings>();
+    settings->analyticsBaseUrl = "http://127.0.0.1:8080";
+    world.Services().Provide<game::BuildSettings>(settings);
+    game::RegisterGameComponents(world.Registry());
+    auto& core = world.CreateObject("Velmora").AddComponent<VelmoraSDK::VelmoraCore>();
+    core.BeginSession();
+    core.mirrorData = {{"cohort", "b"}};
+    for (auto _ : state) {
+        Velmora::Event("shop_pack_opened", 27,
+                       Params::New()
+                           .Set("pack", "city")
+                           .Set("source", "rewarded")
+                           .Set("placement", "shop_button")
+                           .Set("cash", "1,250.00")
+                           .Set("pack_no", 3)
+                           .Set("cars_owned", 14)
+                           .Set("race_wins", 2)
+                           .Set("attempt", 1)
+                           .Set("revenue", 0.0021)
+                           .Set("duration", 31.25)
+                           .Set("progress", 0.6)
+                           .Set("ratio", 1.0 / 3.0)
+                           .CustomString(R"({"offer":"car_12","shown":true})"));
+        // Drained as the sender would; destroying requests is part of their cost.
+        if (core.Queue().size() >= 1024) core.Queue().clear();
+    }
+    benchmark::DoNotOptimize(core.Queue().size());
+}
+BENCHMARK(BM_VelmoraEventWithAFullBag);
+
+}  // namespace

@@ -1,0 +1,13 @@
+#include "game/services/AdRevenueData.h"
+
+#include "game/services/RecordWriter.h"
+
+namespace VelmoraSDK {
+
+void AdRevenueData::WriteMembers(RecordWriter& writer) const {
+    BaseData::WriteMembers(writer);
+    writer.Text("mopubRevenueData", mopubRevenueData);
+    writer.Text("ironsourceRevenueData", ironsourceRevenueData);
+}
+
+}  // namespace VelmoraSDK

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+// Paths of the analytics service, each appended to its base address.
+namespace VelmoraSDK::Endpoints {
+
+inline constexpr std::string_view kEvent = "/v2/event";
+inline constexpr std::string_view kAdRevenue = "/v2/adrevenue";
+// Sent at once, not queued: the purchase check waits for its answer.
+inline constexpr std::string_view kIapStatus = "/v2/user/iap/status";
+
+}  // namespace VelmoraSDK::Endpoints

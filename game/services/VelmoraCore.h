@@ -1,0 +1,92 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/Signal.h"
+#include "game/services/BaseData.h"
+#include "game/services/SessionData.h"
+#include "game/services/VelmoraRequest.h"
+
+#include <spdlog/logger.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace VelmoraSDK {
+
+// The analytics SDK's long-lived behaviour: the identity copied into every
+// record header, the record counter, the current session and the queue of
+// requests waiting for their first attempt. One per world, kept across scene
+// loads; a later copy destroys its own object.
+class VelmoraCore : public engine::Behaviour {
+public:
+    static void Describe(engine::ComponentTypeBuilder<VelmoraCore>& type);
+
+    // The registered core of the current world, or none.
+    static VelmoraCore* Instance();
+
+    // Copied into every record header.
+    std::string idfa;
+    std::string idfv;
+    std::string adjustId;
+    std::string buildNumber;
+    std::string userId;
+    std::string consentStatus = "NotDetermined";
+    std::vector<MirrorDataItem> mirrorData;
+    std::int64_t realSessionId = 0;
+    // Every record takes the next number (TakeOrder).
+    std::int32_t eventOrder = 0;
+    // None until the first session begins.
+    std::optional<SessionData> currentSession;
+    // The open answer's consent flag, which UserGDPRConsent reports.
+    bool openConsentStatus = false;
+    // As the loader asked for them; the start-up reads them.
+    bool isOldUser = false;
+    bool gdprSupported = false;
+    // Requests waiting beyond this many push out the oldest (a scene field).
+    std::int32_t maxQueueSize = 10'000;
+
+    // Raised for every request queued, once it is in the queue. Listeners get
+    // their own copy, so one that drains the queue leaves the others theirs.
+    engine::Signal<const VelmoraRequest&> requestQueued{"requestQueued"};
+
+    void Awake() override;
+    void OnEndOfFrame() override;
+    void OnDestroy() override;
+
+    void Init(bool isOldUser, bool gdprSupported);
+
+    void AddToQueue(VelmoraRequest request);
+    // The record's JSON text, queued to the endpoint under the base address.
+    void AddToQueue(const BaseData& record, std::string_view endpoint);
+    std::deque<VelmoraRequest>& Queue() { return _queue; }
+    std::string Url(std::string_view endpoint) const { return baseUrl_ + std::string(endpoint); }
+
+    const SessionData* GetCurrentSession() const;
+    // A new current session starting now, its header filled with that start.
+    SessionData& BeginSession();
+    // What records are stamped with: the current session's start, or 0 before
+    // the first session (such records are still queued, not lost).
+    std::int64_t SessionStart() const;
+
+    // The counter's value for a new record; the counter moves on by one.
+    std::int32_t TakeOrder();
+    spdlog::logger& Logger();
+
+private:
+    // Logs the requests dropped since the last report, at most once a second
+    // of real time unless forced.
+    void ReportDropped(bool force);
+
+    std::deque<VelmoraRequest> _queue;
+    std::string baseUrl_;
+    std::shared_ptr<spdlog::logger> log_;
+    std::int64_t droppedUnreported_ = 0;
+    std::optional<double> lastDropReport_;
+};
+
+}  // namespace VelmoraSDK
