@@ -1,5 +1,7 @@
 #include "platform/HmacSha256.h"
 
+#include "platform/LowercaseHex.h"
+
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 
@@ -49,13 +51,7 @@ std::string HmacSha256(std::string_view key, std::string_view message) {
         EVP_MAC_final(context, mac.data(), &length, mac.size()) != 1 || length != mac.size())
         throw std::runtime_error("HMAC-SHA256 failed in OpenSSL");
 
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex(2 * mac.size(), '0');
-    for (std::size_t i = 0; i < mac.size(); ++i) {
-        hex[2 * i] = kDigits[mac[i] >> 4];
-        hex[2 * i + 1] = kDigits[mac[i] & 0xF];
-    }
-    return hex;
+    return LowercaseHex(mac);
 }
 
 }  // namespace platform
