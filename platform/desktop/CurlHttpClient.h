@@ -32,7 +32,8 @@ struct CurlHttpClientOptions {
 // Two ways to end: Shutdown, for a world that quits, lets the transfers in
 // flight finish for a while and reports what is left as ShutDown before it
 // returns, so the callers can keep it; Stop, for a world that dies, ends
-// everything at once and calls nobody back.
+// everything at once and calls nobody back. Provided to the world whose queue
+// it posts to, it is stopped by that world; otherwise it must go first.
 class CurlHttpClient : public HttpClient, public engine::ThreadedService {
 public:
     using Options = CurlHttpClientOptions;

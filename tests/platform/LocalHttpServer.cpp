@@ -43,6 +43,10 @@ LocalHttpServer::LocalHttpServer() {
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("the test server cannot bind a loopback port");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop before the server runs does nothing, and the thread would wait
+    // in accept for good.
+    for (int i = 0; i < 5000 && !server_.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LocalHttpServer::~LocalHttpServer() {
