@@ -13,6 +13,8 @@ class Device {
 public:
     virtual ~Device();
 
+    // The language's name as the platform reports it: "English", "German",
+    // "Hebrew", "ChineseSimplified", "ChineseTraditional", ..., "Unknown".
     virtual std::string Language() const = 0;
     virtual std::string Model() const = 0;
     virtual std::string OperatingSystem() const = 0;
@@ -20,6 +22,8 @@ public:
     virtual std::string BundleId() const = 0;
     virtual std::string BuildNumber() const = 0;
     virtual std::string UniqueDeviceId() const = 0;
+    // The advertising identifier the ad and analytics services see.
+    virtual std::string AdvertisingId() const = 0;
     virtual int SystemMemoryMb() const = 0;
     virtual Reachability InternetReachability() const = 0;
     virtual int TimeZoneOffsetMinutes() const = 0;

@@ -1,6 +1,7 @@
 #include "platform/desktop/FilePreferenceStore.h"
 
 #include "platform/QuotePath.h"
+#include "platform/desktop/FileDescriptor.h"
 #include "platform/desktop/PreferenceDocument.h"
 
 #include <fcntl.h>
@@ -33,40 +34,6 @@ struct WriteFailure {
 };
 
 std::string ErrorText(int error) { return std::strerror(error); }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    // Closing reports the last deferred write error on some file systems.
-    int Close() {
-        int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
-
-std::optional<WriteFailure> WriteAll(int fd, std::string_view content) {
-    while (!content.empty()) {
-        ssize_t written = ::write(fd, content.data(), content.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return WriteFailure{"write temporary file", errno};
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return std::nullopt;
-}
 
 // Temporary files are the file's name, this mark and a random suffix.
 constexpr std::string_view kTemporaryMark = ".tmp-";
@@ -116,16 +83,15 @@ std::optional<WriteFailure> WriteAtomically(const fs::path& file, std::string_vi
         ::unlink(temporary.c_str());
         return failure;
     };
-    if (auto failure = WriteAll(fd.Get(), content)) {
+    if (int error = fd.WriteAll(content)) {
         fd.Close();
-        return failed(*failure);
+        return failed({"write temporary file", error});
     }
-    if (::fsync(fd.Get()) != 0) {
-        int error = errno;
+    if (int error = fd.Sync()) {
         fd.Close();
         return failed({"sync temporary file", error});
     }
-    if (fd.Close() != 0) return failed({"close temporary file", errno});
+    if (int error = fd.Close()) return failed({"close temporary file", error});
     if (::rename(temporary.c_str(), file.c_str()) != 0) return failed({"replace file", errno});
 
     FileDescriptor folderFd(::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

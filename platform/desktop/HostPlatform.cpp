@@ -16,6 +16,9 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     HostPlatform host;
     host.device = std::make_shared<SimulatedDevice>(log, options.device);
     host.culture = std::make_shared<Culture>(host.device->DeviceCulture());
+    host.http = std::make_shared<CurlHttpClient>(world.MainThread(), log, options.http);
+    // Connected before the store's hooks, so its quit write comes after the reports.
+    world.quitting.Connect([http = host.http] { http->Shutdown(); });
     if (options.dataFolder.empty()) {
         host.prefs = std::make_shared<MemoryPreferenceStore>();
     } else {
@@ -37,6 +40,10 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     if (!options.variableDeclarations.empty())
         host.saved->LoadDeclarations(options.variableDeclarations);
     host.push = std::make_shared<SimulatedPushNotifications>();
+    host.dialogs = std::make_shared<SimulatedNativeDialogs>(log);
+    host.analyticsNative =
+        std::make_shared<DesktopAnalyticsNative>(world, host.http, host.device, host.dialogs);
+    host.secrets = std::make_shared<FileSecretStore>(host.dataFolder, log);
 
     auto& services = world.Services();
     services.Provide<Device>(host.device);
@@ -45,6 +52,10 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     services.Provide<PreferenceStore>(host.prefs);
     services.Provide<SavedVariables>(host.saved);
     services.Provide<PushNotifications>(host.push);
+    services.Provide<HttpClient>(host.http);
+    services.Provide<NativeDialogs>(host.dialogs);
+    services.Provide<AnalyticsNative>(host.analyticsNative);
+    services.Provide<SecretStore>(host.secrets);
     return host;
 }
 

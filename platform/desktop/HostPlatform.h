@@ -4,7 +4,11 @@
 #include "platform/DataFolder.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SavedVariables.h"
+#include "platform/desktop/CurlHttpClient.h"
+#include "platform/desktop/DesktopAnalyticsNative.h"
+#include "platform/desktop/FileSecretStore.h"
 #include "platform/simulated/SimulatedDevice.h"
+#include "platform/simulated/SimulatedNativeDialogs.h"
 #include "platform/simulated/SimulatedPushNotifications.h"
 
 #include <filesystem>
@@ -23,11 +27,18 @@ struct HostOptions {
     std::filesystem::path variableDeclarations;
     DeviceProfile device;
     double preferenceWriteInterval = 1.0;
+    // Connect 3 s, a whole transfer 10 s, 4 transfers at once, 2 s at quit
+    // for what is still in flight.
+    CurlHttpClientOptions http;
 };
 
 // The device services a host hands to one world, each also provided as a
 // service of that world under its port's type. A file-backed store is written
-// as the frames go by and at once on focus loss and quit.
+// as the frames go by and at once on focus loss and quit. When the world
+// quits, the HTTP client shuts down first: the posts it could not finish are
+// reported as failed before the store's last write, so what their callers
+// keep is stored. A world that dies without quitting stops the client with
+// its other threads, and nobody is called back.
 struct HostPlatform {
     std::shared_ptr<SimulatedDevice> device;
     std::shared_ptr<Culture> culture;
@@ -35,6 +46,10 @@ struct HostPlatform {
     std::shared_ptr<PreferenceStore> prefs;
     std::shared_ptr<SavedVariables> saved;
     std::shared_ptr<SimulatedPushNotifications> push;
+    std::shared_ptr<CurlHttpClient> http;
+    std::shared_ptr<SimulatedNativeDialogs> dialogs;
+    std::shared_ptr<DesktopAnalyticsNative> analyticsNative;
+    std::shared_ptr<FileSecretStore> secrets;  // has no secrets without a data folder
 
     static HostPlatform Install(engine::Engine& world, const HostOptions& options);
 };

@@ -20,6 +20,7 @@ std::string SimulatedDevice::ApplicationVersion() const { return profile_.applic
 std::string SimulatedDevice::BundleId() const { return profile_.bundleId; }
 std::string SimulatedDevice::BuildNumber() const { return profile_.buildNumber; }
 std::string SimulatedDevice::UniqueDeviceId() const { return profile_.uniqueDeviceId; }
+std::string SimulatedDevice::AdvertisingId() const { return profile_.advertisingId; }
 int SimulatedDevice::SystemMemoryMb() const { return profile_.systemMemoryMb; }
 Reachability SimulatedDevice::InternetReachability() const { return profile_.reachability; }
 int SimulatedDevice::TimeZoneOffsetMinutes() const { return profile_.timeZoneOffsetMinutes; }

@@ -11,13 +11,15 @@ namespace platform {
 
 // What the device says about itself. The defaults describe a plain desktop run.
 struct DeviceProfile {
-    std::string language = "en";
+    std::string language = "English";
     std::string model = "Desktop";
     std::string operatingSystem = "Linux";
     std::string applicationVersion = "1.0";
     std::string bundleId = "com.nearmiss.game";
     std::string buildNumber = "1";
     std::string uniqueDeviceId = "00000000-0000-4000-8000-000000000000";
+    // Fixed, so that development runs report one advertising identity.
+    std::string advertisingId = "00000000-0000-4000-8000-0000000000ad";
     int systemMemoryMb = 8192;
     Reachability reachability = Reachability::ReachableViaLocalArea;
     int timeZoneOffsetMinutes = 0;
@@ -42,6 +44,7 @@ public:
     std::string BundleId() const override;
     std::string BuildNumber() const override;
     std::string UniqueDeviceId() const override;
+    std::string AdvertisingId() const override;
     int SystemMemoryMb() const override;
     Reachability InternetReachability() const override;
     int TimeZoneOffsetMinutes() const override;

@@ -1,6 +1,7 @@
 #include "platform/TempDir.h"
 
 #include "engine/Engine.h"
+#include "platform/LocalHttpServer.h"
 #include "platform/desktop/FilePreferenceStore.h"
 #include "platform/desktop/HostPlatform.h"
 
@@ -37,8 +38,70 @@ TEST_F(HostPlatformTest, EveryPortIsProvidedToTheWorld) {
     EXPECT_EQ(services.Get<platform::Culture>().Name(), "en-US");
     EXPECT_NE(services.Find<platform::Device>(), nullptr);
     EXPECT_NE(services.Find<platform::PushNotifications>(), nullptr);
+    EXPECT_EQ(&services.Get<platform::HttpClient>(), host.http.get());
+    EXPECT_EQ(&services.Get<platform::NativeDialogs>(), host.dialogs.get());
+    EXPECT_EQ(&services.Get<platform::AnalyticsNative>(), host.analyticsNative.get());
+    EXPECT_EQ(&services.Get<platform::SecretStore>(), host.secrets.get());
     EXPECT_TRUE(host.saved->IsDeclared("Money"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "data"));
+}
+
+TEST_F(HostPlatformTest, TheAnalyticsNativePartAnswersFromTheHostsDevice) {
+    HostOptions options = Options();
+    options.device.advertisingId = "ad-42";
+    options.device.buildNumber = "173";
+    auto host = HostPlatform::Install(world, options);
+    auto controller = world.Services().Get<platform::AnalyticsNative>().Create("VelmoraCore");
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->FetchAdId(), "ad-42");
+    EXPECT_EQ(controller->GetBuildNumber(), "173");
+    controller->ShowForceUpdate("Update", "Please update");
+    ASSERT_EQ(host.dialogs->Shown().size(), 1u);
+    EXPECT_EQ(host.dialogs->Shown()[0].kind, platform::DialogKind::UpdatePrompt);
+}
+
+TEST_F(HostPlatformTest, SecretsLiveInTheDataFolder) {
+    auto host = HostPlatform::Install(world, Options());
+    const auto secret = world.Services().Get<platform::SecretStore>().Secret("GameSecret");
+    ASSERT_TRUE(secret);
+    EXPECT_EQ(platform::testing::ReadFile(dir / "data" / "GameSecret"), *secret);
+}
+
+// The posts that could not finish at quit come back as failed before Quit
+// returns and before the store's last write, so what their callers keep stays.
+TEST_F(HostPlatformTest, QuittingReportsThePostsStillInFlight) {
+    platform::testing::LocalHttpServer server;
+    HostOptions options = Options();
+    options.http.shutdownWaitSeconds = 0.2;
+    auto host = HostPlatform::Install(world, options);
+    world.Step(0.1f);
+    std::optional<platform::HttpResponse> answer;
+    world.Services().Get<platform::HttpClient>().Post({server.Url("/hold"), {}, "{}"},
+                                                      [&](const platform::HttpResponse& response) {
+                                                          answer = response;
+                                                          host.prefs->SetInt("unsent", 1);
+                                                      });
+    ASSERT_TRUE(server.WaitUntilHolding(1));
+    world.Quit();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->failure, platform::HttpFailure::ShutDown);
+    EXPECT_EQ(Stored("unsent"), 1);
+}
+
+TEST_F(HostPlatformTest, AWorldThatDiesWithoutQuittingCallsNobodyBack) {
+    platform::testing::LocalHttpServer server;
+    int calls = 0;
+    {
+        engine::Engine dying;
+        dying.Logs().SetConsoleLevel(spdlog::level::off);
+        HostOptions options = Options();
+        options.dataFolder.clear();
+        auto host = HostPlatform::Install(dying, options);
+        host.http->Post({server.Url("/hold"), {}, "{}"},
+                        [&](const platform::HttpResponse&) { ++calls; });
+        ASSERT_TRUE(server.WaitUntilHolding(1));
+    }
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(HostPlatformTest, FramesWriteChangesAtMostOnceASecond) {
@@ -112,6 +175,7 @@ TEST_F(HostPlatformTest, WithoutADataFolderNothingIsWritten) {
     auto host = HostPlatform::Install(world, options);
     host.prefs->SetInt("cLevel", 3);
     world.Step(2.0f);
+    EXPECT_EQ(host.secrets->Secret("GameSecret"), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(dir / "data"));
 }
 

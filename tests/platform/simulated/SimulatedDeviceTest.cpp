@@ -17,29 +17,33 @@ protected:
 TEST_F(DeviceTest, HostSetsWhatTheDeviceReports) {
     SimulatedDevice device(logging.Get("platform"));
     EXPECT_FALSE(device.UniqueDeviceId().empty());
+    EXPECT_EQ(device.Language(), "English");
+    EXPECT_FALSE(device.AdvertisingId().empty());
     EXPECT_GT(device.SystemMemoryMb(), 0);
     EXPECT_EQ(&device.DeviceCulture(), &Culture::EnUs());
 
     DeviceProfile phone;
-    phone.language = "de";
+    phone.language = "German";
     phone.model = "Pixel 7";
     phone.operatingSystem = "Android OS 13 / API-33";
     phone.applicationVersion = "1.7";
     phone.bundleId = "com.example.car";
     phone.buildNumber = "42";
     phone.uniqueDeviceId = "abc";
+    phone.advertisingId = "ad-7";
     phone.systemMemoryMb = 7680;
     phone.reachability = Reachability::ReachableViaCarrier;
     phone.timeZoneOffsetMinutes = 120;
     phone.cultureName = "de-DE";
     device.SetProfile(phone);
-    EXPECT_EQ(device.Language(), "de");
+    EXPECT_EQ(device.Language(), "German");
     EXPECT_EQ(device.Model(), "Pixel 7");
     EXPECT_EQ(device.OperatingSystem(), "Android OS 13 / API-33");
     EXPECT_EQ(device.ApplicationVersion(), "1.7");
     EXPECT_EQ(device.BundleId(), "com.example.car");
     EXPECT_EQ(device.BuildNumber(), "42");
     EXPECT_EQ(device.UniqueDeviceId(), "abc");
+    EXPECT_EQ(device.AdvertisingId(), "ad-7");
     EXPECT_EQ(device.SystemMemoryMb(), 7680);
     EXPECT_EQ(device.InternetReachability(), Reachability::ReachableViaCarrier);
     EXPECT_EQ(device.TimeZoneOffsetMinutes(), 120);

@@ -1,0 +1,7 @@
+#include "platform/HttpClient.h"
+
+namespace platform {
+
+HttpClient::~HttpClient() = default;
+
+}  // namespace platform

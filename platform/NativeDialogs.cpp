@@ -1,0 +1,7 @@
+#include "platform/NativeDialogs.h"
+
+namespace platform {
+
+NativeDialogs::~NativeDialogs() = default;
+
+}  // namespace platform

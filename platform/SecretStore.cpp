@@ -1,0 +1,7 @@
+#include "platform/SecretStore.h"
+
+namespace platform {
+
+SecretStore::~SecretStore() = default;
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+#include "platform/desktop/DesktopAnalyticsNative.h"
+
+#include "engine/Engine.h"
+#include "engine/Quote.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// The failure report the receiver reads, members in the order the SDK writes them.
+std::string RequestJson(const std::string& url, const std::string& body, std::int32_t tryCount,
+                        std::int64_t lastTryTs) {
+    const nlohmann::ordered_json request = {
+        {"url", url}, {"data", body}, {"tryCount", tryCount}, {"lastTryTS", lastTryTs}};
+    // A body that is not UTF-8 still makes a report.
+    return request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+class DesktopAnalyticsController : public AnalyticsController {
+public:
+    DesktopAnalyticsController(engine::Engine& world, std::shared_ptr<HttpClient> http,
+                               std::shared_ptr<const Device> device,
+                               std::shared_ptr<NativeDialogs> dialogs, std::string receiver)
+        : world_(world),
+          http_(std::move(http)),
+          device_(std::move(device)),
+          dialogs_(std::move(dialogs)),
+          receiver_(std::move(receiver)) {}
+
+    void VelmoraPost(std::string_view url, std::string_view body, std::string_view gameId,
+                     std::string_view authToken, std::int32_t tryCount) override {
+        HttpRequest request{std::string(url),
+                            {{"Content-Type", "application/json"},
+                             {"Authorization", std::string(authToken)},
+                             {"GameID", std::string(gameId)}},
+                            std::string(body)};
+        // The report needs nothing of this controller: the world delivers it,
+        // so the world is there when it runs.
+        http_->Post(std::move(request),
+                    [&world = world_, receiver = receiver_, url = std::string(url),
+                     body = std::string(body), tryCount](const HttpResponse& response) {
+                        if (!response.Succeeded())
+                            Report(world, receiver, url, body, tryCount, response);
+                    });
+    }
+
+    std::string FetchAdId() const override { return device_->AdvertisingId(); }
+    std::string GetBuildNumber() const override { return device_->BuildNumber(); }
+
+    void ShowAlertDialog(std::string_view title, std::string_view message) override {
+        dialogs_->ShowAlert(title, message);
+    }
+    void ShowForceUpdate(std::string_view title, std::string_view message) override {
+        dialogs_->ShowUpdatePrompt(title, message);
+    }
+
+private:
+    static void Report(engine::Engine& world, const std::string& receiver, const std::string& url,
+                       const std::string& body, std::int32_t tryCount,
+                       const HttpResponse& response) {
+        auto log = world.Log("VelmoraNative");
+        const std::string why = response.Answered() ? "status " + std::to_string(response.status)
+                                                    : engine::Quote(response.error, 200);
+        log->warn("post to {} failed, try {}: {}", engine::Quote(url, 200), tryCount, why);
+        engine::SceneObject* object = world.Objects().Find(receiver);
+        if (!object) {
+            log->error("the failed post to {} has nobody to go back to: no active object {}",
+                       engine::Quote(url, 200), engine::Quote(receiver));
+            return;
+        }
+        object->SendMessage("FailedRequest",
+                            RequestJson(url, body, tryCount, world.Time().WallClockMilliseconds()));
+    }
+
+    engine::Engine& world_;
+    std::shared_ptr<HttpClient> http_;
+    std::shared_ptr<const Device> device_;
+    std::shared_ptr<NativeDialogs> dialogs_;
+    std::string receiver_;
+};
+
+}  // namespace
+
+DesktopAnalyticsNative::DesktopAnalyticsNative(engine::Engine& world,
+                                               std::shared_ptr<HttpClient> http,
+                                               std::shared_ptr<const Device> device,
+                                               std::shared_ptr<NativeDialogs> dialogs)
+    : world_(world),
+      http_(std::move(http)),
+      device_(std::move(device)),
+      dialogs_(std::move(dialogs)) {}
+
+std::unique_ptr<AnalyticsController> DesktopAnalyticsNative::Create(std::string_view receiverName) {
+    return std::make_unique<DesktopAnalyticsController>(world_, http_, device_, dialogs_,
+                                                        std::string(receiverName));
+}
+
+}  // namespace platform
