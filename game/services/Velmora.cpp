@@ -1,12 +1,18 @@
 #include "game/services/Velmora.h"
 
 #include "engine/Engine.h"
+#include "engine/ExceptionText.h"
+#include "engine/Quote.h"
 #include "game/services/AdRevenueData.h"
 #include "game/services/Endpoints.h"
 #include "game/services/EventData.h"
+#include "game/services/IapStatusRequest.h"
+#include "game/services/IapStatusResponse.h"
 #include "game/services/MonitoringUtils.h"
 #include "game/services/VelmoraCore.h"
+#include "game/services/VelmoraData.h"
 #include "game/state/AdConfig.h"
+#include "platform/HttpClient.h"
 
 #include <string>
 
@@ -22,6 +28,46 @@ VelmoraCore* CoreOrWarn() {
             "first scene..");
     }
     return core;
+}
+
+void ShowDialog(const engine::Ref<VelmoraCore>& core, std::string_view title,
+                std::string_view message) {
+    if (VelmoraCore* alive = core.Get()) {
+        if (VelmoraAndroid* native = alive->Native()) native->ShowAlertDialog(title, message);
+    }
+}
+
+// What the purchase check does with the service's answer, on the main thread.
+void AnswerIapStatus(const engine::Ref<VelmoraCore>& core,
+                     const Velmora::IapStatusCallback& callback, spdlog::logger& log,
+                     const platform::HttpResponse& answer) {
+    constexpr std::string_view kFailed = "Something went wrong. Please try again.";
+    auto barred = [&] {
+        callback(true, kFailed);
+        ShowDialog(core, "Error", kFailed);
+    };
+    try {
+        // A refusal of the service is no answer, whatever its body says.
+        if (!answer.Succeeded()) {
+            log.warn("Iap Status Check failed");
+            log.debug("the purchase status check got {}",
+                      answer.Answered() ? "status " + std::to_string(answer.status)
+                                        : engine::EscapeControl(answer.error));
+            barred();
+            return;
+        }
+        std::optional<IapStatusResponse> status = IapStatusResponse::Parse(answer.body);
+        if (!status) {
+            barred();
+            return;
+        }
+        if (VelmoraCore* alive = core.Get()) alive->isIapBanned = status->is_banned;
+        callback(status->is_banned, status->message);
+        if (status->is_banned) ShowDialog(core, status->link, status->message);
+    } catch (const std::exception& e) {
+        log.warn("Iap Status Check failed with exception: {}", engine::EscapeControl(e.what()));
+        barred();
+    }
 }
 
 }  // namespace
@@ -76,6 +122,39 @@ void Velmora::IronsourceAdRevenueEvent(std::string_view impressionData) {
 bool Velmora::UserGDPRConsent() {
     VelmoraCore* core = CoreOrWarn();
     return core && core->openConsentStatus;
+}
+
+void Velmora::IsIapBanned(IapStatusCallback callback) {
+    VelmoraCore* core = CoreOrWarn();
+    if (!core) return;
+    if (!callback) {
+        core->Logger().error("IsIapBanned callback cannot be null!");
+        return;
+    }
+    IapStatusRequest record;
+    record.Fill(*core, core->SessionStart());
+    const SignedBody request = SignEnvelope(record.ToJson(core->Logger()), core->SessionStart(),
+                                            core->GameSecret, core->Logger());
+    engine::Ref<VelmoraCore> coreRef(core);
+    auto log = core->World().Log("Velmora");
+    auto answer = [coreRef, callback = std::move(callback),
+                   log](const platform::HttpResponse& response) {
+        AnswerIapStatus(coreRef, callback, *log, response);
+    };
+    auto* http = core->World().Services().Find<platform::HttpClient>();
+    if (!http) {
+        answer({0, {}, platform::HttpFailure::Other, "this host has no HTTP client"});
+        return;
+    }
+    http->Post({core->Url(Endpoints::kIapStatus), core->RequestHeaders(request.authorization),
+                request.body},
+               std::move(answer));
+}
+
+void Velmora::ShowAlertDialog(std::string_view title, std::string_view message) {
+    VelmoraCore* core = CoreOrWarn();
+    if (!core) return;
+    if (VelmoraAndroid* native = core->Native()) native->ShowAlertDialog(title, message);
 }
 
 }  // namespace VelmoraSDK

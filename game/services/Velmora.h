@@ -3,6 +3,7 @@
 #include "game/services/Params.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace VelmoraSDK {
@@ -32,6 +33,13 @@ public:
     static void IronsourceAdRevenueEvent(std::string_view impressionData);
     // Whether the player consented, by the service's open answer.
     static bool UserGDPRConsent();
+
+    // Answers later whether purchases are barred for this player, asking the
+    // service at once. Any failure counts as barred, with an error dialog.
+    using IapStatusCallback = std::function<void(bool barred, std::string_view message)>;
+    static void IsIapBanned(IapStatusCallback callback);
+    // A native dialog with one dismiss action.
+    static void ShowAlertDialog(std::string_view title, std::string_view message);
 };
 
 }  // namespace VelmoraSDK

@@ -3,9 +3,11 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/ExceptionText.h"
+#include "engine/ParseJson.h"
 #include "engine/Quote.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
+#include "game/services/VelmoraSettings.h"
 #include "game/state/BuildSettings.h"
 #include "platform/Device.h"
 
@@ -22,7 +24,10 @@ struct Registration {
 }  // namespace
 
 void VelmoraCore::Describe(engine::ComponentTypeBuilder<VelmoraCore>& type) {
-    type.Field("maxQueueSize", &VelmoraCore::maxQueueSize);
+    type.Field("maxQueueSize", &VelmoraCore::maxQueueSize)
+        .Field("defaultGameID", &VelmoraCore::defaultGameID)
+        .Field("defaultGameSecret", &VelmoraCore::defaultGameSecret)
+        .Operation("FailedRequest", &VelmoraCore::FailedRequest);
 }
 
 VelmoraCore* VelmoraCore::Instance() {
@@ -54,7 +59,65 @@ void VelmoraCore::Awake() {
         Logger().error("the device id could not be read ({}); idfv stays empty",
                        engine::EscapeControl(engine::ExceptionText(std::current_exception())));
     }
-    // Seam (native bridge): the native controller is created here.
+    native_ = std::make_unique<VelmoraAndroid>(World(), Owner().name);
+    LoadSettings();
+}
+
+void VelmoraCore::LoadSettings() {
+    if (auto settings = VelmoraSettings::Load(World(), Logger())) {
+        GameID = std::move(settings->GameID);
+        GameSecret = std::move(settings->GameSecret);
+    } else {
+        Logger().error(
+            "[Velmora SDK]  Velmora SDK settings isn't setup, use Window -> Velmora -> Edit "
+            "Settings "
+            "to enter your Game ID and Game Secret");
+    }
+    auto missing = [](const std::string& value, const std::string& placeholder) {
+        const auto first = value.find_first_not_of(" \t\r\n");
+        return first == std::string::npos || value == placeholder;
+    };
+    if (missing(GameID, defaultGameID) || missing(GameSecret, defaultGameSecret)) {
+        Logger().error(
+            "[Velmora SDK]  Game ID and Game Secret are not present, make sure you replace them "
+            "with "
+            "yours using Window -> Velmora -> Edit Settings");
+    }
+}
+
+void VelmoraCore::FailedRequest(std::string reqJson) {
+    std::string error;
+    std::optional<VelmoraRequest> request = VelmoraRequest::Parse(reqJson, error);
+    if (!request) {
+        Logger().error("FailedRequest: the report is not a request ({}); it is dropped", error);
+        return;
+    }
+    request->lastTryTS = World().Time().WallClockMilliseconds();
+    // The native part reports the envelope it sent; the retry signs the record afresh.
+    engine::ParsedJson envelope = engine::ParseJson(request->data);
+    const nlohmann::json* inner = nullptr;
+    if (envelope.document && envelope.document->is_object()) {
+        auto found = envelope.document->find("data");
+        if (found != envelope.document->end() && found->is_string()) inner = &*found;
+    }
+    if (!inner) {
+        Logger().error("FailedRequest: the request to {} holds no envelope; it is dropped",
+                       engine::Quote(request->url));
+        return;
+    }
+    request->data = inner->get<std::string>();
+    if (_failedQueue.size() < MAX_FAILED_COUNT) {
+        _failedQueue.push_back(std::move(*request));
+    } else {
+        Logger().info("Failed Queue size -> {}", _failedQueue.size());
+    }
+}
+
+std::vector<platform::HttpHeader> VelmoraCore::RequestHeaders(
+    std::string_view authorization) const {
+    return {{"Content-Type", "application/json"},
+            {"Authorization", std::string(authorization)},
+            {"GameID", GameID}};
 }
 
 void VelmoraCore::OnEndOfFrame() {

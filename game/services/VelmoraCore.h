@@ -4,7 +4,9 @@
 #include "engine/Signal.h"
 #include "game/services/BaseData.h"
 #include "game/services/SessionData.h"
+#include "game/services/VelmoraAndroid.h"
 #include "game/services/VelmoraRequest.h"
+#include "platform/HttpClient.h"
 
 #include <spdlog/logger.h>
 
@@ -29,6 +31,17 @@ public:
     // The registered core of the current world, or none.
     static VelmoraCore* Instance();
 
+    // Failure reports beyond this many waiting for a retry are dropped.
+    static constexpr std::size_t MAX_FAILED_COUNT = 100;
+
+    // Sent in the "GameID" header; signs every body with GameSecret, which is
+    // never sent, logged or written anywhere. Both come from the settings
+    // resource; a value equal to its placeholder counts as missing.
+    std::string GameID;
+    std::string GameSecret;
+    std::string defaultGameID;
+    std::string defaultGameSecret;
+
     // Copied into every record header.
     std::string idfa;
     std::string idfv;
@@ -44,6 +57,8 @@ public:
     std::optional<SessionData> currentSession;
     // The open answer's consent flag, which UserGDPRConsent reports.
     bool openConsentStatus = false;
+    // The service's last answer to the purchase status question.
+    bool isIapBanned = false;
     // As the loader asked for them; the start-up reads them.
     bool isOldUser = false;
     bool gdprSupported = false;
@@ -59,6 +74,17 @@ public:
     void OnDestroy() override;
 
     void Init(bool isOldUser, bool gdprSupported);
+
+    // A failed attempt reported by the native part: the request as JSON, its
+    // data still the envelope that was sent. Kept for a retry, up to
+    // MAX_FAILED_COUNT.
+    void FailedRequest(std::string reqJson);
+    const std::vector<VelmoraRequest>& FailedQueue() const { return _failedQueue; }
+
+    // The native part; none on a copy that removed itself.
+    VelmoraAndroid* Native() { return native_.get(); }
+    // The three headers of a signed POST.
+    std::vector<platform::HttpHeader> RequestHeaders(std::string_view authorization) const;
 
     void AddToQueue(VelmoraRequest request);
     // The record's JSON text, queued to the endpoint under the base address.
@@ -81,8 +107,11 @@ private:
     // Logs the requests dropped since the last report, at most once a second
     // of real time unless forced.
     void ReportDropped(bool force);
+    void LoadSettings();
 
     std::deque<VelmoraRequest> _queue;
+    std::vector<VelmoraRequest> _failedQueue;
+    std::unique_ptr<VelmoraAndroid> native_;
     std::string baseUrl_;
     std::shared_ptr<spdlog::logger> log_;
     std::int64_t droppedUnreported_ = 0;

@@ -7,6 +7,7 @@
 #include "game/state/BuildSettings.h"
 #include "platform/desktop/HostPlatform.h"
 #include "platform/simulated/MemoryPreferenceStore.h"
+#include "platform/simulated/MemorySecretStore.h"
 
 #include <memory>
 #include <string>
@@ -25,7 +26,15 @@ struct GameWorld : TestWorld {
         world.Services().Provide<game::BuildSettings>(settings);
         game::RegisterGameComponents(world.Registry());
         engine::Resources::Of(world).SetFolder(NEARMISS_SOURCE_DIR "/content/resources");
+        // What the game's settings resource names, as a fresh data folder would hold it.
+        world.Services().Provide<platform::SecretStore>(
+            std::make_shared<platform::MemorySecretStore>(
+                std::map<std::string, std::string, std::less<>>{
+                    {"velmora-development.key", kGameSecret}}));
     }
+
+    static constexpr const char* kGameSecret =
+        "4f1c9e2a7b3d8f60c5e1a9b2d7f4c3e8a1b6d9f2c5e8a3b7d0f4c1e9a2b5d8f3";
 
     static platform::HostOptions Options(std::string cultureName) {
         platform::HostOptions options;

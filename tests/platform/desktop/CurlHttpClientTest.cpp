@@ -1,7 +1,7 @@
 #include "platform/desktop/CurlHttpClient.h"
 
-#include "platform/LocalHttpServer.h"
-#include "platform/StepUntil.h"
+#include "support/LocalHttpServer.h"
+#include "support/StepUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 namespace platform {
 namespace {
 
-using testing::LocalHttpServer;
-using testing::StepUntil;
+using testing_support::LocalHttpServer;
+using testing_support::StepUntil;
 
 // What one post brought back, and where.
 struct Outcome {
@@ -110,7 +110,7 @@ TEST_F(CurlHttpClientTest, AttemptsWithoutAnAnswerSayWhy) {
     options.totalTimeoutSeconds = 0.3;
     Outcome& late = Post(server.Url("/hold"));
     Outcome& closed =
-        Post("http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/v2/event");
+        Post("http://127.0.0.1:" + std::to_string(testing_support::ClosedPort()) + "/v2/event");
     ASSERT_TRUE(AllAnswered());
 
     EXPECT_EQ(late.response->failure, HttpFailure::TimedOut);

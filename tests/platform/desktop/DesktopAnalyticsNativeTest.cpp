@@ -2,11 +2,11 @@
 
 #include "engine/Engine.h"
 #include "engine/ParseJson.h"
-#include "platform/LocalHttpServer.h"
-#include "platform/StepUntil.h"
 #include "platform/desktop/CurlHttpClient.h"
 #include "platform/simulated/SimulatedDevice.h"
 #include "platform/simulated/SimulatedNativeDialogs.h"
+#include "support/LocalHttpServer.h"
+#include "support/StepUntil.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 namespace platform {
 namespace {
 
-using testing::LocalHttpServer;
-using testing::StepUntil;
+using testing_support::LocalHttpServer;
+using testing_support::StepUntil;
 
 // Stands where the analytics core would: takes the failure reports by name.
 struct ReportReceiver : engine::Behaviour {
@@ -45,7 +45,7 @@ struct DesktopAnalyticsNativeTest : ::testing::Test {
     }
 
     std::string ClosedUrl() {
-        return "http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/v2/event";
+        return "http://127.0.0.1:" + std::to_string(testing_support::ClosedPort()) + "/v2/event";
     }
 
     LocalHttpServer server;
@@ -110,7 +110,7 @@ TEST_F(DesktopAnalyticsNativeTest, ADeliveredPostCarriesTheThreeHeadersAndSendsN
     for (int i = 0; i < 10; ++i) world.Step(0.01f);
     EXPECT_TRUE(receiver->reports.empty());
 
-    const testing::ReceivedRequest request = server.Received().at(0);
+    const testing_support::ReceivedRequest request = server.Received().at(0);
     EXPECT_EQ(request.body, R"({"data":"x"})");
     EXPECT_EQ(request.Header("Content-Type"), "application/json");
     EXPECT_EQ(request.Header("Authorization"),

@@ -1,9 +1,9 @@
 #include "platform/TempDir.h"
 
 #include "engine/Engine.h"
-#include "platform/LocalHttpServer.h"
 #include "platform/desktop/FilePreferenceStore.h"
 #include "platform/desktop/HostPlatform.h"
+#include "support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST_F(HostPlatformTest, SecretsLiveInTheDataFolder) {
 // The posts that could not finish at quit come back as failed before Quit
 // returns and before the store's last write, so what their callers keep stays.
 TEST_F(HostPlatformTest, QuittingReportsThePostsStillInFlight) {
-    platform::testing::LocalHttpServer server;
+    testing_support::LocalHttpServer server;
     HostOptions options = Options();
     options.http.shutdownWaitSeconds = 0.2;
     auto host = HostPlatform::Install(world, options);
@@ -89,7 +89,7 @@ TEST_F(HostPlatformTest, QuittingReportsThePostsStillInFlight) {
 }
 
 TEST_F(HostPlatformTest, AWorldThatDiesWithoutQuittingCallsNobodyBack) {
-    platform::testing::LocalHttpServer server;
+    testing_support::LocalHttpServer server;
     int calls = 0;
     {
         engine::Engine dying;

@@ -1,8 +1,8 @@
-#include "platform/StepUntil.h"
+#include "support/StepUntil.h"
 
 #include <thread>
 
-namespace platform::testing {
+namespace testing_support {
 
 bool StepUntil(engine::Engine& world, const std::function<bool()>& done,
                std::chrono::milliseconds limit) {
@@ -16,4 +16,4 @@ bool StepUntil(engine::Engine& world, const std::function<bool()>& done,
     return done();
 }
 
-}  // namespace platform::testing
+}  // namespace testing_support

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace platform::testing {
+namespace testing_support {
 
 struct ReceivedRequest {
     std::string method;
@@ -61,4 +61,4 @@ private:
 // A loopback port nothing listens on: bound, noted and closed again.
 int ClosedPort();
 
-}  // namespace platform::testing
+}  // namespace testing_support

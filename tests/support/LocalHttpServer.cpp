@@ -1,4 +1,4 @@
-#include "platform/LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace platform::testing {
+namespace testing_support {
 
 namespace {
 // A held request gives up by itself, so a failed test cannot hang the server.
@@ -101,4 +101,4 @@ int ClosedPort() {
     return ntohs(address.sin_port);
 }
 
-}  // namespace platform::testing
+}  // namespace testing_support
