@@ -9,7 +9,7 @@
 #include "engine/Log.h"
 #include "platform/ChildProcess.h"
 #include "platform/DataFolder.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 namespace platform {
 namespace {
@@ -22,7 +22,7 @@ protected:
 
     engine::Logging logging;
     std::shared_ptr<engine::LogCapture> log = logging.Capture();
-    testing::TempDir dir;
+    testing_support::TempDir dir;
 };
 
 TEST_F(DataFolderTest, MissingFolderIsCreated) {
@@ -36,7 +36,7 @@ TEST_F(DataFolderTest, MissingFolderIsCreated) {
 }
 
 TEST_F(DataFolderTest, FolderThatCannotBeCreatedIsReportedOnce) {
-    testing::WriteFile(dir / "file", "");
+    testing_support::WriteFile(dir / "file", "");
     DataFolder folder(dir / "file" / "data", logging.Get("platform"));
     EXPECT_FALSE(folder.Writable());
     EXPECT_FALSE(folder.Writable());
@@ -68,16 +68,16 @@ TEST_F(DataFolderTest, OneOwnerAtATime) {
 }
 
 TEST_F(DataFolderTest, LinkPlantedAsTheLockFileIsNotFollowed) {
-    testing::WriteFile(dir / "victim", "precious");
+    testing_support::WriteFile(dir / "victim", "precious");
     fs::create_symlink(dir / "victim", dir / ".lock");
     DataFolder folder(dir.Path(), logging.Get("platform"));
     EXPECT_FALSE(folder.Writable());
     EXPECT_TRUE(log->Contains("cannot be locked"));
-    EXPECT_EQ(testing::ReadFile(dir / "victim"), "precious");
+    EXPECT_EQ(testing_support::ReadFile(dir / "victim"), "precious");
 }
 
 TEST_F(DataFolderTest, PathInALogLineStaysOnOneLine) {
-    testing::WriteFile(dir / "file", "");
+    testing_support::WriteFile(dir / "file", "");
     DataFolder folder(dir / "file" / "two\nlines", logging.Get("platform"));
     EXPECT_TRUE(log->Contains("file/two\\nlines\" cannot be created"));
     for (const auto& line : log->Lines()) EXPECT_EQ(line.text.find('\n'), std::string::npos);

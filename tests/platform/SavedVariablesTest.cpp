@@ -11,8 +11,8 @@
 
 #include "engine/Log.h"
 #include "platform/SavedVariables.h"
-#include "platform/TempDir.h"
 #include "platform/simulated/MemoryPreferenceStore.h"
+#include "support/TempDir.h"
 
 namespace platform {
 namespace {
@@ -232,8 +232,8 @@ TEST_F(SavedVariablesTest, MalformedStoredEntryIsSkippedAndTheRestLoads) {
 }
 
 TEST_F(SavedVariablesTest, DeclarationFileSkipsBadEntries) {
-    testing::TempDir dir;
-    testing::WriteFile(dir / "variables.json", R"({
+    testing_support::TempDir dir;
+    testing_support::WriteFile(dir / "variables.json", R"({
         "Money": {"type": "float", "value": 1.5},
         "Level": {"type": "int", "value": 2},
         "Sound": {"type": "bool", "value": true},
@@ -260,8 +260,8 @@ TEST_F(SavedVariablesTest, DeclarationFileSkipsBadEntries) {
 }
 
 TEST_F(SavedVariablesTest, UnreadableDeclarationFileDeclaresNothing) {
-    testing::TempDir dir;
-    testing::WriteFile(dir / "broken.json", "[1, 2");
+    testing_support::TempDir dir;
+    testing_support::WriteFile(dir / "broken.json", "[1, 2");
     SavedVariables variables = Make();
     EXPECT_EQ(variables.LoadDeclarations(dir / "missing.json"), 0);
     EXPECT_EQ(variables.LoadDeclarations(dir / "broken.json"), 0);
@@ -271,10 +271,10 @@ TEST_F(SavedVariablesTest, UnreadableDeclarationFileDeclaresNothing) {
 }
 
 TEST_F(SavedVariablesTest, OutsideTextInLogLinesStaysOnOneLine) {
-    testing::TempDir dir;
+    testing_support::TempDir dir;
     const auto folder = dir / "odd\nfolder";
     std::filesystem::create_directory(folder);
-    testing::WriteFile(folder / "variables.json", "{\"Two\\nLines\": 3}");
+    testing_support::WriteFile(folder / "variables.json", "{\"Two\\nLines\": 3}");
     store.SetString("SavedVariables", R"({"Bell\u0007": {"type": "te\nxt", "value": 1}})");
     SavedVariables variables = Make();
     variables.LoadDeclarations(folder / "variables.json");

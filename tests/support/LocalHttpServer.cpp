@@ -30,15 +30,28 @@ LocalHttpServer::LocalHttpServer() {
         Record(request);
         answer.set_redirect("/status/200");
     });
-    server_.Post("/hold", [this](const httplib::Request& request, httplib::Response& answer) {
+    server_.Post(R"(/hold(/.*)?)",
+                 [this](const httplib::Request& request, httplib::Response& answer) {
+                     Record(request);
+                     std::unique_lock lock(mutex_);
+                     ++holding_;
+                     mostHeld_ = std::max(mostHeld_, holding_);
+                     changed_.notify_all();
+                     changed_.wait_for(lock, kLongestHold, [this] { return released_; });
+                     --holding_;
+                     answer.set_content("held", "text/plain");
+                 });
+    // Registered last: the routes above come first.
+    server_.Post(".*", [this](const httplib::Request& request, httplib::Response& answer) {
         Record(request);
-        std::unique_lock lock(mutex_);
-        ++holding_;
-        mostHeld_ = std::max(mostHeld_, holding_);
-        changed_.notify_all();
-        changed_.wait_for(lock, kLongestHold, [this] { return released_; });
-        --holding_;
-        answer.set_content("held", "text/plain");
+        std::lock_guard lock(mutex_);
+        auto found = answers_.find(request.path);
+        if (found == answers_.end()) {
+            answer.status = 404;
+            return;
+        }
+        answer.status = found->second.first;
+        answer.set_content(found->second.second, "application/json");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("the test server cannot bind a loopback port");
@@ -85,6 +98,11 @@ bool LocalHttpServer::WaitUntilHolding(int count, std::chrono::milliseconds limi
 int LocalHttpServer::MostHeldAtOnce() const {
     std::lock_guard lock(mutex_);
     return mostHeld_;
+}
+
+void LocalHttpServer::SetAnswer(std::string path, int status, std::string body) {
+    std::lock_guard lock(mutex_);
+    answers_[std::move(path)] = {status, std::move(body)};
 }
 
 int ClosedPort() {

@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -26,7 +28,8 @@ struct ReceivedRequest {
 // request to a route is recorded as it arrives. Routes:
 //   /status/<n>  answers status n with the body "status <n>";
 //   /redirect    answers 302 with a Location of /status/200;
-//   /hold        waits until Release() (at most 10 s), then answers 200 "held".
+//   /hold[/...]  waits until Release() (at most 10 s), then answers 200 "held";
+//   any other    answers what SetAnswer gave for the path, else 404.
 class LocalHttpServer {
 public:
     LocalHttpServer();
@@ -43,6 +46,8 @@ public:
     // Waits until `count` requests are held at once; false after `limit`.
     bool WaitUntilHolding(int count, std::chrono::milliseconds limit = std::chrono::seconds(10));
     int MostHeldAtOnce() const;
+    // What a later POST to `path` is answered with.
+    void SetAnswer(std::string path, int status, std::string body);
 
 private:
     void Record(const httplib::Request& request);
@@ -53,6 +58,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<ReceivedRequest> received_;
+    std::map<std::string, std::pair<int, std::string>, std::less<>> answers_;
     bool released_ = false;
     int holding_ = 0;
     int mostHeld_ = 0;

@@ -12,12 +12,13 @@
 
 namespace testing_support {
 
-// A game world with an analytics core woken on an object of its own and the
-// wall clock at a known moment.
+// A game world with an analytics core woken on an object of its own, sending
+// to `analyticsBaseUrl`, and the wall clock at a known moment.
 struct CoreWorld : GameWorld {
     static constexpr std::int64_t kNow = 1'700'000'000'123;
 
-    CoreWorld() {
+    explicit CoreWorld(std::string analyticsBaseUrl = "http://127.0.0.1:8080") {
+        settings->analyticsBaseUrl = std::move(analyticsBaseUrl);
         world.Time().SetWallClock(kNow);
         core = &world.CreateObject("Velmora").AddComponent<VelmoraSDK::VelmoraCore>();
     }

@@ -192,6 +192,8 @@ TEST(VelmoraWithoutACoreTest, EveryCallWarnsAndQueuesNothing) {
         [] { Velmora::IronsourceAdRevenueEvent("{}"); },
         [] { Velmora::Init(false, true); },
         [] { EXPECT_FALSE(Velmora::UserGDPRConsent()); },
+        [] { Velmora::IsIapBanned([](bool, std::string_view) { ADD_FAILURE(); }); },
+        [] { Velmora::ShowAlertDialog("Title", "Message"); },
     };
     for (const auto& call : calls) {
         t.log->Clear();

@@ -20,15 +20,15 @@
 #include "engine/Log.h"
 #include "platform/ChildProcess.h"
 #include "platform/DataFolder.h"
-#include "platform/TempDir.h"
 #include "platform/desktop/FilePreferenceStore.h"
+#include "support/TempDir.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::WriteFile;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 class FilePreferenceStoreTest : public ::testing::Test {
 protected:
@@ -65,7 +65,7 @@ protected:
 
     engine::Logging logging;
     std::shared_ptr<engine::LogCapture> log = logging.Capture();
-    testing::TempDir dir;
+    testing_support::TempDir dir;
     fs::path file = dir / "prefs.json";
 };
 

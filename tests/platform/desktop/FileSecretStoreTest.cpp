@@ -1,7 +1,7 @@
 #include "platform/desktop/FileSecretStore.h"
 
 #include "engine/Log.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -37,7 +37,7 @@ protected:
 
     engine::Logging logging;
     std::shared_ptr<engine::LogCapture> log = logging.Capture();
-    testing::TempDir dir;
+    testing_support::TempDir dir;
     std::set<std::string> seen;
 };
 
@@ -48,7 +48,7 @@ TEST_F(FileSecretStoreTest, AMissingSecretIsMadeForItsOwnerOnly) {
     EXPECT_TRUE(std::regex_match(*secret, std::regex("[0-9a-f]{64}"))) << *secret;
 
     const fs::path file = dir / "data" / "GameSecret";
-    EXPECT_EQ(testing::ReadFile(file), *secret);
+    EXPECT_EQ(testing_support::ReadFile(file), *secret);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
     EXPECT_EQ(Mode(file), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(log->Count("made a development secret in \"" + file.string() + "\""), 1);
@@ -85,7 +85,7 @@ TEST_F(FileSecretStoreTest, TheSecretOutlivesItsStore) {
 
 TEST_F(FileSecretStoreTest, ASecretWrittenByHandIsReadWithoutItsLineBreak) {
     auto folder = Folder();
-    testing::WriteFile(dir / "data" / "GameSecret", "hand-made secret\r\n");
+    testing_support::WriteFile(dir / "data" / "GameSecret", "hand-made secret\r\n");
     fs::permissions(dir / "data" / "GameSecret", fs::perms::owner_read);
     FileSecretStore store(folder, logging.Get("platform"));
     EXPECT_EQ(Secret(store, "GameSecret"), "hand-made secret");
@@ -94,20 +94,20 @@ TEST_F(FileSecretStoreTest, ASecretWrittenByHandIsReadWithoutItsLineBreak) {
 TEST_F(FileSecretStoreTest, UnsafeFilesAreRefused) {
     auto folder = Folder();
     const fs::path data = dir / "data";
-    testing::WriteFile(dir / "elsewhere", "planted secret");
+    testing_support::WriteFile(dir / "elsewhere", "planted secret");
     fs::permissions(dir / "elsewhere", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink(dir / "elsewhere", data / "Linked");
     fs::create_symlink(dir / "nowhere", data / "Dangling");
     fs::create_directory(data / "Folder");
     ASSERT_EQ(::mkfifo((data / "Pipe").c_str(), 0600), 0);
-    testing::WriteFile(data / "Shared", "shared secret");
+    testing_support::WriteFile(data / "Shared", "shared secret");
     fs::permissions(data / "Shared", fs::perms::owner_read | fs::perms::owner_write |
                                          fs::perms::group_read | fs::perms::others_read);
-    testing::WriteFile(data / "GroupWritable", "group secret");
+    testing_support::WriteFile(data / "GroupWritable", "group secret");
     fs::permissions(data / "GroupWritable",
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write);
-    testing::WriteFile(data / "Empty", "\n");
-    testing::WriteFile(data / "Huge", std::string(5000, 'a'));
+    testing_support::WriteFile(data / "Empty", "\n");
+    testing_support::WriteFile(data / "Huge", std::string(5000, 'a'));
     for (const char* name : {"Empty", "Huge"})
         fs::permissions(data / name, fs::perms::owner_read | fs::perms::owner_write);
 
@@ -133,7 +133,7 @@ TEST_F(FileSecretStoreTest, UnsafeFilesAreRefused) {
         EXPECT_EQ(Secret(store, c.name), std::nullopt) << c.name;
         EXPECT_EQ(log->Count(c.logged), 1) << c.name;
     }
-    EXPECT_EQ(testing::ReadFile(dir / "elsewhere"), "planted secret");
+    EXPECT_EQ(testing_support::ReadFile(dir / "elsewhere"), "planted secret");
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 

@@ -1,4 +1,4 @@
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 #include "engine/Engine.h"
 #include "platform/desktop/FilePreferenceStore.h"
@@ -13,7 +13,7 @@ using platform::HostOptions;
 using platform::HostPlatform;
 
 struct HostPlatformTest : ::testing::Test {
-    platform::testing::TempDir dir;
+    testing_support::TempDir dir;
     engine::Engine world;
 
     HostOptions Options() {
@@ -64,7 +64,7 @@ TEST_F(HostPlatformTest, SecretsLiveInTheDataFolder) {
     auto host = HostPlatform::Install(world, Options());
     const auto secret = world.Services().Get<platform::SecretStore>().Secret("GameSecret");
     ASSERT_TRUE(secret);
-    EXPECT_EQ(platform::testing::ReadFile(dir / "data" / "GameSecret"), *secret);
+    EXPECT_EQ(testing_support::ReadFile(dir / "data" / "GameSecret"), *secret);
 }
 
 // The posts that could not finish at quit come back as failed before Quit

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::testing {
+namespace testing_support {
 
 // A fresh folder per test, removed with everything in it afterwards.
 class TempDir {
@@ -24,4 +24,4 @@ private:
 std::string ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, std::string_view content);
 
-}  // namespace platform::testing
+}  // namespace testing_support

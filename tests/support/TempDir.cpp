@@ -1,4 +1,4 @@
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace platform::testing {
+namespace testing_support {
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "nearmiss-XXXXXX").string();
@@ -43,4 +43,4 @@ void WriteFile(const std::filesystem::path& file, std::string_view content) {
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
-}  // namespace platform::testing
+}  // namespace testing_support
