@@ -2,6 +2,7 @@
 #include "game/GameComponents.h"
 #include "game/services/Velmora.h"
 #include "game/services/VelmoraCore.h"
+#include "game/services/VelmoraData.h"
 #include "game/state/BuildSettings.h"
 #include "platform/desktop/HostPlatform.h"
 
@@ -49,5 +50,36 @@ void BM_VelmoraEventWithAFullBag(benchmark::State& state) {
     benchmark::DoNotOptimize(core.Queue().size());
 }
 BENCHMARK(BM_VelmoraEventWithAFullBag);
+
+// What each post does before it is handed over: a queued event record of
+// 2 KB (its custom text a JSON object, so quoted twice) wrapped in the
+// envelope and signed with a 64-digit secret.
+void BM_SignEnvelopeOfATwoKilobyteBody(benchmark::State& state) {
+    engine::Engine world;
+    world.Logs().SetConsoleLevel(spdlog::level::off);
+    platform::HostPlatform::Install(world, {});
+    auto settings = std::make_shared<game::BuildSettings>();
+    settings->analyticsBaseUrl = "http://127.0.0.1:8080";
+    world.Services().Provide<game::BuildSettings>(settings);
+    game::RegisterGameComponents(world.Registry());
+    auto& core = world.CreateObject("Velmora").AddComponent<VelmoraSDK::VelmoraCore>();
+    core.BeginSession();
+    std::string custom = R"({"offer":"car_12","shown":true)";
+    while (custom.size() < 700) custom += R"(,"slot":"shop_button")";
+    custom += "}";
+    Velmora::Event("shop_pack_opened", 27,
+                   Params::New().Set("pack", "city").Set("pack_no", 3).CustomString(custom));
+    const std::string record = core.Queue().back().data;
+    const std::string secret(64, 'f');
+    std::size_t bodyBytes = 0;
+    for (auto _ : state) {
+        auto signedBody =
+            VelmoraSDK::SignEnvelope(record, core.SessionStart(), secret, core.Logger());
+        bodyBytes = signedBody.body.size();
+        benchmark::DoNotOptimize(signedBody);
+    }
+    state.counters["body_bytes"] = static_cast<double>(bodyBytes);
+}
+BENCHMARK(BM_SignEnvelopeOfATwoKilobyteBody);
 
 }  // namespace

@@ -54,9 +54,10 @@ struct IapWorld : CoreWorld {
 struct IapCase {
     const char* name;
     int status;  // 0: the case's address does not answer
-    std::string body;
+    const char* body;
     std::optional<bool> stored;  // the core's isIapBanned afterwards, when an answer was read
-    Answer answer;
+    bool barred;
+    const char* message;
     std::vector<ShownDialog> dialogs;
     bool failureLogged;
 };
@@ -64,51 +65,23 @@ struct IapCase {
 TEST(IapStatusTest, EveryAnswerEndsInOneCallbackCall) {
     LocalHttpServer server;
     const ShownDialog error{DialogKind::Alert, "Error", kFailed};
+    const ShownDialog notice{DialogKind::Alert, "Notice", "Purchases are closed"};
+    const std::optional<bool> unread;
+    // clang-format off
     const IapCase cases[] = {
-        {"allowed",
-         200,
-         R"({"is_banned":false,"message":"","link":""})",
-         false,
-         {false, ""},
-         {},
+        {"allowed", 200, R"({"is_banned":false,"message":"","link":""})", false, false, "", {}, false},
+        {"banned", 200, R"({"is_banned":true,"message":"Purchases are closed","link":"Notice"})",
+         true, true, "Purchases are closed", {notice}, false},
+        {"banned without texts", 200, R"({"is_banned":true})", true, true, "",
+         {{DialogKind::Alert, "", ""}}, false},
+        {"an unreadable body", 200, "<html>busy</html>", unread, true, kFailed, {error}, false},
+        {"is_banned not a boolean", 200, R"({"is_banned":"no"})", unread, true, kFailed, {error},
          false},
-        {"banned",
-         200,
-         R"({"is_banned":true,"message":"Purchases are closed","link":"Notice"})",
-         true,
-         {true, "Purchases are closed"},
-         {{DialogKind::Alert, "Notice", "Purchases are closed"}},
-         false},
-        {"banned without texts",
-         200,
-         R"({"is_banned":true})",
-         true,
-         {true, ""},
-         {{DialogKind::Alert, "", ""}},
-         false},
-        {"an unreadable body",
-         200,
-         "<html>busy</html>",
-         std::nullopt,
-         {true, kFailed},
-         {error},
-         false},
-        {"is_banned not a boolean",
-         200,
-         R"({"is_banned":"no"})",
-         std::nullopt,
-         {true, kFailed},
-         {error},
-         false},
-        {"a refusal with a readable body",
-         500,
-         R"({"is_banned":false})",
-         std::nullopt,
-         {true, kFailed},
-         {error},
-         true},
-        {"a service that never answers", 0, "", std::nullopt, {true, kFailed}, {error}, true},
+        {"a refusal with a readable body", 500, R"({"is_banned":false})", unread, true, kFailed,
+         {error}, true},
+        {"a service that never answers", 0, "", unread, true, kFailed, {error}, true},
     };
+    // clang-format on
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const IapCase& c = cases[i];
         SCOPED_TRACE(c.name);
@@ -119,8 +92,8 @@ TEST(IapStatusTest, EveryAnswerEndsInOneCallbackCall) {
 
         const auto answers = t.Ask();
         ASSERT_EQ(answers.size(), 1u);
-        EXPECT_EQ(answers[0].barred, c.answer.barred);
-        EXPECT_EQ(answers[0].message, c.answer.message);
+        EXPECT_EQ(answers[0].barred, c.barred);
+        EXPECT_EQ(answers[0].message, c.message);
         EXPECT_EQ(t.Dialogs(), c.dialogs);
         EXPECT_EQ(t.log->Count("Iap Status Check failed"), c.failureLogged ? 1 : 0);
         if (c.stored) {

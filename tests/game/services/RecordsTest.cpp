@@ -253,6 +253,22 @@ TEST_F(RecordsTest, TextThatIsNotUtf8IsMendedAndTextThatIsGoesAsItCame) {
     }
 }
 
+TEST_F(RecordsTest, EveryCharacterOfATextReadsBackAndEscapesAreTheShortForms) {
+    std::string every;
+    for (int c = 1; c < 128; ++c) every += static_cast<char>(c);
+    every += "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";
+    // Long runs on both sides of the escapes, at every alignment.
+    for (int shift = 0; shift < 8; ++shift) {
+        const std::string text = std::string(shift, 'x') + every + std::string(20, 'y') + "\"";
+        Velmora::Event("e", 1, Params::New().CustomString(text));
+        EXPECT_EQ(t.Last()["custom_data"], text) << shift;
+    }
+    Velmora::Event("e", 1, Params::New().CustomString("a\"b\\c\n\x01\x1f/\x7f"));
+    EXPECT_NE(t.core->Queue().back().data.find(R"("custom_data":"a\"b\\c\n\u0001\u001F/)"
+                                               "\x7f\""),
+              std::string::npos);
+}
+
 TEST_F(RecordsTest, AnAdRevenueRecordIsTheHeaderAndTheImpressionText) {
     const std::string impression = R"({"revenue":0.0021,"ad_unit":"rewarded"})";
     Velmora::IronsourceAdRevenueEvent(impression);
