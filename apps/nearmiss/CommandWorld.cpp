@@ -15,20 +15,24 @@ std::filesystem::path ContentDir() {
 }
 
 namespace {
-platform::HostOptions FreshInstall() {
+platform::HostOptions FreshInstall(const game::BuildSettings& settings) {
     platform::HostOptions options;
     options.variableDeclarations = ContentDir() / "variables.json";
+    options.http.connectTimeoutSeconds = settings.analyticsConnectTimeoutSeconds;
+    options.http.totalTimeoutSeconds = settings.analyticsTotalTimeoutSeconds;
+    options.http.transfersAtOnce = settings.analyticsTransfersAtOnce;
     return options;
 }
 }  // namespace
 
 CommandWorld::CommandWorld() {
     world.Logs().SetConsoleLevel(spdlog::level::warn);
-    host = platform::HostPlatform::Install(world, FreshInstall());
+    auto settings = std::make_shared<game::BuildSettings>(
+        game::BuildSettings::Load(ContentDir() / "settings.json", *world.Log("state")));
+    host = platform::HostPlatform::Install(world, FreshInstall(*settings));
     game::RegisterGameComponents(world.Registry());
     engine::Resources::Of(world).SetFolder(ContentDir() / "resources");
-    world.Services().Provide(std::make_shared<game::BuildSettings>(
-        game::BuildSettings::Load(ContentDir() / "settings.json", *world.Log("state"))));
+    world.Services().Provide(std::move(settings));
 }
 
 }  // namespace cli

@@ -3,6 +3,8 @@
 #include "engine/ParseJson.h"
 #include "engine/Quote.h"
 
+#include <type_traits>
+
 namespace game {
 
 BuildSettings BuildSettings::Load(const std::filesystem::path& file, spdlog::logger& log) {
@@ -25,8 +27,24 @@ BuildSettings BuildSettings::Load(const std::filesystem::path& file, spdlog::log
         else
             log.error("build settings {}: \"{}\" is missing or not a text", where, name);
     };
+    auto number = [&](const char* name, auto& out, double least, double most) {
+        auto found = document.find(name);
+        if (found == document.end()) return;
+        using Number = std::remove_reference_t<decltype(out)>;
+        const bool kind =
+            std::is_integral_v<Number> ? found->is_number_integer() : found->is_number();
+        if (kind && found->get<double>() >= least && found->get<double>() <= most) {
+            out = found->get<Number>();
+            return;
+        }
+        log.error("build settings {}: \"{}\" is not {} from {} to {}; it stays {}", where, name,
+                  std::is_integral_v<Number> ? "a whole number" : "a number", least, most, out);
+    };
     text("pushAppId", settings.pushAppId);
     text("analyticsBaseUrl", settings.analyticsBaseUrl);
+    number("analyticsConnectTimeoutSeconds", settings.analyticsConnectTimeoutSeconds, 0.001, 600);
+    number("analyticsTotalTimeoutSeconds", settings.analyticsTotalTimeoutSeconds, 0.001, 3600);
+    number("analyticsTransfersAtOnce", settings.analyticsTransfersAtOnce, 1, 64);
     return settings;
 }
 

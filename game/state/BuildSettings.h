@@ -12,8 +12,14 @@ struct BuildSettings {
     std::string pushAppId;
     // The analytics service's base address; endpoint paths are appended to it.
     std::string analyticsBaseUrl;
+    // How posts to the analytics service are sent; each may be left out.
+    double analyticsConnectTimeoutSeconds = 3.0;
+    // From the start of a post to the last byte of its answer.
+    double analyticsTotalTimeoutSeconds = 10.0;
+    int analyticsTransfersAtOnce = 4;
 
-    // Missing or malformed members are logged and stay empty.
+    // Missing or malformed texts are logged and stay empty; a number that is
+    // left out keeps its default, one that is out of range is logged and does.
     static BuildSettings Load(const std::filesystem::path& file, spdlog::logger& log);
 };
 
