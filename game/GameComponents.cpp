@@ -1,6 +1,7 @@
 #include "game/GameComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "game/level/UiHandler.h"
 #include "game/services/VelmoraCore.h"
 #include "game/state/SplashManager.h"
 
@@ -9,6 +10,7 @@ namespace game {
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<SplashManager>("SplashManager");
     registry.Register<VelmoraSDK::VelmoraCore>("VelmoraCore");
+    registry.Register<UiHandler>("UiHandler");
 }
 
 }  // namespace game

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/Text.h"
+#include "game/state/LevelSequence.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace game {
+
+class Blur;
+
+// Runs one level: the start screen until the first touch outside the
+// interface, the play, win and lose screens, race outcomes, the level's
+// analytics and attribution, the advance of the progress and the way to the
+// next scene. One per level scene; `Instance` names the current scene's.
+class UiHandler : public engine::Behaviour {
+public:
+    static void Describe(engine::ComponentTypeBuilder<UiHandler>& type);
+
+    // The registered controller of the current world, or none.
+    static UiHandler* Instance();
+
+    engine::Ref<engine::SceneObject> gamePlayUI;
+    engine::Ref<engine::SceneObject> gameOverUI;
+    engine::Ref<engine::SceneObject> endLevelUI;
+    engine::Ref<engine::SceneObject> gameStartUI;
+    engine::Ref<engine::SceneObject> raceUI;
+    engine::Ref<engine::SceneObject> raceFailUI;
+    engine::Ref<engine::Text> calculText;
+    // The main camera's blur, once found.
+    engine::Ref<Blur> blur;
+    engine::Ref<engine::Text> levelText;
+    int levelCount = kLevelCount;
+    int levelCountB = 3;
+    bool isGameStarted = false;
+    bool isGameEnded = false;
+    int interstitialStartLevel = 2;
+    int calculation = 0;
+    // The money earned in this level, written by the level script.
+    int score = 0;
+    int ablevelno = 0;
+    LevelTable levelNos = kLevelNos;
+    LevelTable levelNosB = kLevelNosB;
+    std::string rewardString;
+    std::int64_t rewardNo = 0;
+    // Attribution tokens of the milestones; the build settings give them.
+    std::string lvl10;
+    std::string lvl20;
+    std::string lvl30;
+    std::string lvl40;
+    std::string lvl50;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void StartGameButton();
+    void GameOver();
+    void LevelFinish();
+    void RaceFinish();
+    void PopRaceFail();
+    void RaceFailRetry();
+    void RaceFailSkip();
+    void PopRaceWin();
+    void NextLevelButton();
+    void ShowInterstitialButton();
+    void ShowInterstitialButtonRestart();
+    void NextLevel();
+    void RestartLevelButton();
+    void PopWinCanvas();
+    void PopLoseCanvas();
+    void DisableBannerBackgrounds();
+    engine::Routine CountCalculation();
+
+    // Whether the primary pointer is over an object on the "UI" layer, by the
+    // current event system's raycast.
+    static bool IsPointerOverUIElement();
+
+    // Hooks the screens, the level script and the ad manager call; each sends
+    // its event with the level number.
+    void rw_claim3xClick();
+    void rw_claim3xSuccess();
+    void rw_LevelClick();
+    void rw_LevelSuccess();
+    void rw_incomeClick();
+    void rw_incomeSuccess();
+    void rw_nearMissClick();
+    void rw_nearMissSuccess();
+    void rw_OfferClick();
+    void rw_OfferSuccess();
+    void rw_PackClick();
+    void rw_PackSuccess();
+    void rw_PackClickShop();
+    void rw_PackSuccessShop();
+    void rw_RaceRestartClick();
+    void rw_RaceRestartSuccess();
+    void inc_incomeClick();
+    void inc_incomeSuccess();
+    void inc_nearClick();
+    void inc_nearSuccess();
+    void inc_levelClick();
+    void inc_levelSuccess();
+    void bool_soundOn();
+    void bool_soundOff();
+    void bool_hapticOn();
+    void bool_hapticOff();
+    void shop_ButtonClick();
+    void shop_Opened();
+    void shop_Pack1Click();
+    void shop_Pack2Click();
+    void bonusRoad_Enter();
+    void bonusRoad_Crash();
+
+    LevelRouting Routing() const {
+        return {levelCount, levelCountB, ablevelno, levelNos, levelNosB};
+    }
+};
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "platform/Attribution.h"
+
+namespace platform {
+
+Attribution::~Attribution() = default;
+
+}  // namespace platform
