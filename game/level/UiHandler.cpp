@@ -2,13 +2,78 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "game/ads/AdRequests.h"
+#include "game/level/BannerMarkers.h"
+#include "game/level/Blur.h"
+#include "game/services/Velmora.h"
+#include "game/state/BuildSettings.h"
+#include "game/state/ProgressKeys.h"
+#include "game/state/RaceRewardSchedule.h"
+#include "game/state/RemoteSettings.h"
+#include "game/state/Stores.h"
+#include "platform/Attribution.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
 
 namespace game {
 
 namespace {
+
 struct Registration {
     engine::Ref<UiHandler> instance;
 };
+
+using Hook = void (UiHandler::*)();
+
+// The hooks by the names the scenes call them with.
+const std::array<std::pair<const char*, Hook>, 32> kHooks = {{
+    {"rw_claim3xClick", &UiHandler::rw_claim3xClick},
+    {"rw_claim3xSuccess", &UiHandler::rw_claim3xSuccess},
+    {"rw_LevelClick", &UiHandler::rw_LevelClick},
+    {"rw_LevelSuccess", &UiHandler::rw_LevelSuccess},
+    {"rw_incomeClick", &UiHandler::rw_incomeClick},
+    {"rw_incomeSuccess", &UiHandler::rw_incomeSuccess},
+    {"rw_nearMissClick", &UiHandler::rw_nearMissClick},
+    {"rw_nearMissSuccess", &UiHandler::rw_nearMissSuccess},
+    {"rw_OfferClick", &UiHandler::rw_OfferClick},
+    {"rw_OfferSuccess", &UiHandler::rw_OfferSuccess},
+    {"rw_PackClick", &UiHandler::rw_PackClick},
+    {"rw_PackSuccess", &UiHandler::rw_PackSuccess},
+    {"rw_PackClickShop", &UiHandler::rw_PackClickShop},
+    {"rw_PackSuccessShop", &UiHandler::rw_PackSuccessShop},
+    {"rw_RaceRestartClick", &UiHandler::rw_RaceRestartClick},
+    {"rw_RaceRestartSuccess", &UiHandler::rw_RaceRestartSuccess},
+    {"inc_incomeClick", &UiHandler::inc_incomeClick},
+    {"inc_incomeSuccess", &UiHandler::inc_incomeSuccess},
+    {"inc_nearClick", &UiHandler::inc_nearClick},
+    {"inc_nearSuccess", &UiHandler::inc_nearSuccess},
+    {"inc_levelClick", &UiHandler::inc_levelClick},
+    {"inc_levelSuccess", &UiHandler::inc_levelSuccess},
+    {"bool_soundOn", &UiHandler::bool_soundOn},
+    {"bool_soundOff", &UiHandler::bool_soundOff},
+    {"bool_hapticOn", &UiHandler::bool_hapticOn},
+    {"bool_hapticOff", &UiHandler::bool_hapticOff},
+    {"shop_ButtonClick", &UiHandler::shop_ButtonClick},
+    {"shop_Opened", &UiHandler::shop_Opened},
+    {"shop_Pack1Click", &UiHandler::shop_Pack1Click},
+    {"shop_Pack2Click", &UiHandler::shop_Pack2Click},
+    {"bonusRoad_Enter", &UiHandler::bonusRoad_Enter},
+    {"bonusRoad_Crash", &UiHandler::bonusRoad_Crash},
+}};
+
+void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
+    if (engine::SceneObject* target = object.Get()) target->SetActive(active);
+}
+
+Blur* MainCameraBlur(engine::Engine& world) {
+    engine::Camera* camera = engine::Camera::Main(world);
+    return camera ? camera->Owner().GetComponent<Blur>() : nullptr;
+}
+
 }  // namespace
 
 void UiHandler::Describe(engine::ComponentTypeBuilder<UiHandler>& type) {
@@ -23,7 +88,25 @@ void UiHandler::Describe(engine::ComponentTypeBuilder<UiHandler>& type) {
         .Field("levelCount", &UiHandler::levelCount)
         .Field("levelCountB", &UiHandler::levelCountB)
         .Field("levelNos", &UiHandler::levelNos)
-        .Field("levelNosB", &UiHandler::levelNosB);
+        .Field("levelNosB", &UiHandler::levelNosB)
+        .Field("score", &UiHandler::score)
+        .Operation("StartGameButton", &UiHandler::StartGameButton)
+        .Operation("GameOver", &UiHandler::GameOver)
+        .Operation("LevelFinish", &UiHandler::LevelFinish)
+        .Operation("RaceFinish", &UiHandler::RaceFinish)
+        .Operation("PopRaceFail", &UiHandler::PopRaceFail)
+        .Operation("RaceFailRetry", &UiHandler::RaceFailRetry)
+        .Operation("RaceFailSkip", &UiHandler::RaceFailSkip)
+        .Operation("PopRaceWin", &UiHandler::PopRaceWin)
+        .Operation("NextLevelButton", &UiHandler::NextLevelButton)
+        .Operation("ShowInterstitialButton", &UiHandler::ShowInterstitialButton)
+        .Operation("ShowInterstitialButtonRestart", &UiHandler::ShowInterstitialButtonRestart)
+        .Operation("NextLevel", &UiHandler::NextLevel)
+        .Operation("RestartLevelButton", &UiHandler::RestartLevelButton)
+        .Operation("PopWinCanvas", &UiHandler::PopWinCanvas)
+        .Operation("PopLoseCanvas", &UiHandler::PopLoseCanvas)
+        .Operation("DisableBannerBackgrounds", &UiHandler::DisableBannerBackgrounds);
+    for (const auto& [name, hook] : kHooks) type.Operation(name, hook);
 }
 
 UiHandler* UiHandler::Instance() {
@@ -34,20 +117,293 @@ UiHandler* UiHandler::Instance() {
 }
 
 void UiHandler::Awake() {
+    // A controller of an unloaded scene is gone, and its handle with it.
     auto& registration = World().Services().GetOrCreate<Registration>();
     if (registration.instance && registration.instance.Get() != this) {
         World().Destroy(Owner());
         return;
     }
     registration.instance = this;
+    log_ = World().Log("level");
+    interstitialStartLevel =
+        remote::kFirstInterstitialLevel.Read(VelmoraSDK::RemoteConfig::GetInstance());
+    if (const auto* settings = World().Services().Find<BuildSettings>()) {
+        lvl10 = settings->lvl10;
+        lvl20 = settings->lvl20;
+        lvl30 = settings->lvl30;
+        lvl40 = settings->lvl40;
+        lvl50 = settings->lvl50;
+    }
+    if (Stores::Of(World()).saved.GetInt(keys::kIapNoads) != 0) {
+        registration.instance->DisableBannerBackgrounds();
+    } else {
+        ShowBannerLayout(false);
+    }
 }
 
-void UiHandler::Start() {}
-void UiHandler::Update() {}
+void UiHandler::Start() {
+    Stores stores = Stores::Of(World());
+    if (engine::Text* title = levelText.Get())
+        title->text = "LEVEL " + std::to_string(LevelNumber());
+    ablevelno = remote::kAbLevel.Read(VelmoraSDK::RemoteConfig::GetInstance());
+    rewardNo = TakeWinCountAtLevelStart(stores);
+    if (auto schedule = remote::kRaceRewards.Read(VelmoraSDK::RemoteConfig::GetInstance()))
+        rewardString = *schedule;
+    if (rewardString.empty()) rewardString = std::string(kBuiltInRaceRewards);
+    if (Blur* found = MainCameraBlur(World())) {
+        blur = found;
+        found->enabled = false;
+    }
+}
+
+void UiHandler::Update() {
+    if (isGameStarted) return;
+    if (World().Input().GetMouseButton(0) && !IsPointerOverUIElement()) StartGameButton();
+    if (isGameEnded) return;
+    if (Blur* found = MainCameraBlur(World())) {
+        blur = found;
+        found->enabled = false;
+    }
+}
 
 void UiHandler::OnDestroy() {
     auto* registration = World().Services().Find<Registration>();
     if (registration && registration->instance.Get() == this) registration->instance = nullptr;
 }
+
+int UiHandler::LevelNumber() const { return Stores::Of(World()).prefs.GetInt(keys::kCLevel) + 1; }
+
+VelmoraSDK::Params UiHandler::CashParams() const {
+    return VelmoraSDK::Params::New().Set("cash", MoneyText(Stores::Of(World())));
+}
+
+void UiHandler::StartGameButton() {
+    // A start after the end would reopen the level for a second outcome.
+    if (isGameStarted || isGameEnded) return;
+    VelmoraSDK::Velmora::LevelStarted(LevelNumber(), CashParams());
+    isGameStarted = true;
+    isGameEnded = false;
+    SetActive(gameStartUI, false);
+    SetActive(gamePlayUI, true);
+}
+
+bool UiHandler::IsPointerOverUIElement() {
+    engine::Engine& world = engine::Engine::Current();
+    const int uiLayer = world.Layers().NameToLayer("UI");
+    const auto hits = world.Events().RaycastAll(world.Input().MousePosition());
+    return std::any_of(hits.begin(), hits.end(),
+                       [&](const engine::RaycastResult& hit) { return hit.layer == uiLayer; });
+}
+
+void UiHandler::GameOver() {
+    if (isGameEnded) return;
+    isGameEnded = true;
+    SetActive(gamePlayUI, false);
+    VelmoraSDK::Velmora::LevelFailed(LevelNumber());
+    auto& prefs = Stores::Of(World()).prefs;
+    prefs.SetInt(keys::kAttempt, prefs.GetInt(keys::kAttempt) + 1);
+    Invoke("PopLoseCanvas", 1.0f);
+}
+
+int UiHandler::CompleteLevel() {
+    VelmoraSDK::Velmora::LevelCompleted(LevelNumber(), CashParams());
+    auto& prefs = Stores::Of(World()).prefs;
+    const int c = prefs.GetInt(keys::kCLevel);
+    prefs.SetInt(keys::kAttempt, 0);
+    return c;
+}
+
+void UiHandler::LeaveLevel(int c) {
+    SendMilestone(c);
+    Routing().Advance(Stores::Of(World()).prefs, c);
+    advanced_ = true;
+}
+
+void UiHandler::LevelFinish() {
+    if (isGameEnded) return;
+    isGameEnded = true;
+    LeaveLevel(CompleteLevel());
+    Invoke("PopWinCanvas", 0.5f);
+}
+
+void UiHandler::SendMilestone(int c) {
+    const std::string* token = nullptr;
+    switch (c) {
+        case 9:
+            token = &lvl10;
+            break;
+        case 19:
+            token = &lvl20;
+            break;
+        case 29:
+            token = &lvl30;
+            break;
+        case 39:
+            token = &lvl40;
+            break;
+        case 49:
+            token = &lvl50;
+            break;
+        default:
+            return;
+    }
+    if (token->empty()) return;
+    if (auto* attribution = World().Services().Find<platform::Attribution>()) {
+        attribution->TrackEvent(*token);
+    } else {
+        log_->warn("the milestone of level {} is not sent: this host has no attribution service",
+                   c + 1);
+    }
+}
+
+void UiHandler::NextLevelButton() {
+    // Once per level, and not after a completion, which has advanced already.
+    if (advanced_) return;
+    LeaveLevel(Stores::Of(World()).prefs.GetInt(keys::kCLevel));
+}
+
+void UiHandler::ShowInterstitialButton() {
+    if (Stores::Of(World()).prefs.GetInt(keys::kCLevel) < interstitialStartLevel - 1) {
+        NextLevel();
+        return;
+    }
+    if (AdRequests* ads = AdRequests::Registered()) {
+        ads->showInterstitial();
+        return;
+    }
+    log_->warn("no ad manager: the next level loads without an interstitial");
+    NextLevel();
+}
+
+void UiHandler::ShowInterstitialButtonRestart() {
+    if (Stores::Of(World()).prefs.GetInt(keys::kCLevel) < interstitialStartLevel - 1) {
+        RestartLevelButton();
+        return;
+    }
+    if (AdRequests* ads = AdRequests::Registered()) {
+        ads->showInterstitialRetry();
+        return;
+    }
+    log_->warn("no ad manager: the level restarts without an interstitial");
+    RestartLevelButton();
+}
+
+void UiHandler::NextLevel() {
+    World().Scenes().LoadScene(Routing().SceneOfCurrentLevel(Stores::Of(World()).prefs));
+}
+
+void UiHandler::RestartLevelButton() { NextLevel(); }
+
+void UiHandler::RaceFinish() {
+    if (isGameEnded) return;
+    isGameEnded = true;
+    // The money reported is the money before the reward.
+    const int c = CompleteLevel();
+    Stores stores = Stores::Of(World());
+    const RungLookup rung = LookupRung(rewardString, rewardNo, c);
+    if (auto grant = GrantOf(rung, stores.culture, *log_)) ApplyGrant(*grant, stores);
+    LeaveLevel(c);
+    AddToFloatText(stores.saved, keys::kRaceWinCount, 1.0f);
+    stores.saved.Set(keys::kRaceRestartCount, 0.0f);
+    Invoke("PopRaceWin", 3.2f);
+}
+
+void UiHandler::PopRaceWin() {
+    if (Blur* effect = blur.Get()) effect->enabled = true;
+    SetActive(raceUI, true);
+}
+
+void UiHandler::PopRaceFail() {
+    // After another ending the panel's skip would advance a second time.
+    if (isGameEnded) return;
+    isGameEnded = true;
+    raceLost_ = true;
+    SetActive(raceFailUI, true);
+}
+
+void UiHandler::RaceFailRetry() {
+    if (AdRequests* ads = AdRequests::Registered()) {
+        ads->showRewardedRestartRace();
+        return;
+    }
+    log_->warn("no ad manager: the race cannot be restarted by a video");
+}
+
+void UiHandler::RaceFailSkip() {
+    // Only a race loss is skipped, and only once.
+    if (!raceLost_ || advanced_) return;
+    LeaveLevel(CompleteLevel());
+    Stores::Of(World()).saved.Set(keys::kRaceRestartCount, 0.0f);
+    NextLevel();
+}
+
+void UiHandler::PopWinCanvas() {
+    if (Blur* effect = blur.Get()) effect->enabled = true;
+    StartCoroutine(CountCalculation());
+    SetActive(endLevelUI, true);
+}
+
+void UiHandler::PopLoseCanvas() { SetActive(gameOverUI, true); }
+
+engine::Routine UiHandler::CountCalculation() {
+    if (calculation <= 0) co_await engine::WaitForSeconds(0.6f);
+    calculation = std::min(calculation + 5, score);
+    if (calculation <= 5) {
+        co_await engine::WaitForSeconds(0.1f);
+        StartCoroutine(CountCalculation());
+        co_return;
+    }
+    co_await engine::WaitForSeconds(5.0f / static_cast<float>(score));
+    if (calculation <= score) {
+        if (engine::Text* text = calculText.Get()) text->text = "+" + std::to_string(calculation);
+        StartCoroutine(CountCalculation());
+    }
+}
+
+void UiHandler::ShowBannerLayout(bool noAds) {
+    // Inactive markers count: the layout that is hidden is the one to find.
+    if (auto* banner = Owner().GetComponentInChildren<androidbox>(true))
+        banner->Owner().SetActive(!noAds);
+    if (auto* stand = Owner().GetComponentInChildren<iosbox>(true)) stand->Owner().SetActive(noAds);
+}
+
+void UiHandler::DisableBannerBackgrounds() { ShowBannerLayout(true); }
+
+void UiHandler::SendHook(std::string_view event) {
+    VelmoraSDK::Velmora::Event(event, LevelNumber());
+}
+
+void UiHandler::rw_claim3xClick() { SendHook("rw_claim3xClick"); }
+void UiHandler::rw_claim3xSuccess() { SendHook("rw_claim3xSuccess"); }
+void UiHandler::rw_LevelClick() { SendHook("rw_levelClick"); }
+void UiHandler::rw_LevelSuccess() { SendHook("rw_levelSuccess"); }
+void UiHandler::rw_incomeClick() { SendHook("rw_incomeClick"); }
+void UiHandler::rw_incomeSuccess() { SendHook("rw_incomeSuccess"); }
+void UiHandler::rw_nearMissClick() { SendHook("rw_nearMissClick"); }
+void UiHandler::rw_nearMissSuccess() { SendHook("rw_nearMissSuccess"); }
+void UiHandler::rw_OfferClick() { SendHook("rw_offerClick"); }
+void UiHandler::rw_OfferSuccess() { SendHook("rw_offerSuccess"); }
+void UiHandler::rw_PackClick() { SendHook("rw_packClick"); }
+void UiHandler::rw_PackSuccess() { SendHook("rw_packSuccess"); }
+void UiHandler::rw_PackClickShop() { SendHook("rw_packClickShop"); }
+void UiHandler::rw_PackSuccessShop() { SendHook("rw_packSuccessShop"); }
+void UiHandler::rw_RaceRestartClick() { SendHook("rw_RaceRestartClick"); }
+void UiHandler::rw_RaceRestartSuccess() { SendHook("rw_RaceRestartSuccess"); }
+void UiHandler::inc_incomeClick() { SendHook("inc_IncomeClick"); }
+void UiHandler::inc_incomeSuccess() { SendHook("inc_IncomeSuccess"); }
+void UiHandler::inc_nearClick() { SendHook("inc_NearClick"); }
+void UiHandler::inc_nearSuccess() { SendHook("inc_NearSuccess"); }
+void UiHandler::inc_levelClick() { SendHook("inc_LevelClick"); }
+void UiHandler::inc_levelSuccess() { SendHook("inc_LecelSuccess"); }
+void UiHandler::bool_soundOn() { SendHook("bool_SoundOn"); }
+void UiHandler::bool_soundOff() { SendHook("bool_SoundOff"); }
+void UiHandler::bool_hapticOn() { SendHook("bool_HapticOn"); }
+void UiHandler::bool_hapticOff() { SendHook("bool_HapticOff"); }
+void UiHandler::shop_ButtonClick() { SendHook("shop_ButtonClick"); }
+void UiHandler::shop_Opened() { SendHook("shop_Opened"); }
+void UiHandler::shop_Pack1Click() { SendHook("shop_Pack1Click"); }
+void UiHandler::shop_Pack2Click() { SendHook("shop_Pack2Click"); }
+void UiHandler::bonusRoad_Enter() { SendHook("bonusRoad_Enter"); }
+void UiHandler::bonusRoad_Crash() { SendHook("bonusRoad_Crash"); }
 
 }  // namespace game

@@ -5,9 +5,13 @@
 #include "engine/Routine.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Text.h"
+#include "game/services/Params.h"
 #include "game/state/LevelSequence.h"
 
+#include <spdlog/logger.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -48,7 +52,7 @@ public:
     LevelTable levelNos = kLevelNos;
     LevelTable levelNosB = kLevelNosB;
     std::string rewardString;
-    std::int64_t rewardNo = 0;
+    int rewardNo = 0;
     // Attribution tokens of the milestones; the build settings give them.
     std::string lvl10;
     std::string lvl20;
@@ -121,6 +125,24 @@ public:
     LevelRouting Routing() const {
         return {levelCount, levelCountB, ablevelno, levelNos, levelNosB};
     }
+
+private:
+    // "cLevel" + 1, as every text and record shows it.
+    int LevelNumber() const;
+    VelmoraSDK::Params CashParams() const;
+    // Reports the completion and clears the attempts; the level index it left.
+    int CompleteLevel();
+    // The milestone of level index c, then the advance from it.
+    void LeaveLevel(int c);
+    void SendMilestone(int c);
+    void ShowBannerLayout(bool noAds);
+    void SendHook(std::string_view event);
+
+    std::shared_ptr<spdlog::logger> log_;
+    // Set by the first advance of this level; a second one would skip a level.
+    bool advanced_ = false;
+    // The level ended by a race loss, which only the fail panel's skip leaves.
+    bool raceLost_ = false;
 };
 
 }  // namespace game

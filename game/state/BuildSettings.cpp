@@ -3,9 +3,19 @@
 #include "engine/ParseJson.h"
 #include "engine/Quote.h"
 
+#include <algorithm>
+#include <string_view>
 #include <type_traits>
 
 namespace game {
+
+namespace {
+bool IsToken(std::string_view text) {
+    return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+           });
+}
+}  // namespace
 
 BuildSettings BuildSettings::Load(const std::filesystem::path& file, spdlog::logger& log) {
     BuildSettings settings;
@@ -40,11 +50,28 @@ BuildSettings BuildSettings::Load(const std::filesystem::path& file, spdlog::log
         log.error("build settings {}: \"{}\" is not {} from {} to {}; it stays {}", where, name,
                   std::is_integral_v<Number> ? "a whole number" : "a number", least, most, out);
     };
+    auto token = [&](const char* name, std::string& out) {
+        auto found = document.find(name);
+        if (found == document.end()) return;
+        if (found->is_string() && IsToken(found->get<std::string>())) {
+            out = found->get<std::string>();
+            return;
+        }
+        log.error(
+            "build settings {}: \"{}\" is not six lowercase letters or digits; it sends "
+            "nothing",
+            where, name);
+    };
     text("pushAppId", settings.pushAppId);
     text("analyticsBaseUrl", settings.analyticsBaseUrl);
     number("analyticsConnectTimeoutSeconds", settings.analyticsConnectTimeoutSeconds, 0.001, 600);
     number("analyticsTotalTimeoutSeconds", settings.analyticsTotalTimeoutSeconds, 0.001, 3600);
     number("analyticsTransfersAtOnce", settings.analyticsTransfersAtOnce, 1, 64);
+    token("lvl10", settings.lvl10);
+    token("lvl20", settings.lvl20);
+    token("lvl30", settings.lvl30);
+    token("lvl40", settings.lvl40);
+    token("lvl50", settings.lvl50);
     return settings;
 }
 

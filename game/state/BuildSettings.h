@@ -17,6 +17,13 @@ struct BuildSettings {
     // From the start of a post to the last byte of its answer.
     double analyticsTotalTimeoutSeconds = 10.0;
     int analyticsTransfersAtOnce = 4;
+    // Attribution tokens of the level milestones (six lowercase letters or
+    // digits each); one left out sends nothing.
+    std::string lvl10;
+    std::string lvl20;
+    std::string lvl30;
+    std::string lvl40;
+    std::string lvl50;
 
     // Missing or malformed texts are logged and stay empty; a number that is
     // left out keeps its default, one that is out of range is logged and does.

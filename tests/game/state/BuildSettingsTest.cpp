@@ -60,17 +60,22 @@ TEST(BuildSettingsTest, AMissingAnalyticsAddressLeavesThePushIdRead) {
     std::filesystem::remove(file);
 }
 
-TEST(BuildSettingsTest, TransferSettingsOutOfRangeKeepTheirDefaults) {
+TEST(BuildSettingsTest, NumbersOutOfRangeKeepTheirDefaultsAndBadTokensSendNothing) {
     const std::string file =
         ::testing::TempDir() + "build-settings-http-" + std::to_string(::getpid()) + ".json";
     std::ofstream(file, std::ios::binary) << R"({"pushAppId": "x", "analyticsBaseUrl": "y",
         "analyticsConnectTimeoutSeconds": 0.5, "analyticsTotalTimeoutSeconds": -1,
-        "analyticsTransfersAtOnce": 2.5})";
+        "analyticsTransfersAtOnce": 2.5, "lvl10": "abc123", "lvl20": "ABC123", "lvl30": 7})";
     testing_support::TestWorld t;
     auto settings = game::BuildSettings::Load(file, *t.world.Log("state"));
     EXPECT_EQ(settings.analyticsConnectTimeoutSeconds, 0.5);
     EXPECT_EQ(settings.analyticsTotalTimeoutSeconds, 10.0);
     EXPECT_EQ(settings.analyticsTransfersAtOnce, 4);
+    EXPECT_EQ(settings.lvl10, "abc123");
+    EXPECT_EQ(settings.lvl20, "");
+    EXPECT_EQ(settings.lvl30, "");
+    EXPECT_TRUE(t.log->Contains("\"lvl20\" is not six lowercase letters or digits"));
+    EXPECT_TRUE(t.log->Contains("\"lvl30\" is not six lowercase letters or digits"));
     EXPECT_TRUE(t.log->Contains(
         "\"analyticsTotalTimeoutSeconds\" is not a number from 0.001 to 3600; it stays 10"));
     EXPECT_TRUE(t.log->Contains(

@@ -1,0 +1,466 @@
+#include "LevelWorld.h"
+
+#include "game/level/Blur.h"
+#include "game/state/RemoteConfig.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::UiHandler;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing_support::LevelWorld;
+namespace keys = game::keys;
+
+void SetRemote(const std::vector<std::pair<std::string, std::string>>& values) {
+    nlohmann::json keysList = nlohmann::json::array();
+    nlohmann::json valuesList = nlohmann::json::array();
+    for (const auto& [key, value] : values) {
+        keysList.push_back(key);
+        valuesList.push_back(value);
+    }
+    VelmoraSDK::RemoteConfig::GetInstance().Init(
+        nlohmann::json{{"tag", "A"}, {"data", {{"keys", keysList}, {"values", valuesList}}}}
+            .dump());
+}
+
+struct UiHandlerTest : ::testing::Test {
+    LevelWorld t;
+};
+
+TEST_F(UiHandlerTest, TheLevelWaitsOnItsStartScreenAndATouchOutsideTheInterfaceStartsIt) {
+    UiHandler& level = t.Play(4);
+    EXPECT_EQ(level.levelText->text, "LEVEL 5");
+    EXPECT_FALSE(level.isGameStarted);
+    EXPECT_FALSE(level.blur->enabled);
+
+    // A press on the start screen's button is the interface's.
+    t.world.Input().PressPointer({20, 20});
+    t.world.Step(0.01f);
+    t.world.Input().ReleasePointer();
+    t.world.Step(0.01f);
+    EXPECT_FALSE(level.isGameStarted);
+    EXPECT_THAT(t.Events(), IsEmpty());
+
+    t.prefs->SetInt(keys::kCLevel, 4);
+    t.saved.Set(keys::kMoney, 1234.5f);
+    t.world.Input().PressPointer({200, 300});
+    t.world.Step(0.01f);
+    EXPECT_TRUE(level.isGameStarted);
+    EXPECT_FALSE(t.Object("Canvas/Start").ActiveSelf());
+    EXPECT_TRUE(t.Object("Canvas/Play").ActiveSelf());
+    EXPECT_THAT(t.Events(), ElementsAre("level_started 5"));
+    EXPECT_EQ(t.LastEvent()["key_string1"], "cash");
+    EXPECT_EQ(t.LastEvent()["value_string1"], "1,234.50");
+}
+
+TEST_F(UiHandlerTest, ATouchHeldThroughTheLoadStartsTheLevelOnItsFirstFrame) {
+    t.world.Input().PressPointer({200, 300});
+    UiHandler& level = t.Play(0);
+    EXPECT_TRUE(level.isGameStarted);
+    EXPECT_THAT(t.Events(), ElementsAre("level_started 1"));
+}
+
+TEST(UiHandlerCultureTest, CashIsWrittenInTheDevicesNumberFormat) {
+    LevelWorld t("de-DE");
+    UiHandler& level = t.Play(0);
+    t.saved.Set(keys::kMoney, 1234.5f);
+    level.StartGameButton();
+    EXPECT_EQ(t.LastEvent()["value_string1"], "1.234,50");
+}
+
+// Which of the level's endings act, called in order in one level.
+TEST_F(UiHandlerTest, TheFirstEndingOfALevelWinsAndTheOthersDoNothing) {
+    struct Case {
+        const char* name;
+        std::vector<std::function<void(UiHandler&)>> calls;
+        std::vector<std::string> events;
+        int cLevel;   // afterwards
+        int attempt;  // afterwards, from 2
+    };
+    auto over = [](UiHandler& l) { l.GameOver(); };
+    auto finish = [](UiHandler& l) { l.LevelFinish(); };
+    auto race = [](UiHandler& l) { l.RaceFinish(); };
+    auto fail = [](UiHandler& l) { l.PopRaceFail(); };
+    auto start = [](UiHandler& l) { l.StartGameButton(); };
+    const Case cases[] = {
+        {"failed, then finished", {over, finish, race}, {"level_failed 4"}, 3, 3},
+        {"finished, then failed", {finish, over, race}, {"level_completed 4"}, 4, 0},
+        {"race won, then failed", {race, over, finish, fail}, {"level_completed 4"}, 4, 0},
+        {"race lost, then won", {fail, race, finish, over}, {}, 3, 2},
+        {"failed before the start, then a touch", {over, start, over}, {"level_failed 4"}, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelWorld t;
+        UiHandler& level = t.Play(3);
+        t.prefs->SetInt(keys::kAttempt, 2);
+        for (const auto& call : c.calls) call(level);
+        EXPECT_EQ(t.Events(), c.events);
+        EXPECT_TRUE(level.isGameEnded);
+        EXPECT_EQ(t.Pref(keys::kCLevel), c.cLevel);
+        EXPECT_EQ(t.Pref(keys::kAttempt), c.attempt);
+    }
+}
+
+TEST_F(UiHandlerTest, AFailurePopsTheLoseScreenASecondLaterAndItsButtonReplaysTheLevel) {
+    UiHandler& level = t.Play(5);
+    level.StartGameButton();
+    level.GameOver();
+    EXPECT_FALSE(t.Object("Canvas/Play").ActiveSelf());
+    t.Run(0.95);
+    EXPECT_FALSE(t.Object("Canvas/Lose").ActiveSelf());
+    t.Run(0.1);
+    EXPECT_TRUE(t.Object("Canvas/Lose").ActiveSelf());
+    EXPECT_FALSE(level.blur->enabled);
+    level.ShowInterstitialButtonRestart();
+    EXPECT_TRUE(t.log->Contains("no ad manager: the level restarts without an interstitial"));
+    t.world.Step(0.01f);
+    EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), 7);
+}
+
+TEST_F(UiHandlerTest, AFinishAdvancesAndPopsTheBlurredWinScreenHalfASecondLater) {
+    UiHandler& level = t.Play(5);
+    level.StartGameButton();
+    level.LevelFinish();
+    EXPECT_EQ(t.Pref(keys::kCLevel), 6);
+    EXPECT_TRUE(t.Object("Canvas/Play").ActiveSelf());
+    t.Run(0.45);
+    EXPECT_FALSE(t.Object("Canvas/Win").ActiveSelf());
+    t.Run(0.1);
+    EXPECT_TRUE(t.Object("Canvas/Win").ActiveSelf());
+    EXPECT_TRUE(level.blur->enabled);
+    t.UseAdManager();
+    level.ShowInterstitialButton();
+    EXPECT_THAT(t.ads.asked, ElementsAre("showInterstitial"));
+    level.NextLevel();
+    t.world.Step(0.01f);
+    EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), 8);
+}
+
+TEST_F(UiHandlerTest, TheInterstitialGateGoesByTheFirstInterstitialLevel) {
+    struct Case {
+        std::string firstInterstitialLevel;  // "" for none
+        int finished;                        // level index finished before the press
+        bool asks;
+    };
+    const Case cases[] = {
+        {"", 0, true},  {"0", 0, true}, {"3", 0, false},
+        {"3", 1, true}, {"3", 5, true}, {"5", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstInterstitialLevel + " after " + std::to_string(c.finished));
+        LevelWorld t;
+        if (!c.firstInterstitialLevel.empty())
+            SetRemote({{"firstInterstitialLevel", c.firstInterstitialLevel}});
+        UiHandler& level = t.Play(c.finished);
+        t.UseAdManager();
+        level.LevelFinish();
+        level.ShowInterstitialButton();
+        level.ShowInterstitialButtonRestart();
+        const std::vector<std::string> asked = {"showInterstitial", "showInterstitialRetry"};
+        EXPECT_EQ(t.ads.asked, c.asks ? asked : std::vector<std::string>{});
+        EXPECT_EQ(t.world.Scenes().HasPendingLoad(), !c.asks);
+        SetRemote({});
+    }
+}
+
+TEST_F(UiHandlerTest, EveryWayOutOfAMilestoneLevelSendsItsTokenOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(UiHandler&)> leave;
+        int levelIndex;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"finish at 9", [](UiHandler& l) { l.LevelFinish(); }, 9, {"tok010"}},
+        {"finish at 19", [](UiHandler& l) { l.LevelFinish(); }, 19, {"tok020"}},
+        {"finish at 10", [](UiHandler& l) { l.LevelFinish(); }, 10, {}},
+        {"next-level button at 9", [](UiHandler& l) { l.NextLevelButton(); }, 9, {"tok010"}},
+        {"race won at 19", [](UiHandler& l) { l.RaceFinish(); }, 19, {"tok020"}},
+        {"race skipped at 9",
+         [](UiHandler& l) {
+             l.PopRaceFail();
+             l.RaceFailSkip();
+         },
+         9,
+         {"tok010"}},
+        {"failure at 9", [](UiHandler& l) { l.GameOver(); }, 9, {}},
+        {"empty token at 29", [](UiHandler& l) { l.LevelFinish(); }, 29, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelWorld t;
+        UiHandler& level = t.Play(c.levelIndex);
+        c.leave(level);
+        c.leave(level);
+        EXPECT_EQ(t.attribution->events, c.sent);
+    }
+}
+
+TEST_F(UiHandlerTest, TheNextLevelButtonAdvancesOncePerLevelAndNeverAfterACompletion) {
+    UiHandler& level = t.Play(2);
+    level.NextLevelButton();
+    level.NextLevelButton();
+    EXPECT_EQ(t.Pref(keys::kCLevel), 3);
+    EXPECT_THAT(t.Events(), IsEmpty());
+
+    UiHandler& next = t.Play(6);
+    next.LevelFinish();
+    next.NextLevelButton();
+    EXPECT_EQ(t.Pref(keys::kCLevel), 7);
+}
+
+// The race outcomes: what each leaves in the stores and on the screen.
+TEST_F(UiHandlerTest, RaceOutcomesCountWinsAndRestartsAndPickTheScreen) {
+    struct Case {
+        const char* name;
+        std::function<void(UiHandler&)> outcome;
+        std::vector<std::string> events;
+        int cLevel;
+        float winCount;
+        float restartCount;
+        const char* screen;
+        int loaded;  // the build index loaded by the outcome itself, -1 none
+    };
+    const Case cases[] = {
+        {"won",
+         [](UiHandler& l) { l.RaceFinish(); },
+         {"level_completed 10"},
+         10,
+         1,
+         0,
+         "Canvas/RaceWin",
+         -1},
+        {"lost", [](UiHandler& l) { l.PopRaceFail(); }, {}, 9, 0, 2, "Canvas/RaceFail", -1},
+        {"lost and skipped",
+         [](UiHandler& l) {
+             l.PopRaceFail();
+             l.RaceFailSkip();
+             l.RaceFailSkip();
+         },
+         {"level_completed 10"},
+         10,
+         0,
+         0,
+         "Canvas/RaceFail",
+         12},
+        {"skipped without a loss",
+         [](UiHandler& l) { l.RaceFailSkip(); },
+         {},
+         9,
+         0,
+         2,
+         nullptr,
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelWorld t;
+        UiHandler& level = t.Play(9);
+        t.saved.Set(keys::kRaceRestartCount, 2.0f);
+        c.outcome(level);
+        if (c.loaded < 0) t.Run(3.3);
+        EXPECT_EQ(t.Events(), c.events);
+        EXPECT_EQ(t.Pref(keys::kCLevel), c.cLevel);
+        EXPECT_EQ(t.saved.GetFloat(keys::kRaceWinCount), c.winCount);
+        EXPECT_EQ(t.saved.GetFloat(keys::kRaceRestartCount), c.restartCount);
+        if (c.loaded >= 0) {
+            t.world.Step(0.01f);
+            EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), c.loaded);
+            continue;
+        }
+        for (const char* screen : {"Canvas/RaceWin", "Canvas/RaceFail"}) {
+            const bool shown = c.screen && std::string(screen) == c.screen;
+            EXPECT_EQ(t.Object(screen).ActiveSelf(), shown) << screen;
+        }
+        EXPECT_EQ(level.blur->enabled, c.screen && std::string(c.screen) == "Canvas/RaceWin");
+    }
+}
+
+TEST_F(UiHandlerTest, ARaceWinPaysTheScheduledRungAfterReportingTheMoneyBeforeIt) {
+    struct Case {
+        int winCount;
+        const char* stores;  // what the rung changed
+    };
+    // The built-in schedule: rung 0 "L3", rung 1 "M1300".
+    for (const Case& c : {Case{0, "NonButtonStartLevel"}, Case{1, "Money"}}) {
+        SCOPED_TRACE(c.stores);
+        LevelWorld t;
+        t.saved.Set(keys::kRaceWinCount, static_cast<float>(c.winCount));
+        t.saved.Set(keys::kMoney, 200.0f);
+        const int startLevel = t.saved.GetInt(keys::kNonButtonStartLevel);
+        UiHandler& level = t.Play(9);
+        level.RaceFinish();
+        EXPECT_EQ(t.LastEvent()["value_string1"], "200.00");
+        const bool money = std::string(c.stores) == "Money";
+        EXPECT_EQ(t.saved.GetFloat(keys::kMoney), money ? 1500.0f : 200.0f);
+        EXPECT_EQ(t.saved.GetInt(keys::kNonButtonStartLevel), startLevel + (money ? 0 : 3));
+        EXPECT_EQ(t.saved.GetFloat(keys::kRaceWinCount), static_cast<float>(c.winCount + 1));
+    }
+}
+
+TEST_F(UiHandlerTest, WithoutAnAdManagerTheRaceRetryWarnsAndThePanelStays) {
+    UiHandler& level = t.Play(9);
+    level.PopRaceFail();
+    level.RaceFailRetry();
+    EXPECT_TRUE(t.log->Contains("no ad manager: the race cannot be restarted by a video"));
+    t.UseAdManager();
+    level.RaceFailRetry();
+    EXPECT_THAT(t.ads.asked, ElementsAre("showRewardedRestartRace"));
+    EXPECT_TRUE(t.Object("Canvas/RaceFail").ActiveSelf());
+}
+
+TEST_F(UiHandlerTest, TheWinCountIsTakenAndResetAtTheFirstLevelOfEachHundredAndOne) {
+    for (int cLevel : {0, 3}) {
+        LevelWorld t;
+        t.saved.Set(keys::kRaceWinCount, 4.0f);
+        UiHandler& level = t.Play(cLevel);
+        EXPECT_EQ(level.rewardNo, 4);
+        EXPECT_EQ(t.saved.Get(keys::kRaceWinCount),
+                  cLevel == 0 ? platform::SavedValue(0) : platform::SavedValue(4.0f));
+    }
+}
+
+TEST_F(UiHandlerTest, TheBannerLayoutFollowsTheNoAdsPurchase) {
+    t.Play(1);
+    EXPECT_TRUE(t.Object("Level/BannerBack").ActiveSelf());
+    EXPECT_FALSE(t.Object("Level/NoAdsBack").ActiveSelf());
+    UiHandler::Instance()->DisableBannerBackgrounds();
+    EXPECT_FALSE(t.Object("Level/BannerBack").ActiveSelf());
+    EXPECT_TRUE(t.Object("Level/NoAdsBack").ActiveSelf());
+
+    t.saved.Set(keys::kIapNoads, 1);
+    t.Play(2);
+    EXPECT_FALSE(t.Object("Level/BannerBack").ActiveSelf());
+    EXPECT_TRUE(t.Object("Level/NoAdsBack").ActiveSelf());
+}
+
+TEST_F(UiHandlerTest, ASecondControllerInTheSameSceneRemovesItsObject) {
+    UiHandler& level = t.Play(1);
+    auto& copy = t.world.CreateObject("Copy");
+    copy.AddComponent<UiHandler>();
+    t.world.Step(0.01f);
+    EXPECT_EQ(UiHandler::Instance(), &level);
+    EXPECT_EQ(t.world.Objects().Find("Copy"), nullptr);
+}
+
+// The texts the count-up writes, each with the time after the pop it showed up.
+struct Shown {
+    std::string text;
+    double after;
+};
+
+// Frames of 1/256 s, which add up exactly: each wait ends on the first frame
+// at or after its time, so it is late by less than one frame.
+constexpr float kFrame = 1.0f / 256;
+
+std::vector<Shown> CountUp(int score, double seconds) {
+    LevelWorld t;
+    UiHandler& level = t.Play(1);
+    level.score = score;
+    level.PopWinCanvas();
+    const double popped = t.world.Time().GameTime();
+    std::vector<Shown> shown;
+    std::string last = level.calculText->text;
+    while (t.world.Time().GameTime() - popped < seconds) {
+        t.world.Step(kFrame);
+        if (level.calculText->text != last) {
+            last = level.calculText->text;
+            shown.push_back({last, t.world.Time().GameTime() - popped});
+        }
+    }
+    return shown;
+}
+
+std::vector<std::string> Texts(const std::vector<Shown>& shown) {
+    std::vector<std::string> texts;
+    for (const Shown& s : shown) texts.push_back(s.text);
+    return texts;
+}
+
+// At `expected` or up to one frame late for each of `waits` waits.
+void ExpectAtOrJustAfter(double actual, double expected, int waits) {
+    EXPECT_GE(actual, expected - 1e-9);
+    EXPECT_LT(actual, expected + waits * kFrame + 1e-9);
+}
+
+TEST(CountUpTest, TheMoneyCountsUpInStepsOfFiveEndingOnTheScore) {
+    EXPECT_THAT(CountUp(0, 3), IsEmpty());
+    EXPECT_THAT(CountUp(3, 3), IsEmpty());
+    const auto eight = CountUp(8, 3);
+    ASSERT_THAT(Texts(eight), ElementsAre("+8"));
+    ExpectAtOrJustAfter(eight[0].after, 0.7 + 5.0 / 8, 3);
+    const auto twentyThree = CountUp(23, 3);
+    ASSERT_THAT(Texts(twentyThree), ElementsAre("+10", "+15", "+20", "+23"));
+    ExpectAtOrJustAfter(twentyThree[0].after, 0.7 + 5.0 / 23, 3);
+    ExpectAtOrJustAfter(twentyThree[3].after - twentyThree[0].after, 3 * 5.0 / 23, 3);
+}
+
+TEST(CountUpTest, ALargeScoreShowsANewValueEveryStepUpToTheScore) {
+    const auto shown = CountUp(250, 3);
+    ASSERT_EQ(shown.size(), 49u);
+    EXPECT_EQ(shown.front().text, "+10");
+    EXPECT_EQ(shown.back().text, "+250");
+    ExpectAtOrJustAfter(shown.front().after, 0.72, 3);
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shown[i].text, "+" + std::to_string(10 + 5 * static_cast<int>(i)));
+        ExpectAtOrJustAfter(shown[i].after - shown[i - 1].after, 0.02, 1);
+    }
+}
+
+TEST_F(UiHandlerTest, EveryHookSendsItsEventWithTheLevelNumber) {
+    const std::vector<std::pair<std::string, std::string>> hooks = {
+        {"rw_claim3xClick", "rw_claim3xClick"},
+        {"rw_claim3xSuccess", "rw_claim3xSuccess"},
+        {"rw_LevelClick", "rw_levelClick"},
+        {"rw_LevelSuccess", "rw_levelSuccess"},
+        {"rw_incomeClick", "rw_incomeClick"},
+        {"rw_incomeSuccess", "rw_incomeSuccess"},
+        {"rw_nearMissClick", "rw_nearMissClick"},
+        {"rw_nearMissSuccess", "rw_nearMissSuccess"},
+        {"rw_OfferClick", "rw_offerClick"},
+        {"rw_OfferSuccess", "rw_offerSuccess"},
+        {"rw_PackClick", "rw_packClick"},
+        {"rw_PackSuccess", "rw_packSuccess"},
+        {"rw_PackClickShop", "rw_packClickShop"},
+        {"rw_PackSuccessShop", "rw_packSuccessShop"},
+        {"rw_RaceRestartClick", "rw_RaceRestartClick"},
+        {"rw_RaceRestartSuccess", "rw_RaceRestartSuccess"},
+        {"inc_incomeClick", "inc_IncomeClick"},
+        {"inc_incomeSuccess", "inc_IncomeSuccess"},
+        {"inc_nearClick", "inc_NearClick"},
+        {"inc_nearSuccess", "inc_NearSuccess"},
+        {"inc_levelClick", "inc_LevelClick"},
+        {"inc_levelSuccess", "inc_LecelSuccess"},
+        {"bool_soundOn", "bool_SoundOn"},
+        {"bool_soundOff", "bool_SoundOff"},
+        {"bool_hapticOn", "bool_HapticOn"},
+        {"bool_hapticOff", "bool_HapticOff"},
+        {"shop_ButtonClick", "shop_ButtonClick"},
+        {"shop_Opened", "shop_Opened"},
+        {"shop_Pack1Click", "shop_Pack1Click"},
+        {"shop_Pack2Click", "shop_Pack2Click"},
+        {"bonusRoad_Enter", "bonusRoad_Enter"},
+        {"bonusRoad_Crash", "bonusRoad_Crash"},
+    };
+    UiHandler& level = t.Play(6);
+    std::vector<std::string> expected;
+    for (const auto& [hook, event] : hooks) {
+        // Called by name, as a scene's button or the level script would.
+        level.Owner().SendMessage(hook);
+        expected.push_back(event + " 7");
+    }
+    level.Owner().SendMessage("rw_LevelClick");
+    expected.push_back("rw_levelClick 7");
+    EXPECT_EQ(t.Events(), expected);
+}
+
+}  // namespace
