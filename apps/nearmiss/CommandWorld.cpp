@@ -3,6 +3,7 @@
 #include "engine/resources/Resources.h"
 #include "game/GameComponents.h"
 #include "game/state/BuildSettings.h"
+#include "sim/SimComponents.h"
 
 #include <cstdlib>
 
@@ -31,6 +32,7 @@ CommandWorld::CommandWorld() {
         game::BuildSettings::Load(ContentDir() / "settings.json", *world.Log("state")));
     host = platform::HostPlatform::Install(world, FreshInstall(*settings));
     game::RegisterGameComponents(world.Registry());
+    sim::RegisterSimComponents(world.Registry());
     engine::Resources::Of(world).SetFolder(ContentDir() / "resources");
     world.Services().Provide(std::move(settings));
 }

@@ -1,4 +1,4 @@
-#include "LevelWorld.h"
+#include "support/LevelWorld.h"
 
 #include "game/level/Blur.h"
 #include "game/state/RemoteConfig.h"

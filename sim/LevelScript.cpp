@@ -1,0 +1,92 @@
+#include "sim/LevelScript.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/Quote.h"
+#include "game/level/UiHandler.h"
+#include "game/state/Stores.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace sim {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kOutcomes = {"finish", "fail", "raceWin", "raceLoss"};
+
+game::UiHandler* Level() { return game::UiHandler::Instance(); }
+
+bool Playing() {
+    game::UiHandler* level = Level();
+    return level && level->isGameStarted && !level->isGameEnded;
+}
+
+}  // namespace
+
+void LevelScript::Describe(engine::ComponentTypeBuilder<LevelScript>& type) {
+    type.Field("outcome", &LevelScript::outcome)
+        .Field("duration", &LevelScript::duration)
+        .Field("money", &LevelScript::money)
+        .Field("pickups", &LevelScript::pickups)
+        .Field("hooks", &LevelScript::hooks);
+}
+
+void LevelScript::Start() {
+    if (std::find(kOutcomes.begin(), kOutcomes.end(), outcome) == kOutcomes.end()) {
+        World().Log("sim")->error("level script: unknown outcome {}; the level finishes",
+                                  engine::Quote(outcome));
+        outcome = "finish";
+    }
+    StartCoroutine(Drive());
+}
+
+engine::Routine LevelScript::Drive() {
+    co_await engine::WaitUntil([] {
+        game::UiHandler* level = Level();
+        return level && level->isGameStarted;
+    });
+    const int parts = std::max(pickups, 0);
+    // One stretch before each pick-up and one after the last.
+    const float stretch = std::max(duration, 0.0f) / static_cast<float>(parts + 1);
+    for (int i = 0; i < parts; ++i) {
+        co_await engine::WaitForSeconds(stretch);
+        if (!Playing()) co_return;
+        // The last pick-up takes what the equal parts leave over.
+        PickUp(i + 1 < parts ? money / parts : money - (money / parts) * (parts - 1));
+        if (i == parts / 2) {
+            for (const std::string& hook : hooks) Level()->Owner().SendMessage(hook);
+        }
+    }
+    if (parts == 0) {
+        for (const std::string& hook : hooks) Level()->Owner().SendMessage(hook);
+    }
+    co_await engine::WaitForSeconds(stretch);
+    if (Playing()) End();
+}
+
+void LevelScript::PickUp(int amount) {
+    game::Stores stores = game::Stores::Of(World());
+    game::AddMoney(stores, static_cast<float>(amount));
+    Level()->score += amount;
+    Level()->Owner().SendMessage("CollectibleHaptic");
+}
+
+void LevelScript::End() {
+    game::UiHandler& level = *Level();
+    if (outcome == "finish") {
+        level.LevelFinish();
+    } else if (outcome == "raceWin") {
+        level.Owner().SendMessage("CrashPositiveHaptic");
+        level.RaceFinish();
+    } else {
+        level.Owner().SendMessage("CrashNegativeHaptic");
+        if (outcome == "fail")
+            level.GameOver();
+        else
+            level.PopRaceFail();
+    }
+}
+
+}  // namespace sim
