@@ -125,8 +125,10 @@ void UiHandler::Awake() {
     }
     registration.instance = this;
     log_ = World().Log("level");
-    interstitialStartLevel =
-        remote::kFirstInterstitialLevel.Read(VelmoraSDK::RemoteConfig::GetInstance());
+    const auto& config = VelmoraSDK::RemoteConfig::GetInstance();
+    interstitialStartLevel = remote::kFirstInterstitialLevel.Read(config);
+    iosReviewLevel = remote::kIosReviewLevel.Read(config);
+    skinPackReorder = remote::kSkinPackReorder.Read(config);
     if (const auto* settings = World().Services().Find<BuildSettings>()) {
         lvl10 = settings->lvl10;
         lvl20 = settings->lvl20;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,9 @@ public:
     bool isGameStarted = false;
     bool isGameEnded = false;
     int interstitialStartLevel = 2;
+    // Read when created and kept; nothing here acts on them.
+    int iosReviewLevel = 0;
+    std::optional<std::string> skinPackReorder;
     int calculation = 0;
     // The money earned in this level, written by the level script.
     int score = 0;

@@ -144,6 +144,21 @@ TEST_F(UiHandlerTest, AFinishAdvancesAndPopsTheBlurredWinScreenHalfASecondLater)
     EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), 8);
 }
 
+TEST_F(UiHandlerTest, TheControllerKeepsTheRemoteSettingsItReadsWhenCreated) {
+    SetRemote({{"firstInterstitialLevel", "4"},
+               {"iosReviewLevel", "7"},
+               {"skinPackReorderv1.7", "0*2*1"},
+               {"ablevelv1.7bc", "1"},
+               {"raceRewards", "M5*L1"}});
+    UiHandler& level = t.Play(0);
+    EXPECT_EQ(level.interstitialStartLevel, 4);
+    EXPECT_EQ(level.iosReviewLevel, 7);
+    EXPECT_EQ(level.skinPackReorder, "0*2*1");
+    EXPECT_EQ(level.ablevelno, 1);
+    EXPECT_EQ(level.rewardString, "M5*L1");
+    SetRemote({});
+}
+
 TEST_F(UiHandlerTest, TheInterstitialGateGoesByTheFirstInterstitialLevel) {
     struct Case {
         std::string firstInterstitialLevel;  // "" for none
