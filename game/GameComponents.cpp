@@ -3,6 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "game/level/UiHandler.h"
 #include "game/services/VelmoraCore.h"
+#include "game/shop/LevelStartManager.h"
 #include "game/state/SplashManager.h"
 
 namespace game {
@@ -11,6 +12,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<SplashManager>("SplashManager");
     registry.Register<VelmoraSDK::VelmoraCore>("VelmoraCore");
     registry.Register<UiHandler>("UiHandler");
+    registry.Register<LevelStartManager>("LevelStartManager");
 }
 
 }  // namespace game
