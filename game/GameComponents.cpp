@@ -3,6 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "game/level/UiHandler.h"
 #include "game/services/VelmoraCore.h"
+#include "game/shop/FinishCanvasScript.h"
 #include "game/shop/LevelStartManager.h"
 #include "game/state/SplashManager.h"
 
@@ -13,6 +14,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<VelmoraSDK::VelmoraCore>("VelmoraCore");
     registry.Register<UiHandler>("UiHandler");
     registry.Register<LevelStartManager>("LevelStartManager");
+    registry.Register<FinishCanvasScript>("FinishCanvasScript");
 }
 
 }  // namespace game
