@@ -5,6 +5,8 @@
 #include "game/level/Blur.h"
 #include "game/level/UiHandler.h"
 #include "game/services/VelmoraCore.h"
+#include "game/shop/FinishCanvasScript.h"
+#include "game/shop/LevelStartManager.h"
 #include "game/state/SplashManager.h"
 
 namespace game {
@@ -16,6 +18,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<androidbox>("androidbox");
     registry.Register<iosbox>("iosbox");
     registry.Register<Blur>("Blur");
+    registry.Register<LevelStartManager>("LevelStartManager");
+    registry.Register<FinishCanvasScript>("FinishCanvasScript");
 }
 
 }  // namespace game
