@@ -1,6 +1,7 @@
 #include "game/GameComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "game/feedback/HapticHandler.h"
 #include "game/level/BannerMarkers.h"
 #include "game/level/Blur.h"
 #include "game/level/UiHandler.h"
@@ -20,6 +21,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<Blur>("Blur");
     registry.Register<LevelStartManager>("LevelStartManager");
     registry.Register<FinishCanvasScript>("FinishCanvasScript");
+    registry.Register<HapticHandler>("HapticHandler");
 }
 
 }  // namespace game

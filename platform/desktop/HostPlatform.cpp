@@ -44,6 +44,8 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     host.analyticsNative =
         std::make_shared<DesktopAnalyticsNative>(world, host.http, host.device, host.dialogs);
     host.secrets = std::make_shared<FileSecretStore>(host.dataFolder, log);
+    host.haptics = std::make_shared<SimulatedHaptics>(log);
+    host.attribution = std::make_shared<SimulatedAttribution>(log, options.attributionDeviceId);
 
     auto& services = world.Services();
     services.Provide<Device>(host.device);
@@ -56,6 +58,8 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     services.Provide<NativeDialogs>(host.dialogs);
     services.Provide<AnalyticsNative>(host.analyticsNative);
     services.Provide<SecretStore>(host.secrets);
+    services.Provide<Haptics>(host.haptics);
+    services.Provide<Attribution>(host.attribution);
     return host;
 }
 

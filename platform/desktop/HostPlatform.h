@@ -7,12 +7,15 @@
 #include "platform/desktop/CurlHttpClient.h"
 #include "platform/desktop/DesktopAnalyticsNative.h"
 #include "platform/desktop/FileSecretStore.h"
+#include "platform/simulated/SimulatedAttribution.h"
 #include "platform/simulated/SimulatedDevice.h"
+#include "platform/simulated/SimulatedHaptics.h"
 #include "platform/simulated/SimulatedNativeDialogs.h"
 #include "platform/simulated/SimulatedPushNotifications.h"
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace engine {
 class Engine;
@@ -30,6 +33,8 @@ struct HostOptions {
     // Connect 3 s, a whole transfer 10 s, 4 transfers at once, 2 s at quit
     // for what is still in flight.
     CurlHttpClientOptions http;
+    // The id the attribution service knows this device by; "" as before it has one.
+    std::string attributionDeviceId;
 };
 
 // The device services a host hands to one world, each also provided as a
@@ -50,6 +55,8 @@ struct HostPlatform {
     std::shared_ptr<SimulatedNativeDialogs> dialogs;
     std::shared_ptr<DesktopAnalyticsNative> analyticsNative;
     std::shared_ptr<FileSecretStore> secrets;  // has no secrets without a data folder
+    std::shared_ptr<SimulatedHaptics> haptics;
+    std::shared_ptr<SimulatedAttribution> attribution;
 
     static HostPlatform Install(engine::Engine& world, const HostOptions& options);
 };

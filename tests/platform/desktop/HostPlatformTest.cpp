@@ -42,6 +42,8 @@ TEST_F(HostPlatformTest, EveryPortIsProvidedToTheWorld) {
     EXPECT_EQ(&services.Get<platform::NativeDialogs>(), host.dialogs.get());
     EXPECT_EQ(&services.Get<platform::AnalyticsNative>(), host.analyticsNative.get());
     EXPECT_EQ(&services.Get<platform::SecretStore>(), host.secrets.get());
+    EXPECT_EQ(&services.Get<platform::Haptics>(), host.haptics.get());
+    EXPECT_EQ(&services.Get<platform::Attribution>(), host.attribution.get());
     EXPECT_TRUE(host.saved->IsDeclared("Money"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "data"));
 }
@@ -58,6 +60,13 @@ TEST_F(HostPlatformTest, TheAnalyticsNativePartAnswersFromTheHostsDevice) {
     controller->ShowForceUpdate("Update", "Please update");
     ASSERT_EQ(host.dialogs->Shown().size(), 1u);
     EXPECT_EQ(host.dialogs->Shown()[0].kind, platform::DialogKind::UpdatePrompt);
+}
+
+TEST_F(HostPlatformTest, TheAttributionDeviceIdComesFromTheOptions) {
+    HostOptions options = Options();
+    options.attributionDeviceId = "adid-7";
+    HostPlatform::Install(world, options);
+    EXPECT_EQ(world.Services().Get<platform::Attribution>().DeviceId(), "adid-7");
 }
 
 TEST_F(HostPlatformTest, SecretsLiveInTheDataFolder) {
