@@ -59,10 +59,12 @@ int RunRoute(const RouteOptions& options, std::ostream& out, std::ostream& err) 
     if (!options.json)
         out << std::setw(6) << "index" << std::setw(8) << "number" << std::setw(13) << "build_index"
             << "\n";
-    print(0, routing.RouteToStoredLevel(prefs));
+    auto log = command.world.Log("game");
+    print(0, routing.RouteToStoredLevel(prefs, scenes.SceneCount(), log.get()));
     for (int i = 0; i < options.levels; ++i) {
         routing.Advance(prefs, prefs.GetInt(game::keys::kCLevel));
-        print(prefs.GetInt(game::keys::kCLevel), routing.SceneOfCurrentLevel(prefs));
+        print(prefs.GetInt(game::keys::kCLevel),
+              routing.SceneOfCurrentLevel(prefs, scenes.SceneCount(), *log));
     }
     return 0;
 }

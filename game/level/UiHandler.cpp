@@ -291,7 +291,8 @@ void UiHandler::ShowInterstitialButtonRestart() {
 }
 
 void UiHandler::NextLevel() {
-    World().Scenes().LoadScene(Routing().SceneOfCurrentLevel(Stores::Of(World()).prefs));
+    World().Scenes().LoadScene(Routing().SceneOfCurrentLevel(Stores::Of(World()).prefs,
+                                                             World().Scenes().SceneCount(), *log_));
 }
 
 void UiHandler::RestartLevelButton() { NextLevel(); }

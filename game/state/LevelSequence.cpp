@@ -2,6 +2,8 @@
 
 #include "game/state/ProgressKeys.h"
 
+#include <spdlog/logger.h>
+
 namespace game {
 
 int LevelRouting::OpeningBound() const { return ablevelno == 1 ? levelCountB : levelCount; }
@@ -9,6 +11,9 @@ int LevelRouting::OpeningBound() const { return ablevelno == 1 ? levelCountB : l
 const LevelTable& LevelRouting::Table() const { return ablevelno != 0 ? levelNosB : levelNos; }
 
 namespace {
+// Build indices below it are the start-up and the boot scene.
+constexpr int kFirstLevelScene = 2;
+
 // Level indices only grow from 0, but a stored value is outside input.
 int TableEntry(const LevelTable& table, int levelIndex) {
     int i = levelIndex % 100;
@@ -16,9 +21,9 @@ int TableEntry(const LevelTable& table, int levelIndex) {
 }
 }  // namespace
 
-int LevelRouting::SceneOfCurrentLevel(const platform::PreferenceStore& prefs) const {
-    int c = prefs.GetInt(keys::kCLevel);
-    return InOpeningRun(c) ? c + 2 : prefs.GetInt(keys::kRLevel);
+int LevelRouting::SceneOfCurrentLevel(platform::PreferenceStore& prefs, int sceneCount,
+                                      spdlog::logger& log) const {
+    return RouteToStoredLevel(prefs, sceneCount, &log);
 }
 
 void LevelRouting::Advance(platform::PreferenceStore& prefs, int c) const {
@@ -27,11 +32,18 @@ void LevelRouting::Advance(platform::PreferenceStore& prefs, int c) const {
     prefs.SetInt(keys::kCLevel, n);
 }
 
-int LevelRouting::RouteToStoredLevel(platform::PreferenceStore& prefs) const {
+int LevelRouting::RouteToStoredLevel(platform::PreferenceStore& prefs, int sceneCount,
+                                     spdlog::logger* log) const {
     int c = prefs.GetInt(keys::kCLevel);
-    if (InOpeningRun(c)) return c + 2;
-    if (prefs.GetInt(keys::kRLevel) <= 1) prefs.SetInt(keys::kRLevel, TableEntry(Table(), c));
-    return prefs.GetInt(keys::kRLevel);
+    if (InOpeningRun(c)) return c + kFirstLevelScene;
+    const int stored = prefs.GetInt(keys::kRLevel);
+    if (stored >= kFirstLevelScene && stored < sceneCount) return stored;
+    const int repaired = TableEntry(Table(), c);
+    if (log)
+        log->warn("rLevel {} is no level scene of the build; level index {} plays {}", stored, c,
+                  repaired);
+    prefs.SetInt(keys::kRLevel, repaired);
+    return repaired;
 }
 
 }  // namespace game

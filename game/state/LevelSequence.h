@@ -2,7 +2,10 @@
 
 #include "platform/PreferenceStore.h"
 
+#include <spdlog/fwd.h>
+
 #include <array>
+#include <limits>
 
 namespace game {
 
@@ -41,13 +44,19 @@ struct LevelRouting {
     bool InOpeningRun(int levelIndex) const { return levelIndex < OpeningBound() - 2; }
 
     // The scene of the stored level: in the opening run by index, else the
-    // stored "rLevel" as it is.
-    int SceneOfCurrentLevel(const platform::PreferenceStore& prefs) const;
+    // stored "rLevel", repaired as at boot when it is no level scene of a
+    // build of `sceneCount` scenes, so a bad stored value cannot fail the load.
+    int SceneOfCurrentLevel(platform::PreferenceStore& prefs, int sceneCount,
+                            spdlog::logger& log) const;
     // Moves on from level index c: "rLevel" first when past the opening run, then "cLevel".
     void Advance(platform::PreferenceStore& prefs, int c) const;
-    // The scene to load at boot (and on leaving the shop); repairs an "rLevel"
-    // of 1 or less past the opening run.
-    int RouteToStoredLevel(platform::PreferenceStore& prefs) const;
+    // The scene to load at boot (and on leaving the shop): in the opening run
+    // by index, else "rLevel", first replaced by the table's entry for the
+    // level when it is 1 or less or at or past `sceneCount`; the repair is
+    // logged when there is a log.
+    int RouteToStoredLevel(platform::PreferenceStore& prefs,
+                           int sceneCount = std::numeric_limits<int>::max(),
+                           spdlog::logger* log = nullptr) const;
 };
 
 }  // namespace game

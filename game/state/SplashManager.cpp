@@ -27,8 +27,10 @@ void SplashManager::Start() {
 }
 
 void SplashManager::SplashHandle() {
-    World().Scenes().LoadScene(
-        Routing().RouteToStoredLevel(World().Services().Get<platform::PreferenceStore>()));
+    auto& scenes = World().Scenes();
+    scenes.LoadScene(
+        Routing().RouteToStoredLevel(World().Services().Get<platform::PreferenceStore>(),
+                                     scenes.SceneCount(), World().Log("game").get()));
 }
 
 }  // namespace game

@@ -159,6 +159,21 @@ TEST_F(UiHandlerTest, TheControllerKeepsTheRemoteSettingsItReadsWhenCreated) {
     SetRemote({});
 }
 
+TEST_F(UiHandlerTest, PastTheOpeningRunTheStoredSceneLoadsAndOneOutsideTheBuildIsRepaired) {
+    UiHandler& level = t.Play(3);
+    t.prefs->SetInt(keys::kCLevel, 70);
+    t.prefs->SetInt(keys::kRLevel, 33);
+    level.NextLevel();
+    t.world.Step(0.01f);
+    EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), 33);
+    t.prefs->SetInt(keys::kRLevel, 999);
+    UiHandler::Instance()->RestartLevelButton();
+    t.world.Step(0.01f);
+    EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), game::kLevelNos[70]);
+    EXPECT_EQ(t.Pref(keys::kRLevel), game::kLevelNos[70]);
+    EXPECT_TRUE(t.log->Contains("rLevel 999 is no level scene of the build"));
+}
+
 TEST_F(UiHandlerTest, TheInterstitialGateGoesByTheFirstInterstitialLevel) {
     struct Case {
         std::string firstInterstitialLevel;  // "" for none

@@ -1,6 +1,7 @@
 #include "game/state/LevelSequence.h"
 #include "game/state/ProgressKeys.h"
 #include "platform/simulated/MemoryPreferenceStore.h"
+#include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@ using platform::MemoryPreferenceStore;
 LevelRouting Routing(int ablevelno, int levelCountB = 3) {
     return {game::kLevelCount, levelCountB, ablevelno, game::kLevelNos, game::kLevelNosB};
 }
+
+// The game's build: start-up, boot, and level scenes up to build index 56.
+constexpr int kSceneCount = 57;
 
 TEST(LevelRoutingTest, SwitchChoosesOpeningBoundAndTable) {
     EXPECT_EQ(Routing(0).OpeningBound(), 52);
@@ -38,13 +42,15 @@ TEST(LevelRoutingTest, WholeRunOrder) {
         {1, 1, 3},   {1, 2, 4},    {1, 3, 5},    {1, 99, 23},  {1, 100, 44},
         {2, 49, 51}, {2, 50, 18},  {2, 58, 45},  {2, 100, 44}, {2, 101, 3},
     };
+    testing_support::TestWorld t;
+    auto log = t.world.Log("game");
     for (int ab : {0, 1, 2}) {
         MemoryPreferenceStore prefs;
         LevelRouting routing = Routing(ab);
         std::vector<int> scenes{routing.RouteToStoredLevel(prefs)};
         for (int level = 0; level < 160; ++level) {
             routing.Advance(prefs, prefs.GetInt("cLevel"));
-            scenes.push_back(routing.SceneOfCurrentLevel(prefs));
+            scenes.push_back(routing.SceneOfCurrentLevel(prefs, kSceneCount, *log));
         }
         for (const Case& c : cases) {
             if (c.ablevelno != ab) continue;
@@ -52,6 +58,7 @@ TEST(LevelRoutingTest, WholeRunOrder) {
                 << "switch " << ab << " level " << c.levelIndex;
         }
     }
+    EXPECT_TRUE(t.log->Lines().empty());
 }
 
 TEST(LevelRoutingTest, AdvanceWritesTheTableEntryBeforeTheLevel) {
@@ -90,12 +97,33 @@ TEST(LevelRoutingTest, BootRepairsALostChoiceAndKeepsAStoredOne) {
     }
 }
 
-TEST(LevelRoutingTest, CurrentSceneAfterAFailureIsTheStoredChoice) {
-    MemoryPreferenceStore prefs({{"cLevel", 70}, {"rLevel", 15}}, {});
-    EXPECT_EQ(Routing(0).SceneOfCurrentLevel(prefs), 15);
-    MemoryPreferenceStore lost({{"cLevel", 70}}, {});
-    EXPECT_EQ(Routing(0).SceneOfCurrentLevel(lost),
-              0);  // the start-up scene, which repairs it on the way
+// A stored choice that names no level scene would fail the load; it is
+// repaired from the table the way the boot router repairs a lost one.
+TEST(LevelRoutingTest, CurrentSceneRepairsAChoiceOutsideTheLevelScenes) {
+    struct Case {
+        int rLevel, loads;
+        bool repaired;
+    };
+    const Case cases[] = {
+        {15, 15, false},                                  // a failure replays the stored scene
+        {2, 2, false},                                    // the first level scene
+        {56, 56, false},                                  // the last one
+        {0, 15, true},                                    // the start-up scene
+        {1, 15, true},                                    // the boot scene
+        {-3, 15, true},         {kSceneCount, 15, true},  // one past the build list
+        {2000000000, 15, true},
+    };
+    for (const Case& c : cases) {
+        testing_support::TestWorld t;
+        MemoryPreferenceStore prefs({{"cLevel", 70}, {"rLevel", c.rLevel}}, {});
+        EXPECT_EQ(Routing(0).SceneOfCurrentLevel(prefs, kSceneCount, *t.world.Log("game")), c.loads)
+            << c.rLevel;
+        EXPECT_EQ(prefs.GetInt("rLevel"), c.loads) << c.rLevel;
+        EXPECT_EQ(t.log->Contains("rLevel " + std::to_string(c.rLevel) +
+                                  " is no level scene of the build; level index 70 plays 15"),
+                  c.repaired)
+            << c.rLevel;
+    }
 }
 
 TEST(LevelRoutingTest, ACorruptNegativeLevelStaysInsideTheTable) {

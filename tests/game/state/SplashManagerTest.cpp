@@ -46,7 +46,9 @@ TEST(SplashManagerTest, RoutesByTheSwitchItReadWhenCreated) {
     };
     for (const Case& c :
          {Case{"0", 150, 0, 18}, Case{"0", 150, 33, 33}, Case{"1", 5, 0, 8}, Case{"1", 0, 0, 2},
-          Case{"2", 60, 0, 29}, Case{"2", 3, 0, 5}, Case{"x", 51, 0, 45}}) {
+          Case{"2", 60, 0, 29}, Case{"2", 3, 0, 5}, Case{"x", 51, 0, 45},
+          // a choice past the build list is repaired like a lost one
+          Case{"0", 150, 57, 18}, Case{"0", 150, 999, 18}}) {
         BootedWorld t(c.ab, c.cLevel, c.rLevel);
         t.Run(0.6, 0.1f);
         EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), c.loads)
