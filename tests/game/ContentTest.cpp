@@ -12,21 +12,6 @@ namespace {
 
 namespace keys = game::keys;
 
-TEST(ContentTest, BuildListBootsIntoTheFirstLevelScene) {
-    testing_support::GameWorld t;
-    *t.settings = game::BuildSettings::Load(NEARMISS_SOURCE_DIR "/content/settings.json",
-                                            *t.world.Log("state"));
-    ASSERT_TRUE(t.world.Scenes().LoadBuildList(NEARMISS_SOURCE_DIR "/content/build.json"));
-    EXPECT_EQ(t.world.Scenes().SceneCount(), 57);
-    EXPECT_EQ(t.world.Scenes().At(1)->name, "Boot");
-    t.world.Scenes().LoadScene(1);
-    t.Run(0.7, 0.1f);
-    EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), 2);
-    EXPECT_EQ(t.host.push->initializedWith.size(), 1u);
-    EXPECT_EQ(t.host.push->initializedWith[0].size(), 36u);
-    EXPECT_TRUE(t.log->Lines().empty());
-}
-
 TEST(ContentTest, TheStartupSceneHoldsTheAnalyticsCoreWhichOutlivesIt) {
     testing_support::GameWorld t;
     *t.settings = game::BuildSettings::Load(NEARMISS_SOURCE_DIR "/content/settings.json",

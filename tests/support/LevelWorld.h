@@ -7,7 +7,6 @@
 #include "game/services/VelmoraCore.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/RemoteConfig.h"
-#include "platform/Attribution.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,15 +15,6 @@
 #include <vector>
 
 namespace testing_support {
-
-// Attribution events by token, in order.
-struct RecordingAttribution : platform::Attribution {
-    std::vector<std::string> events;
-    void TrackEvent(std::string_view token) override { events.emplace_back(token); }
-    void TrackRevenueEvent(std::string_view, double, std::string_view, std::string_view) override {}
-    void TrackAdRevenue(const platform::AdRevenueRecord&) override {}
-    std::string DeviceId() override { return {}; }
-};
 
 // An ad manager that notes what it was asked.
 struct RecordingAds : game::AdRequests {
@@ -48,7 +38,6 @@ struct LevelWorld : GameWorld {
         world.Scenes().AddScene(std::move(startup));
         for (int index = 1; index < kScenes; ++index)
             world.Scenes().AddScene({"Level " + std::to_string(index), {}, Level()});
-        world.Services().Provide<platform::Attribution>(attribution);
         settings->lvl10 = "tok010";
         settings->lvl20 = "tok020";
     }
@@ -116,7 +105,6 @@ struct LevelWorld : GameWorld {
     }
     int Pref(std::string_view key) const { return prefs->GetInt(key); }
 
-    std::shared_ptr<RecordingAttribution> attribution = std::make_shared<RecordingAttribution>();
     RecordingAds ads;
 };
 

@@ -230,7 +230,7 @@ TEST_F(UiHandlerTest, EveryWayOutOfAMilestoneLevelSendsItsTokenOnce) {
         UiHandler& level = t.Play(c.levelIndex);
         c.leave(level);
         c.leave(level);
-        EXPECT_EQ(t.attribution->events, c.sent);
+        EXPECT_EQ(t.host.attribution->Events(), c.sent);
     }
 }
 
@@ -441,7 +441,9 @@ TEST(CountUpTest, ALargeScoreShowsANewValueEveryStepUpToTheScore) {
     ExpectAtOrJustAfter(shown.front().after, 0.72, 3);
     for (std::size_t i = 1; i < shown.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(shown[i].text, "+" + std::to_string(10 + 5 * static_cast<int>(i)));
+        std::string expected = "+";
+        expected += std::to_string(10 + 5 * static_cast<int>(i));
+        EXPECT_EQ(shown[i].text, expected);
         ExpectAtOrJustAfter(shown[i].after - shown[i - 1].after, 0.02, 1);
     }
 }
