@@ -3,7 +3,6 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/EventSystem.h"
 #include "game/ads/AdRequests.h"
 #include "game/level/BannerMarkers.h"
 #include "game/level/Blur.h"
@@ -191,9 +190,12 @@ void UiHandler::StartGameButton() {
 
 bool UiHandler::IsPointerOverUIElement() {
     engine::Engine& world = engine::Engine::Current();
-    const int uiLayer = world.Layers().NameToLayer("UI");
-    const auto hits = world.Events().RaycastAll(world.Input().MousePosition());
-    return std::any_of(hits.begin(), hits.end(),
+    return IsPointerOverUIElement(world.Events().RaycastAll(world.Input().MousePosition()));
+}
+
+bool UiHandler::IsPointerOverUIElement(const std::vector<engine::RaycastResult>& results) {
+    const int uiLayer = engine::Engine::Current().Layers().NameToLayer("UI");
+    return std::any_of(results.begin(), results.end(),
                        [&](const engine::RaycastResult& hit) { return hit.layer == uiLayer; });
 }
 

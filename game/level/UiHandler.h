@@ -4,6 +4,7 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/SceneObject.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "game/services/Params.h"
 #include "game/state/LevelSequence.h"
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace game {
 
@@ -90,6 +92,8 @@ public:
     // Whether the primary pointer is over an object on the "UI" layer, by the
     // current event system's raycast.
     static bool IsPointerOverUIElement();
+    // Whether one of these hits lies on the "UI" layer.
+    static bool IsPointerOverUIElement(const std::vector<engine::RaycastResult>& results);
 
     // Hooks the screens, the level script and the ad manager call; each sends
     // its event with the level number.
