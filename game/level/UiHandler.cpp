@@ -6,6 +6,7 @@
 #include "game/ads/AdRequests.h"
 #include "game/level/BannerMarkers.h"
 #include "game/level/Blur.h"
+#include "game/level/LevelEvents.h"
 #include "game/services/Velmora.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/ProgressKeys.h"
@@ -206,6 +207,7 @@ void UiHandler::GameOver() {
     VelmoraSDK::Velmora::LevelFailed(LevelNumber());
     auto& prefs = Stores::Of(World()).prefs;
     prefs.SetInt(keys::kAttempt, prefs.GetInt(keys::kAttempt) + 1);
+    Announce(LevelOutcome::Failed, prefs.GetInt(keys::kCLevel));
     Invoke("PopLoseCanvas", 1.0f);
 }
 
@@ -226,8 +228,15 @@ void UiHandler::LeaveLevel(int c) {
 void UiHandler::LevelFinish() {
     if (isGameEnded) return;
     isGameEnded = true;
-    LeaveLevel(CompleteLevel());
+    const int c = CompleteLevel();
+    LeaveLevel(c);
+    Announce(LevelOutcome::Completed, c);
     Invoke("PopWinCanvas", 0.5f);
+}
+
+void UiHandler::Announce(LevelOutcome outcome, int c, std::string granted) {
+    LevelEvents::Of(World()).ended.Emit(
+        {c, World().Scenes().ActiveBuildIndex(), outcome, score, std::move(granted)});
 }
 
 void UiHandler::SendMilestone(int c) {
@@ -306,10 +315,15 @@ void UiHandler::RaceFinish() {
     const int c = CompleteLevel();
     Stores stores = Stores::Of(World());
     const RungLookup rung = LookupRung(rewardString, rewardNo, c);
-    if (auto grant = GrantOf(rung, stores.culture, *log_)) ApplyGrant(*grant, stores);
+    std::string granted;
+    if (auto grant = GrantOf(rung, stores.culture, *log_)) {
+        ApplyGrant(*grant, stores);
+        granted = rung.entry.value_or(std::string());
+    }
     LeaveLevel(c);
     AddToFloatText(stores.saved, keys::kRaceWinCount, 1.0f);
     stores.saved.Set(keys::kRaceRestartCount, 0.0f);
+    Announce(LevelOutcome::RaceWon, c, std::move(granted));
     Invoke("PopRaceWin", 3.2f);
 }
 
@@ -323,6 +337,7 @@ void UiHandler::PopRaceFail() {
     if (isGameEnded) return;
     isGameEnded = true;
     raceLost_ = true;
+    Announce(LevelOutcome::RaceLost, Stores::Of(World()).prefs.GetInt(keys::kCLevel));
     SetActive(raceFailUI, true);
 }
 
@@ -337,8 +352,10 @@ void UiHandler::RaceFailRetry() {
 void UiHandler::RaceFailSkip() {
     // Only a race loss is skipped, and only once.
     if (!raceLost_ || advanced_) return;
-    LeaveLevel(CompleteLevel());
+    const int c = CompleteLevel();
+    LeaveLevel(c);
     Stores::Of(World()).saved.Set(keys::kRaceRestartCount, 0.0f);
+    Announce(LevelOutcome::RaceSkipped, c);
     NextLevel();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/SceneObject.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
+#include "game/level/LevelEvents.h"
 #include "game/services/Params.h"
 #include "game/state/LevelSequence.h"
 
@@ -143,6 +144,7 @@ private:
     // The milestone of level index c, then the advance from it.
     void LeaveLevel(int c);
     void SendMilestone(int c);
+    void Announce(LevelOutcome outcome, int c, std::string granted = {});
     void ShowBannerLayout(bool noAds);
     void SendHook(std::string_view event);
 

@@ -314,6 +314,41 @@ TEST_F(UiHandlerTest, RaceOutcomesCountWinsAndRestartsAndPickTheScreen) {
     }
 }
 
+TEST_F(UiHandlerTest, EveryEndingIsAnnouncedWithTheLevelItEndedAndWhatItPaid) {
+    struct Case {
+        const char* name;
+        std::function<void(UiHandler&)> end;
+        std::vector<std::string> announced;  // "outcome index build score granted"
+    };
+    const Case cases[] = {
+        {"finish", [](UiHandler& l) { l.LevelFinish(); }, {"completed 9 11 7 "}},
+        {"failure", [](UiHandler& l) { l.GameOver(); }, {"failed 9 11 7 "}},
+        {"race won", [](UiHandler& l) { l.RaceFinish(); }, {"race_won 9 11 7 L3"}},
+        {"race lost and skipped",
+         [](UiHandler& l) {
+             l.PopRaceFail();
+             l.RaceFailSkip();
+         },
+         {"race_lost 9 11 7 ", "race_skipped 9 11 7 "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelWorld t;
+        std::vector<std::string> announced;
+        auto connection =
+            game::LevelEvents::Of(t.world).ended.ConnectScoped([&](const game::LevelEnding& e) {
+                announced.push_back(std::string(game::LevelOutcomeName(e.outcome)) + " " +
+                                    std::to_string(e.levelIndex) + " " +
+                                    std::to_string(e.buildIndex) + " " + std::to_string(e.score) +
+                                    " " + e.granted);
+            });
+        UiHandler& level = t.Play(9);
+        level.score = 7;
+        c.end(level);
+        EXPECT_EQ(announced, c.announced);
+    }
+}
+
 TEST_F(UiHandlerTest, ARaceWinPaysTheScheduledRungAfterReportingTheMoneyBeforeIt) {
     struct Case {
         int winCount;
