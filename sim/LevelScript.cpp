@@ -27,6 +27,7 @@ bool Playing() {
 
 void LevelScript::Describe(engine::ComponentTypeBuilder<LevelScript>& type) {
     type.Field("outcome", &LevelScript::outcome)
+        .Field("race", &LevelScript::race)
         .Field("duration", &LevelScript::duration)
         .Field("money", &LevelScript::money)
         .Field("pickups", &LevelScript::pickups)

@@ -19,6 +19,9 @@ public:
     static void Describe(engine::ComponentTypeBuilder<LevelScript>& type);
 
     std::string outcome = "finish";
+    // A race level: its graphs end it with a race outcome. A player who picks
+    // the outcome (the autopilot) reads it.
+    bool race = false;
     float duration = 3.0f;
     int money = 25;
     int pickups = 5;
