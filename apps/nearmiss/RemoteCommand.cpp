@@ -1,5 +1,6 @@
 #include "apps/nearmiss/RemoteCommand.h"
 
+#include "apps/nearmiss/DocumentFile.h"
 #include "apps/nearmiss/RemoteReport.h"
 #include "apps/nearmiss/TextTable.h"
 #include "engine/Quote.h"
@@ -18,43 +19,6 @@ using engine::Quote;
 
 // How much a cell of the table quotes of a setting's text.
 constexpr std::size_t kShownCharacters = 20;
-
-std::string SourceName(const std::string& file) {
-    return file == "-" ? "standard input" : Quote(file);
-}
-
-// At most kMaxDocumentBytes, so that a huge file or an endless one (/dev/zero)
-// is refused rather than read.
-std::optional<std::string> ReadAll(const std::string& file, std::istream& in, std::string& error) {
-    std::ifstream stream;
-    std::istream* source = &in;
-    if (file != "-") {
-        std::error_code ignored;
-        if (std::filesystem::is_directory(file, ignored)) {
-            error = "cannot read " + Quote(file) + ": it is a directory";
-            return std::nullopt;
-        }
-        stream.open(file, std::ios::binary);
-        if (!stream) {
-            error = "cannot read " + Quote(file) + ": " + std::strerror(errno);
-            return std::nullopt;
-        }
-        source = &stream;
-    }
-    std::string text(kMaxDocumentBytes + 1, '\0');
-    source->read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(source->gcount()));
-    if (source->bad()) {
-        error = "cannot read " + SourceName(file);
-        return std::nullopt;
-    }
-    if (text.size() > kMaxDocumentBytes) {
-        error = SourceName(file) + " holds more than " + std::to_string(kMaxDocumentBytes) +
-                " bytes, far more than any settings document; it is not read";
-        return std::nullopt;
-    }
-    return text;
-}
 
 std::string Shown(const nlohmann::json& value) {
     if (value.is_null()) return "-";
@@ -85,7 +49,7 @@ void PrintTable(const RemoteReport& report, std::ostream& out) {
 int RunRemote(const RemoteOptions& options, std::istream& in, std::ostream& out,
               std::ostream& err) {
     std::string error;
-    auto text = ReadAll(options.file, in, error);
+    auto text = ReadDocumentFile(options.file, in, error);
     if (!text) {
         err << "nearmiss: " << error << "\n";
         return 2;

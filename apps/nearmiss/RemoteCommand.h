@@ -9,16 +9,13 @@
 
 namespace cli {
 
-// The largest document `remote` reads (1 MiB); the game's are a few kilobytes.
-inline constexpr std::size_t kMaxDocumentBytes = 1 << 20;
-
 struct RemoteOptions {
     std::string file;  // "-" reads standard input
     bool json = false;
 };
 
 // Status 0 without warnings, 1 with warnings, 2 when the file cannot be read,
-// is larger than kMaxDocumentBytes or holds no settings document.
+// is larger than kMaxDocumentBytes (DocumentFile.h) or holds no settings document.
 int RunRemote(const RemoteOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
 void AddRemoteCommand(CLI::App& app, int& status, std::istream& in, std::ostream& out,

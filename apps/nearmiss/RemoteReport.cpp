@@ -308,33 +308,36 @@ nlohmann::json RemoteReport::ToJson() const {
     return {{"tag", tag}, {"keys", keysJson}, {"warnings", warningsJson}};
 }
 
-std::variant<RemoteReport, NotADocument> CheckRemoteDocument(std::string_view text) {
+std::variant<SettingsDocument, NotADocument> ExtractSettingsDocument(std::string_view text) {
     engine::ParsedJson outer = engine::ParseJson(text);
     if (!outer.document) return NotADocument{"the file is not JSON: " + outer.error};
-
-    std::string_view documentText = text;
-    const json* document = &*outer.document;
-    std::string innerText;
-    engine::ParsedJson inner;
-    if (document->is_object() && IsOpenAnswer(*document)) {
-        auto member = document->find("remote_config_json");
-        if (member == document->end() || member->is_null()) {
-            innerText = kEmptyDocument;
+    SettingsDocument settings{std::string(text), std::move(*outer.document)};
+    if (settings.document.is_object() && IsOpenAnswer(settings.document)) {
+        auto member = settings.document.find("remote_config_json");
+        if (member == settings.document.end() || member->is_null()) {
+            settings.text = kEmptyDocument;
         } else if (!member->is_string()) {
             return NotADocument{"the open answer's \"remote_config_json\" is not a text"};
         } else {
-            innerText = member->get<std::string>();
+            settings.text = member->get<std::string>();
         }
-        inner = engine::ParseJson(innerText);
+        engine::ParsedJson inner = engine::ParseJson(settings.text);
         if (!inner.document) {
             return NotADocument{"the open answer's \"remote_config_json\" is not JSON: " +
                                 inner.error};
         }
-        documentText = innerText;
-        document = &*inner.document;
+        settings.document = std::move(*inner.document);
     }
-    if (std::string problem = CheckStructure(*document); !problem.empty())
+    if (std::string problem = CheckStructure(settings.document); !problem.empty())
         return NotADocument{problem};
+    return settings;
+}
+
+std::variant<RemoteReport, NotADocument> CheckRemoteDocument(std::string_view text) {
+    auto extracted = ExtractSettingsDocument(text);
+    if (auto* failure = std::get_if<NotADocument>(&extracted)) return *failure;
+    const auto& [documentText, documentJson] = std::get<SettingsDocument>(extracted);
+    const json* document = &documentJson;
 
     CommandWorld command;
     // The store's own failure lines would repeat what the report says.

@@ -38,6 +38,14 @@ struct NotADocument {
     std::string message;
 };
 
+// The settings document a file holds: the file itself, or the text in an
+// open answer's "remote_config_json"; its text and its JSON.
+struct SettingsDocument {
+    std::string text;
+    nlohmann::json document;
+};
+std::variant<SettingsDocument, NotADocument> ExtractSettingsDocument(std::string_view text);
+
 // Reads a settings document, or an open answer whose "remote_config_json"
 // holds one, exactly as the game's remote store does, and reports what the
 // game will read and what looks wrong.

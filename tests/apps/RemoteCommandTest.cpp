@@ -1,5 +1,6 @@
 #include "CommandTestSupport.h"
 
+#include "apps/nearmiss/DocumentFile.h"
 #include "apps/nearmiss/RemoteCommand.h"
 
 #include <gmock/gmock.h>
