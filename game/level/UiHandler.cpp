@@ -25,7 +25,18 @@ namespace {
 
 struct Registration {
     engine::Ref<UiHandler> instance;
+    // Said once per run, not once per level.
+    bool warnedNoAdManager = false;
 };
+
+void WarnNoAdManager(engine::Engine& world, spdlog::logger& log) {
+    auto& registration = world.Services().GetOrCreate<Registration>();
+    if (registration.warnedNoAdManager) return;
+    registration.warnedNoAdManager = true;
+    log.warn(
+        "no ad manager: levels load without interstitials and races cannot be restarted by a "
+        "video");
+}
 
 using Hook = void (UiHandler::*)();
 
@@ -284,7 +295,7 @@ void UiHandler::ShowInterstitialButton() {
         ads->showInterstitial();
         return;
     }
-    log_->warn("no ad manager: the next level loads without an interstitial");
+    WarnNoAdManager(World(), *log_);
     NextLevel();
 }
 
@@ -297,7 +308,7 @@ void UiHandler::ShowInterstitialButtonRestart() {
         ads->showInterstitialRetry();
         return;
     }
-    log_->warn("no ad manager: the level restarts without an interstitial");
+    WarnNoAdManager(World(), *log_);
     RestartLevelButton();
 }
 
@@ -346,7 +357,7 @@ void UiHandler::RaceFailRetry() {
         ads->showRewardedRestartRace();
         return;
     }
-    log_->warn("no ad manager: the race cannot be restarted by a video");
+    WarnNoAdManager(World(), *log_);
 }
 
 void UiHandler::RaceFailSkip() {

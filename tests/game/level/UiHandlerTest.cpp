@@ -120,7 +120,7 @@ TEST_F(UiHandlerTest, AFailurePopsTheLoseScreenASecondLaterAndItsButtonReplaysTh
     EXPECT_TRUE(t.Object("Canvas/Lose").ActiveSelf());
     EXPECT_FALSE(level.blur->enabled);
     level.ShowInterstitialButtonRestart();
-    EXPECT_TRUE(t.log->Contains("no ad manager: the level restarts without an interstitial"));
+    EXPECT_EQ(t.log->Count("no ad manager: levels load without interstitials"), 1);
     t.world.Step(0.01f);
     EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), 7);
 }
@@ -375,7 +375,8 @@ TEST_F(UiHandlerTest, WithoutAnAdManagerTheRaceRetryWarnsAndThePanelStays) {
     UiHandler& level = t.Play(9);
     level.PopRaceFail();
     level.RaceFailRetry();
-    EXPECT_TRUE(t.log->Contains("no ad manager: the race cannot be restarted by a video"));
+    level.RaceFailRetry();
+    EXPECT_EQ(t.log->Count("races cannot be restarted by a video"), 1);
     t.UseAdManager();
     level.RaceFailRetry();
     EXPECT_THAT(t.ads.asked, ElementsAre("showRewardedRestartRace"));
