@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,14 +30,15 @@ struct ContentWorld : testing_support::GameWorld {
         world.Scenes().LoadBuildList(NEARMISS_SOURCE_DIR "/content/build.json");
     }
 
-    // The start-up scene (the analytics core stays), then the first level.
-    UiHandler& FirstLevel() {
+    // The start-up scene (the analytics core stays), then a level.
+    UiHandler& Level(int buildIndex) {
         world.Scenes().LoadScene(0);
         world.Step(0.01f);
-        world.Scenes().LoadScene(2);
+        world.Scenes().LoadScene(buildIndex);
         world.Step(0.01f);
         return *UiHandler::Instance();
     }
+    UiHandler& FirstLevel() { return Level(2); }
     void Click(engine::Vector2 at) {
         world.Input().PressPointer(at);
         world.Step(0.01f);
@@ -53,7 +55,7 @@ struct ContentWorld : testing_support::GameWorld {
 
 TEST(LevelContentTest, TheBuildListBootsIntoTheFirstLevelSceneQuietly) {
     ContentWorld t;
-    EXPECT_EQ(t.world.Scenes().SceneCount(), 57);
+    EXPECT_EQ(t.world.Scenes().SceneCount(), 58);
     EXPECT_EQ(t.world.Scenes().At(1)->name, "Boot");
     t.world.Scenes().LoadScene(1);
     t.Run(0.7, 0.1f);
@@ -108,6 +110,58 @@ TEST(LevelContentTest, TheHostChoosesTheOutcomeOfTheTemplatesScript) {
     EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), 3);
     EXPECT_THAT(t.Events(),
                 ::testing::ElementsAre("level_started", "bonusRoad_Enter", "level_completed"));
+}
+
+TEST(LevelContentTest, EveryLevelSceneLoadsQuietlyWithOneControllerAndOneScript) {
+    ContentWorld t;
+    t.world.Scenes().LoadScene(0);
+    t.world.Step(0.01f);
+    std::set<int> races;
+    for (int index = 2; index <= 56; ++index) {
+        const std::string name = t.world.Scenes().At(index)->name;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(name, (index < 10 ? "Level 0" : "Level ") + std::to_string(index));
+        t.world.Scenes().LoadScene(index);
+        t.world.Step(0.01f);
+        EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), index);
+        EXPECT_EQ(t.world.Objects().FindObjectsOfType<UiHandler>(true).size(), 1u);
+        auto scripts = t.world.Objects().FindObjectsOfType<sim::LevelScript>(true);
+        ASSERT_EQ(scripts.size(), 1u);
+        // An autopilot picks its outcome from the race flag, so the two must agree.
+        EXPECT_EQ(scripts[0]->race, scripts[0]->outcome.starts_with("race"));
+        if (scripts[0]->race) races.insert(index);
+        EXPECT_THAT(t.log->Lines(), ::testing::IsEmpty());
+    }
+    EXPECT_EQ(races, (std::set<int>{11, 21, 31, 41, 51}));
+}
+
+TEST(LevelContentTest, ARaceSceneEndsOnTheResultsScreenWhichMovesOn) {
+    ContentWorld t;
+    t.prefs->SetInt(keys::kCLevel, 9);
+    UiHandler& level = t.Level(11);
+    EXPECT_TRUE(t.world.Objects().Find("Canvas/Start/Race"));
+    t.Click({45, 80});
+    // A drive of 4 s, then the results screen 3.2 s after the finish.
+    t.Run(8);
+    EXPECT_TRUE(level.isGameEnded);
+    EXPECT_TRUE(t.world.Objects().Find("Canvas/RaceWin"));
+    EXPECT_EQ(t.saved.GetFloat(keys::kRaceWinCount), 1.0f);
+    t.Click({45, 28});
+    t.world.Step(0.01f);
+    EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), 12);
+}
+
+TEST(LevelContentTest, TheShopSceneIsFoundByNameAndLoadsQuietly) {
+    ContentWorld t;
+    const int shop = t.world.Scenes().IndexOf("Shop");
+    EXPECT_GT(shop, 56);
+    t.world.Scenes().LoadScene("Shop");
+    t.world.Step(0.01f);
+    EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), shop);
+    const engine::SceneObject* title = t.world.Objects().Find("Canvas/Title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->GetComponent<engine::Text>()->text, "SHOP");
+    EXPECT_THAT(t.log->Lines(), ::testing::IsEmpty());
 }
 
 }  // namespace
