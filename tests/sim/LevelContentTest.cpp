@@ -5,8 +5,7 @@
 #include "game/state/ProgressKeys.h"
 #include "platform/simulated/SimulatedHaptics.h"
 #include "sim/LevelScript.h"
-#include "sim/SimComponents.h"
-#include "support/GameWorld.h"
+#include "support/ContentWorld.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,38 +19,7 @@ namespace {
 using game::UiHandler;
 namespace keys = game::keys;
 
-// The game's own build list and content, with the level script registered as
-// the program registers it.
-struct ContentWorld : testing_support::GameWorld {
-    ContentWorld() {
-        sim::RegisterSimComponents(world.Registry());
-        *settings = game::BuildSettings::Load(NEARMISS_SOURCE_DIR "/content/settings.json",
-                                              *world.Log("state"));
-        world.Scenes().LoadBuildList(NEARMISS_SOURCE_DIR "/content/build.json");
-    }
-
-    // The start-up scene (the analytics core stays), then a level.
-    UiHandler& Level(int buildIndex) {
-        world.Scenes().LoadScene(0);
-        world.Step(0.01f);
-        world.Scenes().LoadScene(buildIndex);
-        world.Step(0.01f);
-        return *UiHandler::Instance();
-    }
-    UiHandler& FirstLevel() { return Level(2); }
-    void Click(engine::Vector2 at) {
-        world.Input().PressPointer(at);
-        world.Step(0.01f);
-        world.Input().ReleasePointer();
-        world.Step(0.01f);
-    }
-    std::vector<std::string> Events() const {
-        std::vector<std::string> events;
-        for (const auto& request : VelmoraSDK::VelmoraCore::Instance()->Queue())
-            events.push_back(nlohmann::json::parse(request.data)["type"].get<std::string>());
-        return events;
-    }
-};
+using testing_support::ContentWorld;
 
 TEST(LevelContentTest, TheBuildListBootsIntoTheFirstLevelSceneQuietly) {
     ContentWorld t;

@@ -17,8 +17,9 @@ namespace testing_support {
 // A world with the game's behaviours registered and in-memory stand-ins for
 // every device service, the saved variables declared from the game's content.
 struct GameWorld : TestWorld {
-    explicit GameWorld(std::string cultureName = "en-US")
-        : host(platform::HostPlatform::Install(world, Options(std::move(cultureName)))),
+    explicit GameWorld(std::string cultureName = "en-US", engine::EngineOptions options = {})
+        : TestWorld(options),
+          host(platform::HostPlatform::Install(world, Options(std::move(cultureName)))),
           prefs(std::static_pointer_cast<platform::MemoryPreferenceStore>(host.prefs)),
           settings(std::make_shared<game::BuildSettings>()) {
         settings->pushAppId = "5d0f7c2e-8a41-4b7e-9c3a-2f6e1b9d4a70";

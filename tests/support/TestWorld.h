@@ -8,7 +8,10 @@ namespace testing_support {
 
 // A fresh world per test with its log captured and the console quiet.
 struct TestWorld {
-    TestWorld() : log(world.Logs().Capture()) { world.Logs().SetConsoleLevel(spdlog::level::off); }
+    explicit TestWorld(engine::EngineOptions options = {})
+        : world(options), log(world.Logs().Capture()) {
+        world.Logs().SetConsoleLevel(spdlog::level::off);
+    }
 
     // Steps whole frames of `dt` until `seconds` of unscaled time have passed.
     void Run(double seconds, float dt = 1.0f / 60.0f) {

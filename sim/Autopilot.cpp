@@ -1,0 +1,300 @@
+#include "sim/Autopilot.h"
+
+#include "engine/CurrentWorldScope.h"
+#include "engine/Engine.h"
+#include "engine/Quote.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "game/level/UiHandler.h"
+#include "sim/LevelScript.h"
+
+#include <spdlog/fmt/fmt.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+using game::UiHandler;
+
+constexpr std::string_view kRetry = "RaceFailRetry";
+constexpr std::string_view kSkip = "RaceFailSkip";
+
+// How long a pressed button may leave its screen standing before the
+// autopilot concludes the press went nowhere; long enough for an ad.
+constexpr double kResponseSeconds = 10.0;
+// Touches that leave the level waiting, and random points over the
+// interface, before the level is started without one.
+constexpr int kTouchTries = 3;
+constexpr int kPointTries = 16;
+
+struct EndScreen {
+    engine::Ref<engine::SceneObject> UiHandler::*screen;
+    std::string_view operation;
+};
+
+constexpr std::array<EndScreen, 4> kEndScreens = {{
+    {&UiHandler::endLevelUI, "ShowInterstitialButton"},
+    {&UiHandler::gameOverUI, "ShowInterstitialButtonRestart"},
+    {&UiHandler::raceUI, "ShowInterstitialButton"},
+    {&UiHandler::raceFailUI, kSkip},
+}};
+
+bool IsWithin(const engine::SceneObject& object, const engine::SceneObject& root) {
+    for (const engine::Transform* t = &object.Transform(); t; t = t->Parent()) {
+        if (&t->Owner() == &root) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Autopilot::Autopilot(engine::Engine& world, PlayerProfile profile, std::uint64_t seed)
+    : world_(world), profile_(std::move(profile)), random_(seed), log_(world.Log("sim")) {}
+
+void Autopilot::AfterFrame() {
+    // Facades reach the current world; with several worlds alive it must be this one.
+    engine::CurrentWorldScope scope(world_);
+    UiHandler* level = UiHandler::Instance();
+    if (!level) return;
+    if (level != level_.Get()) BeginLevel(*level);
+    switch (phase_) {
+        case Phase::Touch:
+            WaitForTouch(*level);
+            break;
+        case Phase::Touching:
+            EndTouch(*level);
+            break;
+        case Phase::Playing:
+            WatchForEndScreen(*level);
+            break;
+        case Phase::Button:
+            PressButton(*level);
+            break;
+        case Phase::Pressing:
+            Release();
+            AwaitResponse();
+            break;
+        case Phase::Watching:
+            CheckResponse(*level);
+            break;
+        case Phase::Stuck:
+            break;
+    }
+}
+
+void Autopilot::BeginLevel(UiHandler& level) {
+    Release();
+    level_ = &level;
+    ++counts_.levels;
+    LevelScript* script = world_.Objects().FindObjectOfType<LevelScript>();
+    // Drawn whether or not there is a script, so that the draws keep their order.
+    const double draw = Uniform();
+    std::string outcome;
+    if (script && script->race) {
+        const bool lost = draw < profile_.raceLossChance;
+        outcome = lost ? "raceLoss" : "raceWin";
+        ++(lost ? counts_.raceLosses : counts_.raceWins);
+    } else {
+        const bool failed = draw < profile_.levelFailChance;
+        outcome = failed ? "fail" : "finish";
+        ++(failed ? counts_.fails : counts_.finishes);
+    }
+    if (script) {
+        script->outcome = outcome;
+    } else {
+        WarnOnce("script", "autopilot: a level has no level script; it ends as its scene plays it");
+    }
+    Record(fmt::format("level {} outcome {}", engine::Quote(world_.Scenes().ActiveSceneName()),
+                       outcome));
+    phase_ = Phase::Touch;
+    touches_ = 0;
+    screen_ = nullptr;
+    due_ = Now() + Pause(profile_.startPauseMin, profile_.startPauseMax);
+}
+
+void Autopilot::WaitForTouch(UiHandler& level) {
+    if (level.isGameStarted || level.isGameEnded) {
+        phase_ = Phase::Playing;
+        return;
+    }
+    if (Now() < due_) return;
+    if (std::optional<engine::Vector2> point = PointOffInterface()) {
+        Press(*point);
+        Record(fmt::format("touch {},{}", point->x, point->y));
+        phase_ = Phase::Touching;
+        return;
+    }
+    WarnOnce("point",
+             "autopilot: every point tried lies on the interface; the level is started "
+             "without a touch");
+    StartDirectly(level);
+}
+
+void Autopilot::EndTouch(UiHandler& level) {
+    Release();
+    if (level.isGameStarted) {
+        phase_ = Phase::Playing;
+        return;
+    }
+    if (++touches_ < kTouchTries) {
+        phase_ = Phase::Touch;
+        due_ = Now() + Pause(profile_.startPauseMin, profile_.startPauseMax);
+        return;
+    }
+    WarnOnce("touch", fmt::format("autopilot: {} touches outside the interface did not start the "
+                                  "level; it is started without one",
+                                  kTouchTries));
+    StartDirectly(level);
+}
+
+void Autopilot::StartDirectly(UiHandler& level) {
+    level.StartGameButton();
+    ++counts_.directCalls;
+    Record("start");
+    phase_ = Phase::Playing;
+}
+
+void Autopilot::WatchForEndScreen(UiHandler& level) {
+    for (const EndScreen& end : kEndScreens) {
+        engine::SceneObject* screen = (level.*end.screen).Get();
+        if (!screen || !screen->ActiveInHierarchy()) continue;
+        screen_ = screen;
+        operation_ = std::string(end.operation);
+        calledDirectly_ = false;
+        if (end.operation == kSkip && Uniform() < profile_.videoChance) {
+            operation_ = std::string(kRetry);
+            ++counts_.videosTried;
+        }
+        phase_ = Phase::Button;
+        due_ = Now() + Pause(profile_.buttonPauseMin, profile_.buttonPauseMax);
+        return;
+    }
+}
+
+void Autopilot::PressButton(UiHandler& level) {
+    if (!ScreenUp()) {
+        phase_ = Phase::Playing;
+        return;
+    }
+    if (Now() < due_) return;
+    std::optional<engine::Vector2> centre = ButtonCentre(*screen_);
+    if (!centre) {
+        WarnOnce("button " + screen_->name + " " + operation_,
+                 fmt::format("autopilot: no button of the screen {} can be pressed to call {}; "
+                             "the autopilot calls it itself",
+                             engine::Quote(screen_->name), operation_));
+        CallDirectly(level);
+        return;
+    }
+    Press(*centre);
+    Record(fmt::format("click {} {}", engine::Quote(screen_->name), operation_));
+    phase_ = Phase::Pressing;
+}
+
+void Autopilot::AwaitResponse() {
+    phase_ = Phase::Watching;
+    // Nothing comes of the retry without an ad manager: the player soon gives up on it.
+    due_ = Now() + (operation_ == kRetry ? Pause(profile_.buttonPauseMin, profile_.buttonPauseMax)
+                                         : kResponseSeconds);
+}
+
+void Autopilot::CheckResponse(UiHandler& level) {
+    if (!ScreenUp()) {
+        phase_ = Phase::Playing;
+        return;
+    }
+    if (Now() < due_) return;
+    if (operation_ == kRetry) {
+        operation_ = std::string(kSkip);
+        calledDirectly_ = false;
+        phase_ = Phase::Button;
+        return;
+    }
+    if (!calledDirectly_) {
+        WarnOnce("response " + screen_->name + " " + operation_,
+                 fmt::format("autopilot: the screen {} stays after its button was pressed; the "
+                             "autopilot calls {} itself",
+                             engine::Quote(screen_->name), operation_));
+        CallDirectly(level);
+        return;
+    }
+    log_->error(
+        "autopilot: the level stays on the screen {} after {}; the autopilot waits for "
+        "another level",
+        engine::Quote(screen_->name), operation_);
+    phase_ = Phase::Stuck;
+}
+
+void Autopilot::CallDirectly(UiHandler& level) {
+    calledDirectly_ = true;
+    ++counts_.directCalls;
+    Record("call " + operation_);
+    level.Owner().SendMessage(operation_);
+    AwaitResponse();
+}
+
+std::optional<engine::Vector2> Autopilot::PointOffInterface() {
+    const engine::ScreenSize& screen = world_.Screen();
+    for (int i = 0; i < kPointTries; ++i) {
+        // Pixel centres, as a finger on a phone lands.
+        const engine::Vector2 point{
+            static_cast<float>(std::floor(Uniform() * screen.width) + 0.5),
+            static_cast<float>(std::floor(Uniform() * screen.height) + 0.5)};
+        if (!UiHandler::IsPointerOverUIElement(world_.Events().RaycastAll(point))) return point;
+    }
+    return std::nullopt;
+}
+
+std::optional<engine::Vector2> Autopilot::ButtonCentre(const engine::SceneObject& screen) const {
+    for (const engine::Button* button : screen.GetComponentsInChildren<engine::Button>()) {
+        if (!button->IsActiveAndEnabled() || !button->interactable) continue;
+        const auto& calls = button->onClick.persistentCalls;
+        if (std::none_of(calls.begin(), calls.end(),
+                         [&](const auto& call) { return call.operation == operation_; }))
+            continue;
+        for (const engine::Graphic* graphic :
+             button->Owner().GetComponentsInChildren<engine::Graphic>()) {
+            if (!graphic->enabled || !graphic->raycastTarget) continue;
+            const engine::Vector2 centre = graphic->ScreenRect().Center();
+            const auto hits = world_.Events().RaycastAll(centre);
+            if (!hits.empty() && IsWithin(*hits.front().object, button->Owner())) return centre;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Autopilot::ScreenUp() const {
+    const engine::SceneObject* screen = screen_.Get();
+    return screen && screen->ActiveInHierarchy() && !screen->IsDestroyPending();
+}
+
+double Autopilot::Uniform() { return static_cast<double>(random_() >> 11) * 0x1.0p-53; }
+
+double Autopilot::Now() const { return world_.Time().GameTime(); }
+
+void Autopilot::Press(engine::Vector2 point) {
+    world_.Input().PressPointer(point);
+    holding_ = true;
+}
+
+void Autopilot::Release() {
+    if (!holding_) return;
+    world_.Input().ReleasePointer();
+    holding_ = false;
+}
+
+void Autopilot::Record(std::string what) {
+    log_->debug("autopilot: {}", what);
+    actions_.Add({world_.Time().FrameCount(), Now(), std::move(what)}, world_.RecordLimit());
+}
+
+void Autopilot::WarnOnce(const std::string& key, const std::string& line) {
+    if (warned_.insert(key).second) log_->warn("{}", line);
+}
+
+}  // namespace sim

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "engine/Math.h"
+#include "engine/RecentRecords.h"
+#include "engine/Ref.h"
+#include "sim/PlayerProfile.h"
+
+#include <spdlog/logger.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+
+namespace engine {
+class Engine;
+class SceneObject;
+}  // namespace engine
+
+namespace game {
+class UiHandler;
+}
+
+namespace sim {
+
+// One thing the autopilot did, when it did it.
+struct AutopilotAction {
+    std::uint64_t frame = 0;
+    double time = 0;
+    // "outcome fail", "touch 40.5,77.25", "click \"Canvas/Win/Next\" ShowInterstitialButton",
+    // "call RaceFailSkip" (a fallback past the screen), "start" (the same for the touch).
+    std::string what;
+    friend bool operator==(const AutopilotAction&, const AutopilotAction&) = default;
+};
+
+struct AutopilotCounts {
+    // Level controllers met, restarts included.
+    int levels = 0;
+    int finishes = 0;
+    int fails = 0;
+    int raceWins = 0;
+    int raceLosses = 0;
+    int videosTried = 0;
+    // Operations called without their button, because it was missing or did nothing.
+    int directCalls = 0;
+};
+
+// Plays the game through its screens as a person would, with its own
+// generator so that the game's draws are the same with or without it. For
+// each level controller it meets it picks the outcome the profile makes
+// likely and hands it to the level script, touches the screen outside the
+// interface after a pause, and presses each end screen's button after
+// another. The host calls AfterFrame after every Step, with the world alive.
+class Autopilot {
+public:
+    Autopilot(engine::Engine& world, PlayerProfile profile, std::uint64_t seed);
+    Autopilot(const Autopilot&) = delete;
+    Autopilot& operator=(const Autopilot&) = delete;
+
+    void AfterFrame();
+
+    const PlayerProfile& Profile() const { return profile_; }
+    // The latest actions (the world's record limit), oldest first.
+    const engine::RecentRecords<AutopilotAction>& Actions() const { return actions_; }
+    const AutopilotCounts& Counts() const { return counts_; }
+
+private:
+    enum class Phase { Touch, Touching, Playing, Button, Pressing, Watching, Stuck };
+
+    void BeginLevel(game::UiHandler& level);
+    void WaitForTouch(game::UiHandler& level);
+    void EndTouch(game::UiHandler& level);
+    void WatchForEndScreen(game::UiHandler& level);
+    void PressButton(game::UiHandler& level);
+    void CheckResponse(game::UiHandler& level);
+    void CallDirectly(game::UiHandler& level);
+    void StartDirectly(game::UiHandler& level);
+    void AwaitResponse();
+
+    std::optional<engine::Vector2> PointOffInterface();
+    // Where to press the active button of the screen whose click calls `operation_`:
+    // the centre of its graphic, when nothing else lies on top there.
+    std::optional<engine::Vector2> ButtonCentre(const engine::SceneObject& screen) const;
+    bool ScreenUp() const;
+
+    // [0, 1), the same for a seed with every standard library.
+    double Uniform();
+    double Pause(double min, double max) { return min + Uniform() * (max - min); }
+    double Now() const;
+    void Press(engine::Vector2 point);
+    void Release();
+    void Record(std::string what);
+    void WarnOnce(const std::string& key, const std::string& line);
+
+    engine::Engine& world_;
+    PlayerProfile profile_;
+    std::mt19937_64 random_;
+    std::shared_ptr<spdlog::logger> log_;
+    engine::RecentRecords<AutopilotAction> actions_;
+    AutopilotCounts counts_;
+    std::set<std::string, std::less<>> warned_;
+
+    engine::Ref<game::UiHandler> level_;
+    Phase phase_ = Phase::Playing;
+    double due_ = 0;
+    int touches_ = 0;
+    bool holding_ = false;
+    // The end screen being answered and the operation its button should call.
+    engine::Ref<engine::SceneObject> screen_;
+    std::string operation_;
+    bool calledDirectly_ = false;
+};
+
+}  // namespace sim

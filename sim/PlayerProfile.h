@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+// How a simulated player plays: how often it fails a level or loses a race,
+// whether it tries the rewarded retry after a race loss, and how long it
+// hesitates (seconds of game time) before the touch that starts a level and
+// before pressing an end screen's button.
+struct PlayerProfile {
+    std::string name;
+    double levelFailChance = 0;
+    double raceLossChance = 0;
+    double videoChance = 0;
+    double startPauseMin = 0.5;
+    double startPauseMax = 1.5;
+    double buttonPauseMin = 0.5;
+    double buttonPauseMax = 1.5;
+
+    // Why these values cannot describe a player (a chance outside 0..1, a
+    // negative pause, a minimum above its maximum), or empty.
+    std::string Problem() const;
+};
+
+// A profile read from a file, or a one-line reason naming the file.
+struct LoadedProfile {
+    std::optional<PlayerProfile> profile;
+    std::string error;
+};
+
+// Reads the profile `name` from a document of named profiles
+// ({"casual": {"levelFailChance": 0.2, ...}, ...}); members left out keep
+// their defaults.
+LoadedProfile LoadPlayerProfile(const std::filesystem::path& file, std::string_view name);
+
+}  // namespace sim

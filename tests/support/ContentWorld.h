@@ -1,0 +1,51 @@
+#pragma once
+
+#include "support/GameWorld.h"
+
+#include "game/level/UiHandler.h"
+#include "game/services/VelmoraCore.h"
+#include "game/state/BuildSettings.h"
+#include "sim/SimComponents.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// The game's own build list and content, with the level script registered as
+// the program registers it.
+struct ContentWorld : GameWorld {
+    explicit ContentWorld(engine::EngineOptions options = {}) : GameWorld("en-US", options) {
+        sim::RegisterSimComponents(world.Registry());
+        *settings = game::BuildSettings::Load(NEARMISS_SOURCE_DIR "/content/settings.json",
+                                              *world.Log("state"));
+        world.Scenes().LoadBuildList(NEARMISS_SOURCE_DIR "/content/build.json");
+    }
+
+    // The start-up scene (the analytics core stays), then a level.
+    game::UiHandler& Level(int buildIndex) {
+        world.Scenes().LoadScene(0);
+        world.Step(0.01f);
+        world.Scenes().LoadScene(buildIndex);
+        world.Step(0.01f);
+        return *game::UiHandler::Instance();
+    }
+    game::UiHandler& FirstLevel() { return Level(2); }
+    void Click(engine::Vector2 at) {
+        world.Input().PressPointer(at);
+        world.Step(0.01f);
+        world.Input().ReleasePointer();
+        world.Step(0.01f);
+    }
+    // The types of the analytics records queued so far.
+    std::vector<std::string> Events() const {
+        std::vector<std::string> events;
+        for (const auto& request : VelmoraSDK::VelmoraCore::Instance()->Queue())
+            events.push_back(nlohmann::json::parse(request.data)["type"].get<std::string>());
+        return events;
+    }
+};
+
+}  // namespace testing_support
