@@ -1,7 +1,6 @@
 # The two everyday commands: `make play` runs the game headless, `make test`
 # builds and runs every test. Each installs and configures what it needs.
 JOBS ?= $(shell nproc)
-LEVELS ?= 5
 
 .PHONY: play test bench format deps release asan clean
 
@@ -16,8 +15,10 @@ asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
+# The player's progress stays in build/play-data, so a second `make play`
+# continues where the first stopped.
 play: release
-	./build/release/apps/nearmiss/nearmiss version
+	./build/release/apps/nearmiss/nearmiss play --data build/play-data
 
 test: asan
 	ctest --preset asan -j $(JOBS)

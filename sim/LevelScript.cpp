@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Quote.h"
 #include "game/level/UiHandler.h"
+#include "game/state/ProgressKeys.h"
 #include "game/state/Stores.h"
 
 #include <algorithm>
@@ -78,9 +79,11 @@ void LevelScript::End() {
     game::UiHandler& level = *Level();
     if (outcome == "finish") {
         level.LevelFinish();
+        MovePackProgress();
     } else if (outcome == "raceWin") {
         level.Owner().SendMessage("CrashPositiveHaptic");
         level.RaceFinish();
+        MovePackProgress();
     } else {
         level.Owner().SendMessage("CrashNegativeHaptic");
         if (outcome == "fail")
@@ -88,6 +91,16 @@ void LevelScript::End() {
         else
             level.PopRaceFail();
     }
+}
+
+void LevelScript::MovePackProgress() {
+    // A finished cycle moves the bar on to the next pack, up to the last one.
+    constexpr int kLastPack = 8;
+    game::Stores stores = game::Stores::Of(World());
+    const int cycle = stores.saved.ReadIntText(game::keys::kPackOfferInterval);
+    const int pack = stores.saved.ReadIntText(game::keys::kPackToProgress);
+    if (cycle > 0 && stores.prefs.GetInt(game::keys::kCLevel) % cycle == 0 && pack <= kLastPack)
+        stores.saved.Set(game::keys::kPackToProgress, pack + 1);
 }
 
 }  // namespace sim

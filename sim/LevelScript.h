@@ -12,8 +12,9 @@ namespace sim {
 // holds until the level starts, picks up `money` in `pickups` equal parts
 // over `duration` seconds of game time (each into saved "Money" and the
 // controller's score, with the pick-up feedback), calls `hooks` half-way, and
-// ends with `outcome`: "finish", "fail", "raceWin" or "raceLoss". Stops as
-// soon as the level ends by other means.
+// ends with `outcome`: "finish", "fail", "raceWin" or "raceLoss"; a won level
+// that completes a pack cycle moves "PackToProgress" on. Stops as soon as the
+// level ends by other means.
 class LevelScript : public engine::Behaviour {
 public:
     static void Describe(engine::ComponentTypeBuilder<LevelScript>& type);
@@ -34,6 +35,8 @@ private:
     engine::Routine Drive();
     void PickUp(int amount);
     void End();
+    // What the graphs do with "PackToProgress" when a level is won.
+    void MovePackProgress();
 };
 
 }  // namespace sim

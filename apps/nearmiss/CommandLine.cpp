@@ -1,5 +1,6 @@
 #include "apps/nearmiss/CommandLine.h"
 
+#include "apps/nearmiss/PlayCommand.h"
 #include "apps/nearmiss/RemoteCommand.h"
 #include "apps/nearmiss/RouteCommand.h"
 #include "apps/nearmiss/ScheduleCommand.h"
@@ -17,6 +18,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     CLI::App app{"nearmiss: plays the car game headless and checks its settings"};
     app.require_subcommand(1);
     int status = 0;
+    AddPlayCommand(app, status, in, out, err);
     AddVersionCommand(app, status, out);
     AddRouteCommand(app, status, out, err);
     AddScheduleCommand(app, status, out);

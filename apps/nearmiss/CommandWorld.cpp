@@ -16,8 +16,9 @@ std::filesystem::path ContentDir() {
 }
 
 namespace {
-platform::HostOptions FreshInstall(const game::BuildSettings& settings) {
+platform::HostOptions Host(const game::BuildSettings& settings, std::filesystem::path dataFolder) {
     platform::HostOptions options;
+    options.dataFolder = std::move(dataFolder);
     options.variableDeclarations = ContentDir() / "variables.json";
     options.http.connectTimeoutSeconds = settings.analyticsConnectTimeoutSeconds;
     options.http.totalTimeoutSeconds = settings.analyticsTotalTimeoutSeconds;
@@ -26,11 +27,12 @@ platform::HostOptions FreshInstall(const game::BuildSettings& settings) {
 }
 }  // namespace
 
-CommandWorld::CommandWorld() {
+CommandWorld::CommandWorld(std::filesystem::path dataFolder, engine::EngineOptions options)
+    : world(options) {
     world.Logs().SetConsoleLevel(spdlog::level::warn);
     auto settings = std::make_shared<game::BuildSettings>(
         game::BuildSettings::Load(ContentDir() / "settings.json", *world.Log("state")));
-    host = platform::HostPlatform::Install(world, FreshInstall(*settings));
+    host = platform::HostPlatform::Install(world, Host(*settings, std::move(dataFolder)));
     game::RegisterGameComponents(world.Registry());
     sim::RegisterSimComponents(world.Registry());
     engine::Resources::Of(world).SetFolder(ContentDir() / "resources");

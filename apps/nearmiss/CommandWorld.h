@@ -10,10 +10,13 @@ namespace cli {
 // The game's content folder (build list, scenes, settings, declarations, resources).
 std::filesystem::path ContentDir();
 
-// A world for one command: the game's behaviours registered, the device
-// services in memory as on a fresh install, warnings and errors on stderr.
+// A world for one command: the game's and the sim's behaviours registered,
+// the device services over the data folder or in memory as on a fresh
+// install, warnings and errors on stderr.
 struct CommandWorld {
-    CommandWorld();
+    // No data folder: the services keep everything in memory.
+    explicit CommandWorld(std::filesystem::path dataFolder = {},
+                          engine::EngineOptions options = {});
 
     engine::Engine world;
     platform::HostPlatform host;

@@ -106,4 +106,22 @@ TEST(LevelScriptTest, AnUnknownOutcomeIsLoggedAndTheLevelFinishes) {
     EXPECT_EQ(level.score, 0);
 }
 
+TEST(LevelScriptTest, AWonLevelThatCompletesAPackCycleMovesTheBarToTheNextPack) {
+    struct Case {
+        int cLevel;
+        const char* outcome;
+        int pack;  // "PackToProgress" afterwards, from 1 with cycles of 5
+    };
+    for (const Case& c :
+         {Case{4, "finish", 2}, Case{5, "finish", 1}, Case{4, "fail", 1}, Case{9, "raceWin", 2}}) {
+        SCOPED_TRACE(std::to_string(c.cLevel) + " " + c.outcome);
+        ScriptedLevel t;
+        t.Play(c.cLevel);
+        t.Script(std::string(R"({"type": "LevelScript", "outcome": ")") + c.outcome + "\"}");
+        t.Start();
+        t.Run(4);
+        EXPECT_EQ(t.saved.GetInt(keys::kPackToProgress), c.pack);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,248 @@
+#include "apps/nearmiss/PlayCommand.h"
+
+#include "apps/nearmiss/CommandWorld.h"
+#include "apps/nearmiss/DocumentFile.h"
+#include "apps/nearmiss/PlayReport.h"
+#include "apps/nearmiss/RemoteReport.h"
+#include "engine/Quote.h"
+#include "game/level/LevelEvents.h"
+#include "game/services/VelmoraCore.h"
+#include "game/state/ProgressKeys.h"
+#include "game/state/RemoteConfig.h"
+#include "platform/DataFolder.h"
+#include "sim/Autopilot.h"
+#include "sim/PlayerProfile.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+namespace cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Quote;
+using Clock = std::chrono::steady_clock;
+
+// 60 frames per second of game time.
+constexpr float kStep = 1.0f / 60;
+// A run that leaves no level for this long of game time is stuck.
+constexpr double kStallSeconds = 600;
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void OnInterrupt(int) { gInterrupted = 1; }
+
+// Ctrl-C ends the run between two frames; the previous handler comes back after it.
+class InterruptScope {
+public:
+    InterruptScope() {
+        gInterrupted = 0;
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous_);
+    }
+    ~InterruptScope() { sigaction(SIGINT, &previous_, nullptr); }
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
+
+// Removes what the game wrote in the folder, so that the run starts as a new
+// install; the folder's lock and the game's keys stay. Refused while another
+// run holds the folder.
+bool EmptyGameFiles(const fs::path& dir, std::string& error) {
+    std::error_code code;
+    if (!fs::exists(dir, code)) return true;
+    auto log = std::make_shared<spdlog::logger>("fresh");
+    platform::DataFolder folder(dir, log);
+    if (!folder.Writable()) {
+        error = Quote(dir.string()) + " is in use by another run, or cannot be written";
+        return false;
+    }
+    for (const auto& entry : fs::directory_iterator(dir, code)) {
+        const fs::path& file = entry.path();
+        if (!entry.is_regular_file() || file.filename() == ".lock" || file.extension() == ".key")
+            continue;
+        if (!fs::remove(file, code)) {
+            error = "cannot remove " + Quote(file.string()) + ": " + code.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The progress line on a terminal: levels left of the asked, and the speed.
+class ProgressBar {
+public:
+    ProgressBar(std::ostream& err, int total)
+        : err_(err), total_(total), shown_(&err == &std::cerr && ::isatty(STDERR_FILENO)) {}
+    ~ProgressBar() {
+        if (shown_) err_ << "\r\033[K" << std::flush;
+    }
+
+    void Show(int levels, double speed) {
+        if (!shown_ || Clock::now() < next_) return;
+        next_ = Clock::now() + std::chrono::milliseconds(100);
+        constexpr int kWidth = 30;
+        const int filled = total_ > 0 ? kWidth * levels / total_ : kWidth;
+        err_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] "
+             << levels << "/" << total_ << " levels, " << static_cast<long long>(speed)
+             << "x real time" << std::flush;
+    }
+
+private:
+    std::ostream& err_;
+    int total_;
+    bool shown_;
+    Clock::time_point next_{};
+};
+
+int Fail(std::ostream& err, const std::string& message) {
+    err << "nearmiss: " << message << "\n";
+    return 2;
+}
+
+}  // namespace
+
+int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+    std::string error;
+    sim::LoadedProfile loaded =
+        sim::LoadPlayerProfile(ContentDir() / "profiles.json", options.profile);
+    if (!loaded.profile) return Fail(err, loaded.error);
+    std::optional<std::string> remote;
+    if (!options.remoteConfig.empty()) {
+        auto text = ReadDocumentFile(options.remoteConfig, in, error);
+        if (!text) return Fail(err, error);
+        auto settings = ExtractSettingsDocument(*text);
+        if (auto* failure = std::get_if<NotADocument>(&settings))
+            return Fail(err, SourceName(options.remoteConfig) + ": " + failure->message);
+        remote = std::get<SettingsDocument>(settings).text;
+    }
+    if (options.fresh && !EmptyGameFiles(options.data, error)) return Fail(err, error);
+
+    InterruptScope interrupts;
+    CommandWorld command(options.data,
+                         {.seed = static_cast<std::uint32_t>(options.seed), .rendering = false});
+    engine::Engine& world = command.world;
+    world.Time().SetWallClock(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count());
+    // Until the analytics start-up fetches the settings, the file is this start's answer.
+    if (remote) VelmoraSDK::RemoteConfig::GetInstance().Init(*remote);
+    if (!world.Scenes().LoadBuildList(ContentDir() / "build.json"))
+        return Fail(err, "the game's build list cannot be read");
+
+    PlayReport report(out, options.json);
+    PlaySummary summary;
+    std::optional<game::LevelEnding> ending;
+    double lastLeft = 0;
+    auto endings =
+        game::LevelEvents::Of(world).ended.ConnectScoped([&](const game::LevelEnding& e) {
+            ending = e;
+            switch (e.outcome) {
+                case game::LevelOutcome::Completed:
+                    ++summary.completed;
+                    break;
+                case game::LevelOutcome::Failed:
+                    ++summary.failed;
+                    break;
+                case game::LevelOutcome::RaceWon:
+                    ++summary.racesWon;
+                    break;
+                case game::LevelOutcome::RaceLost:
+                    ++summary.racesLost;
+                    break;
+                case game::LevelOutcome::RaceSkipped:
+                    ++summary.racesSkipped;
+                    break;
+            }
+        });
+    std::optional<engine::Connection> queued;
+    auto loads = world.Scenes().sceneLoaded.ConnectScoped([&](int buildIndex) {
+        ++summary.scenes;
+        const engine::SceneEntry* entry = world.Scenes().At(buildIndex);
+        report.Scene(buildIndex, entry ? entry->name : "");
+        if (!queued) {
+            if (auto* core = VelmoraSDK::VelmoraCore::Instance()) {
+                queued =
+                    core->requestQueued.ConnectScoped([&](const VelmoraSDK::VelmoraRequest& r) {
+                        ++summary.analyticsRecords;
+                        report.Analytics(r.url, r.data);
+                    });
+            }
+        }
+        // A level is left when the next scene comes.
+        if (!ending) return;
+        report.Level({ending->levelIndex, ending->buildIndex,
+                      std::string(game::LevelOutcomeName(ending->outcome)), ending->score,
+                      command.host.saved->GetFloat(game::keys::kMoney), ending->granted});
+        ending.reset();
+        ++summary.levels;
+        lastLeft = world.Time().UnscaledTime();
+    });
+
+    sim::Autopilot player(world, *loaded.profile, options.seed);
+    ProgressBar progress(err, options.levels);
+    const auto started = Clock::now();
+    auto realSeconds = [&] {
+        return std::chrono::duration<double>(Clock::now() - started).count();
+    };
+    world.Scenes().LoadScene(0);
+    int status = 0;
+    while (summary.levels < options.levels) {
+        if (gInterrupted) {
+            summary.stopped = "interrupted";
+            status = 130;
+            break;
+        }
+        world.Step(kStep);
+        // Until the analytics loader lands, the start-up scene hands over at once.
+        if (world.Scenes().ActiveBuildIndex() == 0 && !world.Scenes().HasPendingLoad())
+            world.Scenes().LoadScene(1);
+        player.AfterFrame();
+        if (world.Time().UnscaledTime() - lastLeft > kStallSeconds) {
+            err << "nearmiss: the run is stuck: no level was left in " << kStallSeconds
+                << " s of game time\n";
+            summary.stopped = "stalled";
+            status = 1;
+            break;
+        }
+        progress.Show(summary.levels, world.Time().UnscaledTime() / std::max(realSeconds(), 1e-9));
+    }
+    // As a phone leaving the game would: everything is stored before the end.
+    world.SetApplicationFocus(false);
+    world.Quit();
+    summary.gameSeconds = world.Time().UnscaledTime();
+    summary.realSeconds = realSeconds();
+    report.Summary(summary);
+    return status;
+}
+
+void AddPlayCommand(CLI::App& app, int& status, std::istream& in, std::ostream& out,
+                    std::ostream& err) {
+    auto options = std::make_shared<PlayOptions>();
+    CLI::App* play = app.add_subcommand(
+        "play", "plays the game headless from its first scene with an autopilot player");
+    play->add_option("--levels", options->levels, "levels to play before stopping")
+        ->check(CLI::Range(1, 1'000'000));
+    play->add_option("--seed", options->seed, "the seed of the player's and the game's draws");
+    play->add_option("--profile", options->profile, "the player profile (content/profiles.json)");
+    play->add_option("--data", options->data, "the data folder that keeps the player's progress");
+    play->add_flag("--fresh", options->fresh, "start from a new install (empties the data folder)");
+    play->add_option("--remote-config", options->remoteConfig,
+                     "a remote settings document or an open answer, as this start's settings");
+    play->add_flag("--json", options->json, "one JSON object per line instead of the timeline");
+    play->callback(
+        [options, &status, &in, &out, &err] { status = RunPlay(*options, in, out, err); });
+}
+
+}  // namespace cli

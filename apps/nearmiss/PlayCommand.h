@@ -1,0 +1,30 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace cli {
+
+struct PlayOptions {
+    int levels = 20;
+    std::uint64_t seed = 1;
+    std::string profile = "casual";
+    std::string data = "nearmiss-data";
+    bool fresh = false;
+    std::string remoteConfig;  // empty: none
+    bool json = false;
+};
+
+// Plays the game from its first scene until `levels` levels have been left.
+// Status 0; 2 for a bad argument or an unreadable file; 130 after Ctrl-C,
+// with the progress saved and the summary so far printed.
+int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
+
+void AddPlayCommand(CLI::App& app, int& status, std::istream& in, std::ostream& out,
+                    std::ostream& err);
+
+}  // namespace cli

@@ -1,0 +1,77 @@
+#include "apps/nearmiss/PlayReport.h"
+
+#include <cstdio>
+
+namespace cli {
+
+namespace {
+
+std::string Format(const char* format, auto... values) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+}  // namespace
+
+void PlayReport::Line(const nlohmann::ordered_json& line) {
+    out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+}
+
+void PlayReport::Scene(int buildIndex, std::string_view name) {
+    if (json_) Line({{"kind", "scene"}, {"build_index", buildIndex}, {"name", name}});
+}
+
+void PlayReport::Level(const LevelLine& level) {
+    if (json_) {
+        nlohmann::ordered_json line = {
+            {"kind", "level"},           {"index", level.index},
+            {"number", level.index + 1}, {"build_index", level.buildIndex},
+            {"outcome", level.outcome},  {"score", level.score},
+            {"money", level.money}};
+        if (!level.granted.empty()) line["granted"] = level.granted;
+        Line(line);
+        return;
+    }
+    out_ << Format("level %4d  scene %2d  %-12s  score %5d  money %12.2f", level.index + 1,
+                   level.buildIndex, level.outcome.c_str(), level.score, level.money);
+    if (!level.granted.empty()) out_ << "  granted " << level.granted;
+    out_ << "\n";
+}
+
+void PlayReport::Analytics(std::string_view url, std::string_view record) {
+    if (!json_) return;
+    auto parsed = nlohmann::ordered_json::parse(record, nullptr, false);
+    Line({{"kind", "analytics"}, {"url", url}, {"record", parsed}});
+}
+
+void PlayReport::Summary(const PlaySummary& s) {
+    const double speed = s.realSeconds > 0 ? s.gameSeconds / s.realSeconds : 0;
+    if (json_) {
+        Line({{"kind", "summary"},
+              {"levels", s.levels},
+              {"scenes", s.scenes},
+              {"completed", s.completed},
+              {"failed", s.failed},
+              {"races_won", s.racesWon},
+              {"races_lost", s.racesLost},
+              {"races_skipped", s.racesSkipped},
+              {"analytics_records", s.analyticsRecords},
+              {"game_seconds", s.gameSeconds},
+              {"real_seconds", s.realSeconds},
+              {"speed", speed},
+              {"stopped", s.stopped}});
+        return;
+    }
+    out_ << "\n"
+         << s.levels << " levels in " << s.scenes << " scene loads: " << s.completed
+         << " completed, " << s.failed << " failed, " << s.racesWon << " races won, " << s.racesLost
+         << " races lost (" << s.racesSkipped << " skipped)\n"
+         << "analytics: " << s.analyticsRecords << " records queued\n"
+         << Format("game time %.1f s in %.2f s of real time (%.0fx)", s.gameSeconds, s.realSeconds,
+                   speed)
+         << "\n";
+    if (s.stopped != "levels") out_ << "stopped: " << s.stopped << "\n";
+}
+
+}  // namespace cli

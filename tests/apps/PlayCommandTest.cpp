@@ -1,0 +1,159 @@
+#include "CommandTestSupport.h"
+
+#include "game/state/LevelSequence.h"
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::CommandRun;
+using testing_support::RunNearmiss;
+
+struct PlayCommandTest : ::testing::Test {
+    testing_support::TempDir dir;
+
+    CommandRun Play(std::vector<std::string> extra) {
+        std::vector<std::string> args = {"play", "--data", (dir / "data").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunNearmiss(args);
+    }
+    // The lines of one kind, members in the order written.
+    static std::vector<nlohmann::ordered_json> Kind(const CommandRun& run,
+                                                    const std::string& kind) {
+        std::vector<nlohmann::ordered_json> lines;
+        std::istringstream in(run.out);
+        for (std::string text; std::getline(in, text);) {
+            auto line = nlohmann::ordered_json::parse(text);
+            if (line["kind"] == kind) lines.push_back(std::move(line));
+        }
+        return lines;
+    }
+};
+
+TEST_F(PlayCommandTest, APerfectRunTakesTheOpeningRunInOrderThenTheLevelTable) {
+    const CommandRun run = Play({"--fresh", "--levels", "60", "--profile", "perfect", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto levels = Kind(run, "level");
+    ASSERT_EQ(levels.size(), 60u);
+    for (int c = 0; c < 60; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(levels[c]["index"], c);
+        EXPECT_EQ(levels[c]["number"], c + 1);
+        const int expected = c < 50 ? c + 2 : game::kLevelNos[c % 100];
+        EXPECT_EQ(levels[c]["build_index"], expected);
+        EXPECT_THAT(levels[c]["outcome"].get<std::string>(),
+                    ::testing::AnyOf("completed", "race_won"));
+    }
+    // The race scenes of the opening run.
+    for (int c : {9, 19, 29, 39, 49}) EXPECT_EQ(levels[c]["outcome"], "race_won") << c;
+    const auto summary = Kind(run, "summary");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0]["levels"], 60);
+    EXPECT_EQ(summary[0]["failed"], 0);
+    EXPECT_EQ(summary[0]["races_lost"], 0);
+    EXPECT_EQ(run.JsonLines().back()["kind"], "summary");
+}
+
+TEST_F(PlayCommandTest, TheJsonLinesAgreeWithTheAnalyticsRecords) {
+    const CommandRun run = Play({"--fresh", "--levels", "30", "--seed", "7", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    int started = 0;
+    int completed = 0;
+    for (const auto& line : Kind(run, "analytics")) {
+        EXPECT_TRUE(line["url"].get<std::string>().ends_with("/v2/event"));
+        const auto& record = line["record"];
+        ASSERT_TRUE(record.is_object());
+        EXPECT_EQ(record.begin().key(), "platform");
+        if (record["type"] == "level_started") ++started;
+        if (record["type"] == "level_completed") ++completed;
+    }
+    const auto levels = Kind(run, "level");
+    int completions = 0;
+    for (const auto& level : levels) {
+        const std::string outcome = level["outcome"];
+        if (outcome == "completed" || outcome == "race_won" || outcome == "race_skipped")
+            ++completions;
+    }
+    EXPECT_EQ(started, static_cast<int>(levels.size()));
+    EXPECT_EQ(completed, completions);
+    EXPECT_FALSE(Kind(run, "scene").empty());
+}
+
+TEST_F(PlayCommandTest, AFailedLevelReloadsItsSceneAndTheNextRunContinues) {
+    const CommandRun first = Play({"--fresh", "--levels", "40", "--seed", "3", "--json"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto levels = Kind(first, "level");
+    bool sawFailure = false;
+    for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
+        if (levels[i]["outcome"] != "failed") continue;
+        sawFailure = true;
+        EXPECT_EQ(levels[i + 1]["index"], levels[i]["index"]);
+        EXPECT_EQ(levels[i + 1]["build_index"], levels[i]["build_index"]);
+    }
+    EXPECT_TRUE(sawFailure) << "the casual player failed no level in 40";
+
+    const CommandRun second = Play({"--levels", "2", "--json"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    const auto next = Kind(second, "level");
+    ASSERT_EQ(next.size(), 2u);
+    const nlohmann::ordered_json& last = levels.back();
+    const bool advanced = last["outcome"] != "failed" && last["outcome"] != "race_lost";
+    EXPECT_EQ(next[0]["index"], last["index"].get<int>() + (advanced ? 1 : 0));
+    EXPECT_EQ(next[0]["money"].get<double>() >= last["money"].get<double>(), true);
+}
+
+TEST_F(PlayCommandTest, TheSameSeedAndProfileGiveTheSameTimeline) {
+    auto timeline = [&](const std::string& seed) {
+        const CommandRun run = Play({"--fresh", "--levels", "12", "--seed", seed});
+        EXPECT_EQ(run.status, 0) << run.err;
+        // The summary's real time differs from run to run.
+        return run.out.substr(0, run.out.find("\n\n"));
+    };
+    const std::string first = timeline("11");
+    EXPECT_EQ(timeline("11"), first);
+    EXPECT_NE(timeline("12"), first);
+    EXPECT_NE(first.find("level    1  scene  2"), std::string::npos) << first;
+}
+
+TEST_F(PlayCommandTest, TheRemoteSettingsFileIsThisStartsAnswer) {
+    testing_support::WriteFile(dir / "remote.json",
+                               R"({"tag":"B","data":{"keys":["raceRewards"],)"
+                               R"("values":["M777*L1*L1*L1*L1*L1*L1*L1*L1*L1"]}})");
+    const CommandRun run = Play({"--fresh", "--levels", "10", "--profile", "perfect", "--json",
+                                 "--remote-config", (dir / "remote.json").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto levels = Kind(run, "level");
+    ASSERT_EQ(levels.size(), 10u);
+    EXPECT_EQ(levels[9]["outcome"], "race_won");
+    EXPECT_EQ(levels[9].value("granted", ""), "M777");
+}
+
+TEST_F(PlayCommandTest, BadArgumentsAndFilesEndWithOneLineAndStatusTwo) {
+    testing_support::WriteFile(dir / "broken.json", "{");
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--levels", "0"}, "--levels"},
+        {{"--profile", "pro"}, "pro"},
+        {{"--remote-config", (dir / "none.json").string()}, "none.json"},
+        {{"--remote-config", (dir / "broken.json").string()}, "not JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const CommandRun run = Play(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+}  // namespace
