@@ -1,13 +1,20 @@
 #include "CommandTestSupport.h"
 
 #include "game/state/LevelSequence.h"
+#include "platform/desktop/FilePreferenceStore.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -154,6 +161,38 @@ TEST_F(PlayCommandTest, BadArgumentsAndFilesEndWithOneLineAndStatusTwo) {
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
+}
+
+// Ctrl-C ends a long run between frames, stores the progress, prints the
+// summary so far and exits 130. In a child process, so the signal stays there.
+TEST_F(PlayCommandTest, CtrlCStoresTheProgressPrintsTheSummaryAndExits130) {
+    int output[2];
+    ASSERT_EQ(::pipe(output), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(output[0]);
+        ::alarm(60);  // a child that ignores the signal does not hang the suite
+        const CommandRun run = Play({"--fresh", "--levels", "1000000"});
+        const std::string text = run.out + run.err;
+        (void)!::write(output[1], text.data(), text.size());
+        ::_exit(run.status);
+    }
+    ::close(output[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ::kill(child, SIGINT);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    ::close(output[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 130) << text;
+    EXPECT_NE(text.find("stopped: interrupted"), std::string::npos) << text;
+    platform::FilePreferenceStore stored(dir / "data" / "preferences.json",
+                                         std::make_shared<spdlog::logger>("test"));
+    EXPECT_GT(stored.GetInt("cLevel"), 0);
 }
 
 }  // namespace
