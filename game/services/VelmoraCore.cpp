@@ -7,11 +7,13 @@
 #include "engine/Quote.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
+#include "game/services/VelmoraData.h"
 #include "game/services/VelmoraSettings.h"
 #include "game/state/BuildSettings.h"
 #include "platform/Device.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace VelmoraSDK {
@@ -27,6 +29,7 @@ void VelmoraCore::Describe(engine::ComponentTypeBuilder<VelmoraCore>& type) {
     type.Field("maxQueueSize", &VelmoraCore::maxQueueSize)
         .Field("defaultGameID", &VelmoraCore::defaultGameID)
         .Field("defaultGameSecret", &VelmoraCore::defaultGameSecret)
+        .Field("readyOnceLoaded", &VelmoraCore::readyOnceLoaded)
         .Operation("FailedRequest", &VelmoraCore::FailedRequest);
 }
 
@@ -60,10 +63,12 @@ void VelmoraCore::Awake() {
                        engine::EscapeControl(engine::ExceptionText(std::current_exception())));
     }
     native_ = std::make_unique<VelmoraAndroid>(World(), Owner().name);
-    LoadSettings();
+    if (LoadSettings() && readyOnceLoaded) sdkIsReady = true;
 }
 
-void VelmoraCore::LoadSettings() {
+void VelmoraCore::Start() { processQueues = true; }
+
+bool VelmoraCore::LoadSettings() {
     if (auto settings = VelmoraSettings::Load(World(), Logger())) {
         GameID = std::move(settings->GameID);
         GameSecret = std::move(settings->GameSecret);
@@ -82,7 +87,9 @@ void VelmoraCore::LoadSettings() {
             "[Velmora SDK]  Game ID and Game Secret are not present, make sure you replace them "
             "with "
             "yours using Window -> Velmora -> Edit Settings");
+        return false;
     }
+    return true;
 }
 
 void VelmoraCore::FailedRequest(std::string reqJson) {
@@ -123,7 +130,47 @@ std::vector<platform::HttpHeader> VelmoraCore::RequestHeaders(
 void VelmoraCore::OnEndOfFrame() {
     // A count noted in a quiet stretch is not held back until the next drop.
     ReportDropped(false);
-    // Seam (sending): the queues are processed here, after the frame's updates.
+    ProcessQueues(false);
+}
+
+std::int64_t VelmoraCore::RetryDelayMilliseconds(std::int32_t tryCount) {
+    // A negative count (a hand-edited file) waits as a first failure would.
+    const int exponent = tryCount < 0 ? 1 : tryCount % 6;
+    return (std::int64_t(1) << exponent) * 1000;
+}
+
+void VelmoraCore::ProcessQueues(bool force) {
+    if (!force && (!processQueues || !sdkIsReady)) return;
+    const std::int64_t now = World().Time().WallClockMilliseconds();
+    // From the last to the first, so a removal leaves the rest in place.
+    for (std::size_t i = _failedQueue.size(); i-- > 0;) {
+        if (now - _failedQueue[i].lastTryTS <= RetryDelayMilliseconds(_failedQueue[i].tryCount))
+            continue;
+        VelmoraRequest due = std::move(_failedQueue[i]);
+        _failedQueue.erase(_failedQueue.begin() + static_cast<std::ptrdiff_t>(i));
+        Post(std::move(due));
+    }
+    while (!_queue.empty()) {
+        VelmoraRequest next = std::move(_queue.front());
+        _queue.pop_front();
+        Post(std::move(next));
+    }
+}
+
+void VelmoraCore::Post(VelmoraRequest request) {
+    const std::int64_t now = World().Time().WallClockMilliseconds();
+    Log(std::to_string(request.tryCount) + " - " + std::to_string(now - request.lastTryTS) +
+        " -> " + request.url + " : " + request.data);
+    if (request.tryCount < std::numeric_limits<std::int32_t>::max()) ++request.tryCount;
+    request.lastTryTS = now;
+    const SignedBody body = SignEnvelope(request.data, SessionStart(), GameSecret, Logger());
+    if (native_)
+        native_->VelmoraPost(request.url, body.body, GameID, body.authorization, request.tryCount);
+}
+
+void VelmoraCore::Log(std::string_view message) {
+    // Records are JSON text, one line each, and are read back from the log as they are.
+    if (debug) Logger().info("{}", message);
 }
 
 void VelmoraCore::OnDestroy() {

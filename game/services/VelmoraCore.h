@@ -33,6 +33,12 @@ public:
 
     // Failure reports beyond this many waiting for a retry are dropped.
     static constexpr std::size_t MAX_FAILED_COUNT = 100;
+    // The core's own lines (posts, queue files, focus) are written only while on.
+    static inline bool debug = true;
+
+    // Milliseconds a request that failed its `tryCount`th attempt waits before
+    // the next: 2^(tryCount mod 6) seconds (2, 4, 8, 16, 32, then 1 again).
+    static std::int64_t RetryDelayMilliseconds(std::int32_t tryCount);
 
     // Sent in the "GameID" header; signs every body with GameSecret, which is
     // never sent, logged or written anywhere. Both come from the settings
@@ -64,16 +70,30 @@ public:
     bool gdprSupported = false;
     // Requests waiting beyond this many push out the oldest (a scene field).
     std::int32_t maxQueueSize = 10'000;
+    // Delivery is allowed (off while the application is out of focus).
+    bool processQueues = false;
+    // The start-up has finished; nothing is sent before.
+    bool sdkIsReady = false;
+    // A scene field: ready as soon as the settings are loaded, for a start-up
+    // scene without the open request.
+    bool readyOnceLoaded = false;
 
     // Raised for every request queued, once it is in the queue. Listeners get
     // their own copy, so one that drains the queue leaves the others theirs.
     engine::Signal<const VelmoraRequest&> requestQueued{"requestQueued"};
 
     void Awake() override;
+    void Start() override;
     void OnEndOfFrame() override;
     void OnDestroy() override;
 
     void Init(bool isOldUser, bool gdprSupported);
+
+    // Retries that are due, then every new request, to the native part; only
+    // while delivery is allowed and the start-up has finished, unless forced.
+    void ProcessQueues(bool force);
+    // The core's own line, written while `debug` is on.
+    void Log(std::string_view message);
 
     // A failed attempt reported by the native part: the request as JSON, its
     // data still the envelope that was sent. Kept for a retry, up to
@@ -107,7 +127,10 @@ private:
     // Logs the requests dropped since the last report, at most once a second
     // of real time unless forced.
     void ReportDropped(bool force);
-    void LoadSettings();
+    // Whether the identity is usable.
+    bool LoadSettings();
+    // Hands the request to the native part, signed; it comes back only if it fails.
+    void Post(VelmoraRequest request);
 
     std::deque<VelmoraRequest> _queue;
     std::vector<VelmoraRequest> _failedQueue;

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct ContentWorld : GameWorld {
     game::UiHandler& Level(int buildIndex) {
         world.Scenes().LoadScene(0);
         world.Step(0.01f);
+        queued = VelmoraSDK::VelmoraCore::Instance()->requestQueued.ConnectScoped(
+            [this](const VelmoraSDK::VelmoraRequest& request) {
+                events.push_back(nlohmann::json::parse(request.data)["type"].get<std::string>());
+            });
         world.Scenes().LoadScene(buildIndex);
         world.Step(0.01f);
         return *game::UiHandler::Instance();
@@ -39,13 +44,11 @@ struct ContentWorld : GameWorld {
         world.Input().ReleasePointer();
         world.Step(0.01f);
     }
-    // The types of the analytics records queued so far.
-    std::vector<std::string> Events() const {
-        std::vector<std::string> events;
-        for (const auto& request : VelmoraSDK::VelmoraCore::Instance()->Queue())
-            events.push_back(nlohmann::json::parse(request.data)["type"].get<std::string>());
-        return events;
-    }
+    // The types of the analytics records queued since the core came, sent or not.
+    std::vector<std::string> Events() const { return events; }
+
+    std::vector<std::string> events;
+    std::optional<engine::Connection> queued;
 };
 
 }  // namespace testing_support
