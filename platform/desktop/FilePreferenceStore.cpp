@@ -1,7 +1,8 @@
 #include "platform/desktop/FilePreferenceStore.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/FileDescriptor.h"
 #include "platform/QuotePath.h"
-#include "platform/desktop/FileDescriptor.h"
 #include "platform/desktop/PreferenceDocument.h"
 
 #include <fcntl.h>
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <utility>
 
@@ -28,76 +28,7 @@ constexpr int kMaxAsideNames = 1000;
 // Bad entries logged one by one; the rest are counted in one line.
 constexpr std::size_t kMaxLoggedBadEntries = 20;
 
-struct WriteFailure {
-    std::string step;
-    int error = 0;
-};
-
 std::string ErrorText(int error) { return std::strerror(error); }
-
-// Temporary files are the file's name, this mark and a random suffix.
-constexpr std::string_view kTemporaryMark = ".tmp-";
-// Names already taken are tried again; this many in a row means something else is wrong.
-constexpr int kTemporaryAttempts = 16;
-
-fs::path FolderOf(const fs::path& file) {
-    fs::path folder = file.parent_path();
-    return folder.empty() ? fs::path(".") : folder;
-}
-
-// A fresh file beside `file` that nobody else has open: a name that is taken,
-// even by a link planted there, is never opened, so no link can redirect the
-// write. Returns the descriptor, or -1 with errno set.
-int CreateTemporary(const fs::path& file, fs::path& temporary) {
-    std::random_device random;
-    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        const std::uint64_t suffix = (std::uint64_t(random()) << 32) | random();
-        temporary = file;
-        temporary += fmt::format("{}{:016x}", kTemporaryMark, suffix);
-        int fd =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// Writers killed between creating and renaming leave their temporaries behind.
-void RemoveStaleTemporaries(const fs::path& file) {
-    const std::string prefix = file.filename().string() + std::string(kTemporaryMark);
-    std::error_code error;
-    for (fs::directory_iterator it(FolderOf(file), error), end; !error && it != end;
-         it.increment(error)) {
-        // Unlinking removes a link itself, never what it points at.
-        if (it->path().filename().string().starts_with(prefix)) ::unlink(it->path().c_str());
-    }
-}
-
-// Temporary file, write, sync, rename over the file, sync the folder: at every
-// moment the file's name points at a complete document.
-std::optional<WriteFailure> WriteAtomically(const fs::path& file, std::string_view content) {
-    fs::path temporary;
-    FileDescriptor fd(CreateTemporary(file, temporary));
-    if (!fd.Valid()) return WriteFailure{"create temporary file", errno};
-
-    auto failed = [&](WriteFailure failure) {
-        ::unlink(temporary.c_str());
-        return failure;
-    };
-    if (int error = fd.WriteAll(content)) {
-        fd.Close();
-        return failed({"write temporary file", error});
-    }
-    if (int error = fd.Sync()) {
-        fd.Close();
-        return failed({"sync temporary file", error});
-    }
-    if (int error = fd.Close()) return failed({"close temporary file", error});
-    if (::rename(temporary.c_str(), file.c_str()) != 0) return failed({"replace file", errno});
-
-    FileDescriptor folderFd(::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFd.Valid()) ::fsync(folderFd.Get());
-    return std::nullopt;
-}
 
 // Never replaces an existing file, so an earlier aside copy survives.
 int MoveWithoutReplacing(const fs::path& from, const fs::path& to) {
@@ -262,7 +193,7 @@ void FilePreferenceStore::SetAsideCorruptFile(std::string_view reason, std::stri
 void FilePreferenceStore::Write() {
     if (!persistent_) return;
     lastWrite_ = now_;
-    if (auto failure = WriteAtomically(file_, SerialisePreferenceDocument(values_))) {
+    if (auto failure = WriteFileAtomically(file_, SerialisePreferenceDocument(values_))) {
         LogFailureOnce(
             failure->step + ":" + std::to_string(failure->error),
             fmt::format("cannot write preferences to {} ({}: {}); values kept in memory, "

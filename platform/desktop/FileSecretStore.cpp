@@ -1,9 +1,9 @@
 #include "platform/desktop/FileSecretStore.h"
 
 #include "engine/Quote.h"
+#include "platform/FileDescriptor.h"
 #include "platform/LowercaseHex.h"
 #include "platform/QuotePath.h"
-#include "platform/desktop/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/random.h>

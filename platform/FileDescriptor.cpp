@@ -1,4 +1,4 @@
-#include "platform/desktop/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
 #include <unistd.h>
 

@@ -1,0 +1,85 @@
+#include "platform/AtomicFile.h"
+
+#include "platform/FileDescriptor.h"
+
+#include <fcntl.h>
+#include <spdlog/fmt/fmt.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <random>
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Temporary files are the file's name, this mark and a random suffix.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+// Names already taken are tried again; this many in a row means something else is wrong.
+constexpr int kTemporaryAttempts = 16;
+
+fs::path FolderOf(const fs::path& file) {
+    fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+// A fresh file beside `file` that nobody else has open: a name that is taken,
+// even by a link planted there, is never opened, so no link can redirect the
+// write. Returns the descriptor, or -1 with errno set.
+int CreateTemporary(const fs::path& file, fs::path& temporary) {
+    std::random_device random;
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        const std::uint64_t suffix = (std::uint64_t(random()) << 32) | random();
+        temporary = file;
+        temporary += fmt::format("{}{:016x}", kTemporaryMark, suffix);
+        int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Writers killed between creating and renaming leave their temporaries behind.
+void RemoveStaleTemporaries(const fs::path& file) {
+    const std::string prefix = file.filename().string() + std::string(kTemporaryMark);
+    std::error_code error;
+    for (fs::directory_iterator it(FolderOf(file), error), end; !error && it != end;
+         it.increment(error)) {
+        // Unlinking removes a link itself, never what it points at.
+        if (it->path().filename().string().starts_with(prefix)) ::unlink(it->path().c_str());
+    }
+}
+
+// Temporary file, write, sync, rename over the file, sync the folder: at every
+// moment the file's name points at a complete document.
+std::optional<WriteFailure> WriteFileAtomically(const fs::path& file, std::string_view content) {
+    fs::path temporary;
+    FileDescriptor fd(CreateTemporary(file, temporary));
+    if (!fd.Valid()) return WriteFailure{"create temporary file", errno};
+
+    auto failed = [&](WriteFailure failure) {
+        ::unlink(temporary.c_str());
+        return failure;
+    };
+    if (int error = fd.WriteAll(content)) {
+        fd.Close();
+        return failed({"write temporary file", error});
+    }
+    if (int error = fd.Sync()) {
+        fd.Close();
+        return failed({"sync temporary file", error});
+    }
+    if (int error = fd.Close()) return failed({"close temporary file", error});
+    if (::rename(temporary.c_str(), file.c_str()) != 0) return failed({"replace file", errno});
+
+    FileDescriptor folderFd(::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.Valid()) ::fsync(folderFd.Get());
+    return std::nullopt;
+}
+
+}  // namespace platform

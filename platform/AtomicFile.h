@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Which step of a file's replacement failed, and the system's errno.
+struct WriteFailure {
+    std::string step;
+    int error = 0;
+};
+
+// Replaces the file's content through a fresh temporary beside it (created
+// exclusively, never through a link), synced and renamed over the file: at
+// every moment the name points at a complete file.
+std::optional<WriteFailure> WriteFileAtomically(const std::filesystem::path& file,
+                                                std::string_view content);
+
+// Removes the temporaries that writers of `file` killed mid-write left behind.
+void RemoveStaleTemporaries(const std::filesystem::path& file);
+
+}  // namespace platform
