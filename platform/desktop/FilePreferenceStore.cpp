@@ -1,7 +1,6 @@
 #include "platform/desktop/FilePreferenceStore.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/FileDescriptor.h"
 #include "platform/QuotePath.h"
 #include "platform/desktop/PreferenceDocument.h"
 
