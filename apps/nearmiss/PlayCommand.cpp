@@ -218,8 +218,8 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
         }
         progress.Show(summary.levels, world.Time().UnscaledTime() / std::max(realSeconds(), 1e-9));
     }
-    // As a phone leaving the game would: everything is stored before the end.
-    world.SetApplicationFocus(false);
+    // Quitting stores the progress. No focus loss: the analytics core would
+    // hand everything it holds to a service that is not there yet.
     world.Quit();
     summary.gameSeconds = world.Time().UnscaledTime();
     summary.realSeconds = realSeconds();

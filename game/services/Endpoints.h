@@ -6,6 +6,8 @@
 namespace VelmoraSDK::Endpoints {
 
 inline constexpr std::string_view kEvent = "/v2/event";
+inline constexpr std::string_view kSession = "/v2/session";
+inline constexpr std::string_view kMonitoring = "/v2/monitoring";
 inline constexpr std::string_view kAdRevenue = "/v2/adrevenue";
 // Sent at once, not queued: the purchase check waits for its answer.
 inline constexpr std::string_view kIapStatus = "/v2/user/iap/status";

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace VelmoraSDK {
 
@@ -13,8 +15,19 @@ public:
     std::int32_t CurrentLevel() const { return _currentLevel; }
     void SetCurrentLevel(std::int32_t level) { _currentLevel = level; }
 
+    // One performance sample: the frame rate and the level it was taken at.
+    void AddSample(double fps) {
+        _fpsSessionLog.push_back(fps);
+        _currentLevelLog.push_back(_currentLevel);
+    }
+    // The samples since the last take, which start again from none.
+    std::vector<double> TakeFpsLog() { return std::exchange(_fpsSessionLog, {}); }
+    std::vector<std::int32_t> TakeLevelLog() { return std::exchange(_currentLevelLog, {}); }
+
 private:
     std::int32_t _currentLevel = -1;
+    std::vector<double> _fpsSessionLog;
+    std::vector<std::int32_t> _currentLevelLog;
 };
 
 }  // namespace VelmoraSDK

@@ -147,6 +147,18 @@ void RecordWriter::Double(std::string_view name, double value) {
     writer_.Double(Finite(name, value) ? value : 0.0);
 }
 
+void RecordWriter::Doubles(std::string_view name, const std::vector<double>& values) {
+    StartArray(name);
+    for (double value : values) writer_.Double(Finite(name, value) ? value : 0.0);
+    EndArray();
+}
+
+void RecordWriter::Ints(std::string_view name, const std::vector<std::int32_t>& values) {
+    StartArray(name);
+    for (std::int32_t value : values) writer_.Int(value);
+    EndArray();
+}
+
 bool RecordWriter::Finite(std::string_view name, double value) {
     if (std::isfinite(value)) return true;
     log_.warn("record member \"{}\" is not a finite number ({}); it is written as 0", name, value);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace VelmoraSDK {
 
@@ -30,6 +31,8 @@ public:
     // The shortest text that reads back as the same float (0.1f is 0.1).
     void Float(std::string_view name, float value);
     void Double(std::string_view name, double value);
+    void Doubles(std::string_view name, const std::vector<double>& values);
+    void Ints(std::string_view name, const std::vector<std::int32_t>& values);
 
 private:
     void Key(std::string_view name);

@@ -7,13 +7,27 @@
 #include "engine/Quote.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
+#include "game/services/Endpoints.h"
+#include "game/services/MonitoringData.h"
+#include "game/services/MonitoringUtils.h"
+#include "game/services/QueueData.h"
 #include "game/services/VelmoraData.h"
 #include "game/services/VelmoraSettings.h"
 #include "game/state/BuildSettings.h"
+#include "game/state/RemoteConfig.h"
+#include "platform/AtomicFile.h"
+#include "platform/DataFolder.h"
 #include "platform/Device.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <set>
 #include <utility>
 
 namespace VelmoraSDK {
@@ -66,7 +80,124 @@ void VelmoraCore::Awake() {
     if (LoadSettings() && readyOnceLoaded) sdkIsReady = true;
 }
 
-void VelmoraCore::Start() { processQueues = true; }
+void VelmoraCore::Start() {
+    ReloadSaved();
+    processQueues = true;
+}
+
+void VelmoraCore::Update() {
+    if (!monitoringEnabled) return;
+    _fps = 1.0f / World().Time().UnscaledDeltaTime();
+    if (!std::isfinite(_fps)) return;
+    if (World().Time().GameTime() > _nextActionTime) {
+        _nextActionTime += _period;
+        // One decimal, ties to even.
+        MonitoringUtils::GetInstance().AddSample(std::nearbyint(double(_fps) * 10.0) / 10.0);
+    }
+}
+
+void VelmoraCore::OnApplicationFocus(bool hasFocus) {
+    if (hasFocus)
+        FocusGained();
+    else
+        FocusLost();
+}
+
+void VelmoraCore::FocusLost() {
+    focusLostAt_ = World().Time().RealtimeSinceStartup();
+    Log("Focus Lost");
+    processQueues = false;
+    const std::int64_t now = World().Time().WallClockMilliseconds();
+    if (currentSession) {
+        SessionData& session = *currentSession;
+        session.idfa = idfa;
+        session.idfv = idfv;
+        session.user_tag = RemoteConfig::GetInstance().GetTag();
+        session.real_time_since_start_up =
+            static_cast<float>(World().Time().RealtimeSinceStartup());
+        session.consent_status = consentStatus;
+        if (const auto* device = World().Services().Find<platform::Device>())
+            session.lang = LanguageCode(device->Language());
+        session.end_time = now;
+        AddToQueue(session, Endpoints::kSession);
+    }
+    MonitoringData monitoring;
+    monitoring.Fill(*this, SessionStart());
+    monitoring.fpsLogs = MonitoringUtils::GetInstance().TakeFpsLog();
+    monitoring.currentLevelLog = MonitoringUtils::GetInstance().TakeLevelLog();
+    if (const auto* device = World().Services().Find<platform::Device>())
+        monitoring.systemMemory = device->SystemMemoryMb();
+    AddToQueue(monitoring, Endpoints::kMonitoring);
+    ProcessQueues(true);
+    SaveQueues();
+}
+
+void VelmoraCore::FocusGained() {
+    SessionData& session = BeginSession();
+    const double now = World().Time().RealtimeSinceStartup();
+    if (focusLostAt_ && now - *focusLostAt_ > focusInterval) {
+        realSessionId = session.start_time;
+        eventOrder = 0;
+    }
+    Log("Focus Gained");
+    ReloadSaved();
+    processQueues = true;
+}
+
+void VelmoraCore::SaveQueues() {
+    for (VelmoraRequest& request : _queue) _failedQueue.push_back(std::move(request));
+    _queue.clear();
+    const QueueData saved{_failedQueue};
+    const std::string text = saved.ToJson(Logger());
+    auto* folder = World().Services().Find<platform::DataFolder>();
+    std::optional<std::filesystem::path> file;
+    if (folder && folder->Writable()) file = folder->File(QUEUE_DATA_FILE);
+    if (!file) {
+        Logger().warn(
+            "the unsent requests cannot be saved: no writable data folder; {} stay in "
+            "memory",
+            _failedQueue.size());
+        return;
+    }
+    if (auto failure = platform::WriteFileAtomically(*file, text)) {
+        Logger().error("the unsent requests cannot be saved ({}: {}); {} stay in memory",
+                       failure->step, std::strerror(failure->error), _failedQueue.size());
+        return;
+    }
+    Log("QUEUE -> " + text);
+    _failedQueue.clear();
+}
+
+void VelmoraCore::ReloadSaved() {
+    auto* folder = World().Services().Find<platform::DataFolder>();
+    if (!folder) return;
+    std::optional<std::filesystem::path> file = folder->File(QUEUE_DATA_FILE);
+    std::error_code missing;
+    if (!file || !std::filesystem::is_regular_file(*file, missing)) return;
+    std::ifstream in(*file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        Logger().error("the saved requests cannot be read: {}", std::strerror(errno));
+        return;
+    }
+    Log("QUEUE <- " + text);
+    std::optional<QueueData> saved = QueueData::Parse(text, Logger());
+    if (!saved) return;
+    // Failures reported while away stay, after the saved ones, without repeats.
+    std::vector<VelmoraRequest> merged;
+    merged.reserve(saved->queue.size() + _failedQueue.size());
+    std::set<std::pair<std::string, std::string>> seen;
+    for (VelmoraRequest& request : saved->queue) {
+        // Due at once, however soon the application came back.
+        request.tryCount = 0;
+        request.lastTryTS = 0;
+        if (seen.emplace(request.url, request.data).second) merged.push_back(std::move(request));
+    }
+    for (VelmoraRequest& request : _failedQueue) {
+        if (seen.emplace(request.url, request.data).second) merged.push_back(std::move(request));
+    }
+    _failedQueue = std::move(merged);
+}
 
 bool VelmoraCore::LoadSettings() {
     if (auto settings = VelmoraSettings::Load(World(), Logger())) {

@@ -77,6 +77,13 @@ public:
     // A scene field: ready as soon as the settings are loaded, for a start-up
     // scene without the open request.
     bool readyOnceLoaded = false;
+    // Performance samples: one every `_period` seconds of game time.
+    bool monitoringEnabled = true;
+    float _nextActionTime = 0;
+    float _period = 2.0f;
+    float _fps = 0;
+    // An absence longer than this, in seconds of real time, starts a new real session.
+    double focusInterval = 300;
 
     // Raised for every request queued, once it is in the queue. Listeners get
     // their own copy, so one that drains the queue leaves the others theirs.
@@ -84,7 +91,9 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnEndOfFrame() override;
+    void OnApplicationFocus(bool hasFocus) override;
     void OnDestroy() override;
 
     void Init(bool isOldUser, bool gdprSupported);
@@ -131,6 +140,12 @@ private:
     bool LoadSettings();
     // Hands the request to the native part, signed; it comes back only if it fails.
     void Post(VelmoraRequest request);
+    void FocusLost();
+    void FocusGained();
+    // Everything unsent goes to the saved list; kept in memory when it cannot be written.
+    void SaveQueues();
+    // The saved list joins the retries, each due at once.
+    void ReloadSaved();
 
     std::deque<VelmoraRequest> _queue;
     std::vector<VelmoraRequest> _failedQueue;
@@ -139,6 +154,8 @@ private:
     std::shared_ptr<spdlog::logger> log_;
     std::int64_t droppedUnreported_ = 0;
     std::optional<double> lastDropReport_;
+    // Real time at the last focus loss, for the real-session rule.
+    std::optional<double> focusLostAt_;
 };
 
 }  // namespace VelmoraSDK

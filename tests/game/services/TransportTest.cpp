@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -62,8 +63,13 @@ TEST(TransportTest, NothingLeavesBeforeTheStartUpHasFinishedThenEverythingLeaves
         EXPECT_EQ(request.Header("Authorization"),
                   platform::HmacSha256(testing_support::GameWorld::kGameSecret, request.body));
     }
-    const auto first = nlohmann::json::parse(server.Received()[0].body);
-    EXPECT_EQ(nlohmann::json::parse(first["data"].get<std::string>())["type"], "first");
+    // Posts run side by side, so they may arrive in either order.
+    std::set<std::string> types;
+    for (const auto& request : server.Received()) {
+        const auto envelope = nlohmann::json::parse(request.body);
+        types.insert(nlohmann::json::parse(envelope["data"].get<std::string>())["type"]);
+    }
+    EXPECT_EQ(types, (std::set<std::string>{"first", "second"}));
     // The first attempt of a request never tried counts from the epoch.
     const std::string since = std::to_string(t.world.Time().WallClockMilliseconds() - 10);
     EXPECT_TRUE(t.log->Contains("0 - " + since.substr(0, 8)));
