@@ -85,6 +85,8 @@ AnalyticsService::AnalyticsService(AnalyticsStore& store, ServiceSettings settin
         int on = 1;
         ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     });
+    // Answers are small; waiting to fill a segment would cost a round trip each.
+    http_->set_tcp_nodelay(true);
     // Past the limit the body is refused anyway; this bounds what is read first.
     http_->set_payload_max_length(settings_.bodyLimit * 4 + 4096);
     for (std::string_view endpoint : kEndpoints) {
