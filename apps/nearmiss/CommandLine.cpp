@@ -4,6 +4,7 @@
 #include "apps/nearmiss/RemoteCommand.h"
 #include "apps/nearmiss/RouteCommand.h"
 #include "apps/nearmiss/ScheduleCommand.h"
+#include "apps/nearmiss/ServeCommand.h"
 #include "apps/nearmiss/VersionCommand.h"
 #include "engine/Quote.h"
 
@@ -15,7 +16,8 @@ namespace cli {
 
 int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                    std::ostream& err) {
-    CLI::App app{"nearmiss: plays the car game headless and checks its settings"};
+    CLI::App app{
+        "nearmiss: plays the car game headless, checks its settings and serves its analytics"};
     app.require_subcommand(1);
     int status = 0;
     AddPlayCommand(app, status, in, out, err);
@@ -23,6 +25,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     AddRouteCommand(app, status, out, err);
     AddScheduleCommand(app, status, out);
     AddRemoteCommand(app, status, in, out, err);
+    AddServeCommand(app, status, in, out, err);
     // CLI11 takes the arguments last first, without the program name.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {

@@ -2,6 +2,7 @@
 
 #include "apps/nearmiss/CommandWorld.h"
 #include "apps/nearmiss/DocumentFile.h"
+#include "apps/nearmiss/InterruptScope.h"
 #include "apps/nearmiss/PlayReport.h"
 #include "apps/nearmiss/RemoteReport.h"
 #include "engine/Quote.h"
@@ -16,7 +17,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -33,28 +33,6 @@ using Clock = std::chrono::steady_clock;
 constexpr float kStep = 1.0f / 60;
 // A run that leaves no level for this long of game time is stuck.
 constexpr double kStallSeconds = 600;
-
-volatile std::sig_atomic_t gInterrupted = 0;
-
-void OnInterrupt(int) { gInterrupted = 1; }
-
-// Ctrl-C ends the run between two frames; the previous handler comes back after it.
-class InterruptScope {
-public:
-    InterruptScope() {
-        gInterrupted = 0;
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous_);
-    }
-    ~InterruptScope() { sigaction(SIGINT, &previous_, nullptr); }
-    InterruptScope(const InterruptScope&) = delete;
-    InterruptScope& operator=(const InterruptScope&) = delete;
-
-private:
-    struct sigaction previous_ {};
-};
 
 // Removes what the game wrote in the folder, so that the run starts as a new
 // install; the folder's lock and the game's keys stay. Refused while another
@@ -199,7 +177,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     world.Scenes().LoadScene(0);
     int status = 0;
     while (summary.levels < options.levels) {
-        if (gInterrupted) {
+        if (interrupts.Interrupted()) {
             summary.stopped = "interrupted";
             status = 130;
             break;

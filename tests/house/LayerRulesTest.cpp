@@ -25,6 +25,7 @@ const std::vector<LayerRule> kRules = {
     {"platform", {"game/", "sim/", "apps/", "server/"}},
     {"game", {"platform/desktop/", "platform/simulated/", "sim/", "apps/", "server/"}},
     {"sim", {"apps/", "server/"}},
+    {"server", {"game/", "sim/", "apps/"}},
 };
 
 // "file: includes what" for every include that breaks a rule, in path order.

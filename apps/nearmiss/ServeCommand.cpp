@@ -1,0 +1,115 @@
+#include "apps/nearmiss/ServeCommand.h"
+
+#include "apps/nearmiss/DocumentFile.h"
+#include "apps/nearmiss/InterruptScope.h"
+#include "engine/ParseJson.h"
+#include "engine/Quote.h"
+#include "server/AnalyticsService.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Quote;
+
+int Fail(std::ostream& err, const std::string& message) {
+    err << "nearmiss: " << message << "\n";
+    return 2;
+}
+
+// The secret is the file's first line, as `nearmiss play` writes it.
+std::optional<std::string> ReadSecret(const fs::path& file, std::string& error) {
+    std::ifstream in(file);
+    std::string line;
+    if (!in || !std::getline(in, line)) {
+        error = "cannot read the game secret " + Quote(file.string()) +
+                " (nearmiss play makes it in its data folder)";
+        return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) {
+        error = "the game secret " + Quote(file.string()) + " is empty";
+        return std::nullopt;
+    }
+    return line;
+}
+
+// A JSON answer document from a file, or `fallback` when no file is named.
+std::optional<std::string> ReadAnswer(const std::string& file, const std::string& fallback,
+                                      std::istream& in, std::string& error) {
+    if (file.empty()) return fallback;
+    auto text = ReadDocumentFile(file, in, error);
+    if (!text) return std::nullopt;
+    const engine::ParsedJson parsed = engine::ParseJson(*text);
+    if (!parsed.document) {
+        error = SourceName(file) + ": " + parsed.error;
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace
+
+int RunServe(const ServeOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+    std::string error;
+    server::ServiceSettings settings;
+    settings.bind = options.bind;
+    settings.port = options.port;
+    auto faults = server::ParseFaults(options.faults, error);
+    if (!faults) return Fail(err, "--faults: " + error);
+    settings.faults = *faults;
+    const fs::path data(options.data);
+    auto secret = ReadSecret(options.gameSecretFile.empty() ? data / "velmora-development.key"
+                                                            : fs::path(options.gameSecretFile),
+                             error);
+    if (!secret) return Fail(err, error);
+    settings.secrets.emplace(options.gameId, *secret);
+    auto open = ReadAnswer(options.openAnswer, settings.openAnswer, in, error);
+    if (!open) return Fail(err, error);
+    settings.openAnswer = *open;
+    auto iap = ReadAnswer(options.iapAnswer, settings.iapAnswer, in, error);
+    if (!iap) return Fail(err, error);
+    settings.iapAnswer = *iap;
+
+    auto store = server::AnalyticsStore::Open(
+        options.db.empty() ? data / "analytics.db" : fs::path(options.db), error);
+    if (!store) return Fail(err, error);
+    InterruptScope interrupts({SIGINT, SIGTERM});
+    server::AnalyticsService service(*store, settings);
+    if (!service.Start(error)) return Fail(err, error);
+    out << "listening on http://" << options.bind << ":" << service.Port() << std::endl;
+    while (!interrupts.Interrupted()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    service.Stop();
+    return 0;
+}
+
+void AddServeCommand(CLI::App& app, int& status, std::istream& in, std::ostream& out,
+                     std::ostream& err) {
+    auto options = std::make_shared<ServeOptions>();
+    CLI::App* serve = app.add_subcommand(
+        "serve", "runs the analytics service the game reports to, storing what it accepts");
+    serve->add_option("--data", options->data, "the data folder with the game's secret");
+    serve->add_option("--port", options->port, "the port to listen on (0: a free one)")
+        ->check(CLI::Range(0, 65535));
+    serve->add_option("--bind", options->bind, "the address to listen on");
+    serve->add_option("--db", options->db, "the database file (default DIR/analytics.db)");
+    serve->add_option("--game-id", options->gameId, "the game id its requests carry");
+    serve->add_option("--game-secret-file", options->gameSecretFile,
+                      "the file whose first line is the game's signing secret");
+    serve->add_option("--open-answer", options->openAnswer,
+                      "a JSON file answered to the open request");
+    serve->add_option("--iap-answer", options->iapAnswer,
+                      "a JSON file answered to the purchase status request");
+    serve->add_option("--faults", options->faults,
+                      "injected faults, as 500=P,drop=P,delay=P:Nms,seed=S");
+    serve->callback(
+        [options, &status, &in, &out, &err] { status = RunServe(*options, in, out, err); });
+}
+
+}  // namespace cli

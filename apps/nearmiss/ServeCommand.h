@@ -1,0 +1,31 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace cli {
+
+struct ServeOptions {
+    std::string data = "nearmiss-data";
+    int port = 0;
+    std::string bind = "127.0.0.1";
+    std::string db;  // empty: analytics.db in the data folder
+    std::string gameId = "nearmiss-development";
+    std::string gameSecretFile;  // empty: velmora-development.key in the data folder
+    std::string openAnswer;      // empty: "{}"
+    std::string iapAnswer;       // empty: not barred
+    std::string faults;
+};
+
+// Runs the analytics service until SIGINT or SIGTERM. The first line printed
+// is the address it listens on. Status 0; 2 for a bad argument, an unreadable
+// file or an address it cannot listen on.
+int RunServe(const ServeOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
+
+void AddServeCommand(CLI::App& app, int& status, std::istream& in, std::ostream& out,
+                     std::ostream& err);
+
+}  // namespace cli

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "server/AnalyticsStore.h"
+#include "server/Faults.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace httplib {
+class Request;
+class Response;
+class Server;
+}  // namespace httplib
+
+namespace server {
+
+// The paths the game posts its signed envelopes to.
+inline constexpr std::array<std::string_view, 8> kEndpoints = {
+    "/v2/open",       "/v2/gdpr",        "/v2/event",     "/v2/session",
+    "/v2/monitoring", "/v2/transaction", "/v2/adrevenue", "/v2/user/iap/status"};
+
+struct ServiceSettings {
+    std::string bind = "127.0.0.1";
+    int port = 0;  // 0: a free port, see Port()
+    // Game id to its signing secret.
+    std::map<std::string, std::string, std::less<>> secrets{};
+    // A longer body is refused before its signature is checked.
+    std::size_t bodyLimit = 1 << 20;
+    std::string openAnswer = "{}";
+    std::string iapAnswer = R"({"is_banned":false,"message":"","link":""})";
+    Faults faults{};
+};
+
+// Injected faults answered so far, for the statistics.
+struct FaultCounts {
+    std::atomic<std::int64_t> error{0}, drop{0}, delay{0};
+};
+
+// The analytics service the game talks to, over HTTP on its own threads.
+// A POST to an endpoint is accepted when its "GameID" header names a known
+// game, its "Authorization" header is the HMAC-SHA256 of the body keyed with
+// that game's secret (64 lowercase hex digits) and the body is an envelope
+// {"data": record text, "current_session_id": integer}; it is then stored and
+// answered 200. Otherwise 401 (identity, signature) or 400 (size, shape), and
+// only the reason is counted. GET /stats answers the counts as JSON.
+class AnalyticsService {
+public:
+    AnalyticsService(AnalyticsStore& store, ServiceSettings settings);
+    // Stops.
+    ~AnalyticsService();
+    AnalyticsService(const AnalyticsService&) = delete;
+    AnalyticsService& operator=(const AnalyticsService&) = delete;
+
+    // Binds and starts serving; false with a one-line `error` when it cannot bind.
+    bool Start(std::string& error);
+    // The bound port once started.
+    int Port() const;
+    // Finishes the requests in hand and joins the serving thread; idempotent.
+    void Stop();
+
+    // The /stats document.
+    std::string Stats() const;
+
+private:
+    void Post(std::string_view endpoint, const httplib::Request& request,
+              httplib::Response& answer);
+    void Reject(httplib::Response& answer, int status, std::string_view reason);
+
+    AnalyticsStore& store_;
+    ServiceSettings settings_;
+    // The open answer's "hash" member as JSON text, "" when it has none.
+    std::string openHash_;
+    FaultDraws draws_;
+    FaultCounts faults_;
+    std::unique_ptr<httplib::Server> http_;
+    std::thread thread_;
+    int port_ = -1;
+};
+
+}  // namespace server

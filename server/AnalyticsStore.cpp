@@ -1,0 +1,200 @@
+#include "server/AnalyticsStore.h"
+
+#include "engine/Quote.h"
+
+#include <sqlite3.h>
+
+namespace server {
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+PRAGMA journal_mode = WAL;
+PRAGMA synchronous = NORMAL;
+CREATE TABLE IF NOT EXISTS requests (
+    id INTEGER PRIMARY KEY,
+    endpoint TEXT NOT NULL,
+    body TEXT NOT NULL,
+    record TEXT NOT NULL,
+    type TEXT,
+    record_order INTEGER,
+    received_ms INTEGER NOT NULL,
+    duplicate_of INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS requests_by_record ON requests (record);
+CREATE TABLE IF NOT EXISTS rejections (
+    reason TEXT PRIMARY KEY,
+    count INTEGER NOT NULL
+);
+)sql";
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+// Resets the statement when the step is done with, so that it can run again.
+class Run {
+public:
+    explicit Run(const Statement& statement) : statement_(statement.get()) {}
+    ~Run() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    Run& Text(std::string_view text) {
+        sqlite3_bind_text(statement_, ++index_, text.data(), static_cast<int>(text.size()),
+                          SQLITE_STATIC);
+        return *this;
+    }
+    Run& OptionalText(const std::optional<std::string>& text) {
+        if (text) return Text(*text);
+        sqlite3_bind_null(statement_, ++index_);
+        return *this;
+    }
+    Run& Number(std::optional<std::int64_t> number) {
+        if (number)
+            sqlite3_bind_int64(statement_, ++index_, *number);
+        else
+            sqlite3_bind_null(statement_, ++index_);
+        return *this;
+    }
+    // SQLITE_ROW or SQLITE_DONE, else an error code.
+    int Step() { return sqlite3_step(statement_); }
+    std::int64_t NumberAt(int column) const { return sqlite3_column_int64(statement_, column); }
+    std::optional<std::string> TextAt(int column) const {
+        const auto* text = sqlite3_column_text(statement_, column);
+        if (!text) return std::nullopt;
+        return std::string(reinterpret_cast<const char*>(text),
+                           static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+    }
+    std::optional<std::int64_t> OptionalNumberAt(int column) const {
+        if (sqlite3_column_type(statement_, column) == SQLITE_NULL) return std::nullopt;
+        return NumberAt(column);
+    }
+
+private:
+    sqlite3_stmt* statement_;
+    int index_ = 0;
+};
+
+std::map<std::string, std::int64_t> CountsOf(const Statement& statement) {
+    std::map<std::string, std::int64_t> counts;
+    Run run(statement);
+    while (run.Step() == SQLITE_ROW) counts[run.TextAt(0).value_or("")] = run.NumberAt(1);
+    return counts;
+}
+
+}  // namespace
+
+struct AnalyticsStore::Statements {
+    Statement insert, reject, totals, byEndpoint, byType, rejections, all;
+};
+
+std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path& file,
+                                                     std::string& error) {
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(
+        file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+        nullptr);
+    auto fail = [&] {
+        error = "cannot open the analytics database " + engine::Quote(file.string()) + ": " +
+                (db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
+        sqlite3_close(db);
+        return nullptr;
+    };
+    if (opened != SQLITE_OK) return fail();
+    sqlite3_busy_timeout(db, 2000);
+    if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+    auto statements = std::make_unique<Statements>();
+    const std::pair<Statement*, const char*> sql[] = {
+        {&statements->insert,
+         "INSERT INTO requests (endpoint, body, record, type, record_order, received_ms, "
+         "duplicate_of) VALUES (?, ?, ?, ?, ?, ?, (SELECT COUNT(*) FROM requests WHERE record = "
+         "?3))"},
+        {&statements->reject,
+         "INSERT INTO rejections (reason, count) VALUES (?, 1) "
+         "ON CONFLICT (reason) DO UPDATE SET count = count + 1"},
+        {&statements->totals, "SELECT COUNT(*), COUNT(NULLIF(duplicate_of, 0)) FROM requests"},
+        {&statements->byEndpoint, "SELECT endpoint, COUNT(*) FROM requests GROUP BY endpoint"},
+        {&statements->byType,
+         "SELECT type, COUNT(*) FROM requests WHERE type IS NOT NULL GROUP BY type"},
+        {&statements->rejections, "SELECT reason, count FROM rejections"},
+        {&statements->all,
+         "SELECT endpoint, body, record, type, record_order, received_ms, duplicate_of "
+         "FROM requests ORDER BY id"},
+    };
+    for (const auto& [statement, text] : sql) {
+        sqlite3_stmt* prepared = nullptr;
+        if (sqlite3_prepare_v2(db, text, -1, &prepared, nullptr) != SQLITE_OK) return fail();
+        statement->reset(prepared);
+    }
+    return std::unique_ptr<AnalyticsStore>(new AnalyticsStore(db, std::move(statements)));
+}
+
+AnalyticsStore::AnalyticsStore(sqlite3* db, std::unique_ptr<Statements> statements)
+    : db_(db), statements_(std::move(statements)) {}
+
+AnalyticsStore::~AnalyticsStore() {
+    statements_.reset();
+    sqlite3_close(db_);
+}
+
+bool AnalyticsStore::Add(const AcceptedRequest& request, std::string& error) {
+    std::lock_guard lock(mutex_);
+    Run run(statements_->insert);
+    run.Text(request.endpoint)
+        .Text(request.body)
+        .Text(request.record)
+        .OptionalText(request.type)
+        .Number(request.order)
+        .Number(request.receivedMs);
+    if (run.Step() == SQLITE_DONE) return true;
+    error = std::string("the analytics database refused a request: ") + sqlite3_errmsg(db_);
+    return false;
+}
+
+bool AnalyticsStore::CountRejection(std::string_view reason, std::string& error) {
+    std::lock_guard lock(mutex_);
+    Run run(statements_->reject);
+    run.Text(reason);
+    if (run.Step() == SQLITE_DONE) return true;
+    error = std::string("the analytics database refused a rejection: ") + sqlite3_errmsg(db_);
+    return false;
+}
+
+StoreCounts AnalyticsStore::Counts() const {
+    std::lock_guard lock(mutex_);
+    StoreCounts counts;
+    {
+        Run run(statements_->totals);
+        if (run.Step() == SQLITE_ROW) {
+            counts.accepted = run.NumberAt(0);
+            counts.duplicates = run.NumberAt(1);
+        }
+    }
+    counts.byEndpoint = CountsOf(statements_->byEndpoint);
+    counts.byType = CountsOf(statements_->byType);
+    counts.rejections = CountsOf(statements_->rejections);
+    return counts;
+}
+
+std::vector<StoredRequest> AnalyticsStore::Requests() const {
+    std::lock_guard lock(mutex_);
+    std::vector<StoredRequest> stored;
+    Run run(statements_->all);
+    while (run.Step() == SQLITE_ROW) {
+        stored.push_back({{.endpoint = run.TextAt(0).value_or(""),
+                           .body = run.TextAt(1).value_or(""),
+                           .record = run.TextAt(2).value_or(""),
+                           .type = run.TextAt(3),
+                           .order = run.OptionalNumberAt(4),
+                           .receivedMs = run.NumberAt(5)},
+                          static_cast<int>(run.NumberAt(6))});
+    }
+    return stored;
+}
+
+}  // namespace server

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace server {
+
+// One accepted request as it was received.
+struct AcceptedRequest {
+    std::string endpoint{};
+    std::string body{};    // the envelope as sent
+    std::string record{};  // the envelope's inner record text
+    std::optional<std::string> type{};
+    std::optional<std::int64_t> order{};
+    std::int64_t receivedMs = 0;  // milliseconds since the epoch
+};
+
+struct StoredRequest {
+    AcceptedRequest request;
+    // How many earlier requests carried the same record text; 0 for the first.
+    int duplicateOf = 0;
+};
+
+struct StoreCounts {
+    std::int64_t accepted = 0;
+    std::int64_t duplicates = 0;  // accepted requests whose record came before
+    std::map<std::string, std::int64_t> byEndpoint;
+    std::map<std::string, std::int64_t> byType;
+    std::map<std::string, std::int64_t> rejections;  // by reason
+};
+
+// The accepted requests and the count of rejections, in one SQLite file in
+// WAL mode, kept across runs. Safe from any thread: one connection, used under
+// a lock. Every statement is prepared once and takes its values as bound
+// parameters.
+class AnalyticsStore {
+public:
+    // The store in `file`, made when missing; none with a one-line `error`.
+    static std::unique_ptr<AnalyticsStore> Open(const std::filesystem::path& file,
+                                                std::string& error);
+    ~AnalyticsStore();
+    AnalyticsStore(const AnalyticsStore&) = delete;
+    AnalyticsStore& operator=(const AnalyticsStore&) = delete;
+
+    // Stores the request; false with `error` when the database refused it.
+    bool Add(const AcceptedRequest& request, std::string& error);
+    bool CountRejection(std::string_view reason, std::string& error);
+
+    StoreCounts Counts() const;
+    // Every stored request, oldest first.
+    std::vector<StoredRequest> Requests() const;
+
+private:
+    struct Statements;
+
+    AnalyticsStore(sqlite3* db, std::unique_ptr<Statements> statements);
+
+    mutable std::mutex mutex_;
+    sqlite3* db_;
+    std::unique_ptr<Statements> statements_;
+};
+
+}  // namespace server

@@ -1,0 +1,80 @@
+#include "server/AnalyticsStore.h"
+
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ::testing::Pair;
+using ::testing::UnorderedElementsAre;
+
+server::AcceptedRequest Event(std::string record, std::string type, std::int64_t order) {
+    return {.endpoint = "/v2/event",
+            .body = "{}",
+            .record = std::move(record),
+            .type = std::move(type),
+            .order = order,
+            .receivedMs = 1000 + order};
+}
+
+TEST(AnalyticsStoreTest, KeepsRequestsAndCountsAcrossAReopen) {
+    testing_support::TempDir dir;
+    std::string error;
+    {
+        auto store = server::AnalyticsStore::Open(dir / "analytics.db", error);
+        ASSERT_TRUE(store) << error;
+        ASSERT_TRUE(store->Add(Event(R"({"n":1})", "Level_start", 0), error)) << error;
+        ASSERT_TRUE(
+            store->Add({.endpoint = "/v2/session", .body = "b", .record = "not json"}, error));
+        ASSERT_TRUE(store->CountRejection("bad signature", error));
+        ASSERT_TRUE(store->CountRejection("bad signature", error));
+    }
+    auto store = server::AnalyticsStore::Open(dir / "analytics.db", error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->Add(Event(R"({"n":1})", "Level_start", 0), error));
+
+    const auto stored = store->Requests();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].request.record, R"({"n":1})");
+    EXPECT_EQ(stored[0].request.type, "Level_start");
+    EXPECT_EQ(stored[0].request.order, 0);
+    EXPECT_EQ(stored[0].request.receivedMs, 1000);
+    EXPECT_EQ(stored[0].duplicateOf, 0);
+    EXPECT_EQ(stored[1].request.type, std::nullopt);
+    EXPECT_EQ(stored[1].request.order, std::nullopt);
+    EXPECT_EQ(stored[2].duplicateOf, 1);
+
+    const server::StoreCounts counts = store->Counts();
+    EXPECT_EQ(counts.accepted, 3);
+    EXPECT_EQ(counts.duplicates, 1);
+    EXPECT_THAT(counts.byEndpoint,
+                UnorderedElementsAre(Pair("/v2/event", 2), Pair("/v2/session", 1)));
+    EXPECT_THAT(counts.byType, UnorderedElementsAre(Pair("Level_start", 2)));
+    EXPECT_THAT(counts.rejections, UnorderedElementsAre(Pair("bad signature", 2)));
+}
+
+TEST(AnalyticsStoreTest, TextThatLooksLikeSqlIsStoredAsText) {
+    testing_support::TempDir dir;
+    std::string error;
+    auto store = server::AnalyticsStore::Open(dir / "analytics.db", error);
+    ASSERT_TRUE(store) << error;
+    const std::string sly = "x'); DROP TABLE requests; --";
+    ASSERT_TRUE(store->Add(Event(sly, sly, 1), error)) << error;
+    ASSERT_TRUE(store->CountRejection(sly, error));
+    ASSERT_EQ(store->Requests().size(), 1u);
+    EXPECT_EQ(store->Requests()[0].request.type, sly);
+    EXPECT_THAT(store->Counts().rejections, UnorderedElementsAre(Pair(sly, 1)));
+}
+
+TEST(AnalyticsStoreTest, AFileThatIsNoDatabaseIsRefused) {
+    testing_support::TempDir dir;
+    testing_support::WriteFile(dir / "analytics.db", std::string(4096, 'x'));
+    std::string error;
+    EXPECT_FALSE(server::AnalyticsStore::Open(dir / "analytics.db", error));
+    EXPECT_THAT(error, ::testing::HasSubstr("cannot open the analytics database"));
+    EXPECT_FALSE(server::AnalyticsStore::Open(dir / "missing" / "analytics.db", error));
+}
+
+}  // namespace
