@@ -44,8 +44,16 @@ public:
         http_->Post(std::move(request),
                     [&world = world_, receiver = receiver_, url = std::string(url),
                      body = std::string(body), tryCount](const HttpResponse& response) {
-                        if (!response.Succeeded())
-                            Report(world, receiver, url, body, tryCount, response);
+                        if (response.Succeeded()) return;
+                        if (RejectedForGood(response)) {
+                            world.Log("VelmoraNative")
+                                ->warn(
+                                    "the service refused the post to {} for good (status {}); "
+                                    "it is dropped",
+                                    engine::Quote(url, 200), response.status);
+                            return;
+                        }
+                        Report(world, receiver, url, body, tryCount, response);
                     });
     }
 
@@ -60,6 +68,13 @@ public:
     }
 
 private:
+    // A malformed or unsigned body is refused again on every retry; a timeout
+    // (408) or a "too many" (429) may pass later.
+    static bool RejectedForGood(const HttpResponse& response) {
+        return response.Answered() && response.status >= 400 && response.status < 500 &&
+               response.status != 408 && response.status != 429;
+    }
+
     static void Report(engine::Engine& world, const std::string& receiver, const std::string& url,
                        const std::string& body, std::int32_t tryCount,
                        const HttpResponse& response) {

@@ -118,6 +118,29 @@ TEST_F(DesktopAnalyticsNativeTest, ADeliveredPostCarriesTheThreeHeadersAndSendsN
     EXPECT_EQ(request.Header("GameID"), "game-7");
 }
 
+// What the service refuses for good is dropped with its status; a timeout or a
+// "too many" is worth another try.
+TEST_F(DesktopAnalyticsNativeTest, APostRefusedForGoodIsDroppedAndATransientRefusalRetried) {
+    struct Case {
+        int status;
+        bool retried;
+    };
+    const Case cases[] = {{400, false}, {401, false}, {404, false}, {499, false},
+                          {408, true},  {429, true},  {500, true}};
+    for (const Case& c : cases)
+        controller->VelmoraPost(server.Url("/status/" + std::to_string(c.status)), "{}", "game-7",
+                                "signature", c.status);
+    ASSERT_TRUE(StepUntil(world, [&] { return server.Received().size() == std::size(cases); }));
+    ASSERT_TRUE(StepUntil(
+        world, [&] { return receiver->reports.size() == 3 && log->Count("for good") == 4; }));
+    for (int i = 0; i < 10; ++i) world.Step(0.01f);
+    std::vector<int> retried;
+    for (const std::string& report : receiver->reports)
+        retried.push_back(nlohmann::json::parse(report)["tryCount"].get<int>());
+    EXPECT_THAT(retried, ::testing::UnorderedElementsAre(408, 429, 500));
+    EXPECT_TRUE(log->Contains("(status 401); it is dropped"));
+}
+
 TEST_F(DesktopAnalyticsNativeTest, AReportWithoutItsReceiverIsLogged) {
     controller->VelmoraPost(ClosedUrl(), "{}", "game-7", "signature", 1);
     world.Destroy(receiver->Owner());
