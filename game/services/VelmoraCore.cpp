@@ -11,13 +11,16 @@
 #include "game/services/MonitoringData.h"
 #include "game/services/MonitoringUtils.h"
 #include "game/services/QueueData.h"
+#include "game/services/Velmora.h"
 #include "game/services/VelmoraData.h"
 #include "game/services/VelmoraSettings.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/RemoteConfig.h"
 #include "platform/AtomicFile.h"
+#include "platform/CrashReports.h"
 #include "platform/DataFolder.h"
 #include "platform/Device.h"
+#include "platform/LowMemoryWarnings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -83,6 +86,19 @@ void VelmoraCore::Awake() {
 void VelmoraCore::Start() {
     ReloadSaved();
     processQueues = true;
+    if (auto* warnings = World().Services().Find<platform::LowMemoryWarnings>()) {
+        lowMemory_ = warnings->lowMemory.ConnectScoped([this] {
+            if (lowMemoryLoggingEnabled)
+                Velmora::Event("Application_low_memory",
+                               MonitoringUtils::GetInstance().CurrentLevel());
+        });
+    }
+    const auto* crashes = World().Services().Find<platform::CrashReports>();
+    if (!crashLogEnabled || !crashes) return;
+    if (auto crash = crashes->LastReport()) {
+        Velmora::Event("Application_last_crash_log", MonitoringUtils::GetInstance().CurrentLevel(),
+                       Params::New().Set("time", crash->time).Set("text", crash->text));
+    }
 }
 
 void VelmoraCore::Update() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "engine/Connection.h"
 #include "engine/Signal.h"
 #include "game/services/BaseData.h"
 #include "game/services/SessionData.h"
@@ -84,6 +85,9 @@ public:
     float _fps = 0;
     // An absence longer than this, in seconds of real time, starts a new real session.
     double focusInterval = 300;
+    // Reports of the platform's low-memory warnings and of the last run's crash.
+    bool lowMemoryLoggingEnabled = false;
+    bool crashLogEnabled = false;
 
     // Raised for every request queued, once it is in the queue. Listeners get
     // their own copy, so one that drains the queue leaves the others theirs.
@@ -156,6 +160,7 @@ private:
     std::optional<double> lastDropReport_;
     // Real time at the last focus loss, for the real-session rule.
     std::optional<double> focusLostAt_;
+    std::optional<engine::Connection> lowMemory_;
 };
 
 }  // namespace VelmoraSDK

@@ -46,6 +46,8 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     host.secrets = std::make_shared<FileSecretStore>(host.dataFolder, log);
     host.haptics = std::make_shared<SimulatedHaptics>(log);
     host.attribution = std::make_shared<SimulatedAttribution>(log, options.attributionDeviceId);
+    host.lowMemory = std::make_shared<LowMemoryWarnings>();
+    host.crashReports = std::make_shared<SimulatedCrashReports>(options.previousCrash);
 
     auto& services = world.Services();
     services.Provide<Device>(host.device);
@@ -60,6 +62,8 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     services.Provide<SecretStore>(host.secrets);
     services.Provide<Haptics>(host.haptics);
     services.Provide<Attribution>(host.attribution);
+    services.Provide<LowMemoryWarnings>(host.lowMemory);
+    services.Provide<CrashReports>(host.crashReports);
     return host;
 }
 

@@ -2,12 +2,14 @@
 
 #include "platform/Culture.h"
 #include "platform/DataFolder.h"
+#include "platform/LowMemoryWarnings.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SavedVariables.h"
 #include "platform/desktop/CurlHttpClient.h"
 #include "platform/desktop/DesktopAnalyticsNative.h"
 #include "platform/desktop/FileSecretStore.h"
 #include "platform/simulated/SimulatedAttribution.h"
+#include "platform/simulated/SimulatedCrashReports.h"
 #include "platform/simulated/SimulatedDevice.h"
 #include "platform/simulated/SimulatedHaptics.h"
 #include "platform/simulated/SimulatedNativeDialogs.h"
@@ -15,6 +17,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -35,6 +38,8 @@ struct HostOptions {
     CurlHttpClientOptions http;
     // The id the attribution service knows this device by; "" as before it has one.
     std::string attributionDeviceId;
+    // The crash the previous run left, as the platform would report it; none.
+    std::optional<CrashReport> previousCrash;
 };
 
 // The device services a host hands to one world, each also provided as a
@@ -57,6 +62,9 @@ struct HostPlatform {
     std::shared_ptr<FileSecretStore> secrets;  // has no secrets without a data folder
     std::shared_ptr<SimulatedHaptics> haptics;
     std::shared_ptr<SimulatedAttribution> attribution;
+    // The host raises its signal to warn of low memory.
+    std::shared_ptr<LowMemoryWarnings> lowMemory;
+    std::shared_ptr<SimulatedCrashReports> crashReports;
 
     static HostPlatform Install(engine::Engine& world, const HostOptions& options);
 };

@@ -42,6 +42,9 @@ TEST_F(HostPlatformTest, EveryPortIsProvidedToTheWorld) {
     EXPECT_EQ(&services.Get<platform::NativeDialogs>(), host.dialogs.get());
     EXPECT_EQ(&services.Get<platform::AnalyticsNative>(), host.analyticsNative.get());
     EXPECT_EQ(&services.Get<platform::SecretStore>(), host.secrets.get());
+    EXPECT_EQ(&services.Get<platform::LowMemoryWarnings>(), host.lowMemory.get());
+    EXPECT_EQ(&services.Get<platform::CrashReports>(), host.crashReports.get());
+    EXPECT_FALSE(host.crashReports->LastReport());
     EXPECT_EQ(&services.Get<platform::Haptics>(), host.haptics.get());
     EXPECT_EQ(&services.Get<platform::Attribution>(), host.attribution.get());
     EXPECT_TRUE(host.saved->IsDeclared("Money"));

@@ -1,0 +1,7 @@
+#include "platform/CrashReports.h"
+
+namespace platform {
+
+CrashReports::~CrashReports() = default;
+
+}  // namespace platform
