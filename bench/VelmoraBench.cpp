@@ -15,18 +15,28 @@ namespace {
 using VelmoraSDK::Params;
 using VelmoraSDK::Velmora;
 
+// A world with the game's behaviours and an analytics core in its first session.
+struct CoreWorld {
+    engine::Engine world;
+    VelmoraSDK::VelmoraCore* core = nullptr;
+
+    CoreWorld() {
+        world.Logs().SetConsoleLevel(spdlog::level::off);
+        platform::HostPlatform::Install(world, {});
+        auto settings = std::make_shared<game::BuildSettings>();
+        settings->analyticsBaseUrl = "http://127.0.0.1:8080";
+        world.Services().Provide<game::BuildSettings>(settings);
+        game::RegisterGameComponents(world.Registry());
+        core = &world.CreateObject("Velmora").AddComponent<VelmoraSDK::VelmoraCore>();
+        core->BeginSession();
+    }
+};
+
 // One event with every slot filled, from the caller's bag to the request in
 // the core's queue: header, slots, JSON text and queuing.
 void BM_VelmoraEventWithAFullBag(benchmark::State& state) {
-    engine::Engine world;
-    world.Logs().SetConsoleLevel(spdlog::level::off);
-    platform::HostPlatform::Install(world, {});
-    auto settings = std::make_shared<game::BuildSettings>();
-    settings->analyticsBaseUrl = "http://127.0.0.1:8080";
-    world.Services().Provide<game::BuildSettings>(settings);
-    game::RegisterGameComponents(world.Registry());
-    auto& core = world.CreateObject("Velmora").AddComponent<VelmoraSDK::VelmoraCore>();
-    core.BeginSession();
+    CoreWorld w;
+    auto& core = *w.core;
     core.mirrorData = {{"cohort", "b"}};
     for (auto _ : state) {
         Velmora::Event("shop_pack_opened", 27,
@@ -55,15 +65,8 @@ BENCHMARK(BM_VelmoraEventWithAFullBag);
 // 2 KB (its custom text a JSON object, so quoted twice) wrapped in the
 // envelope and signed with a 64-digit secret.
 void BM_SignEnvelopeOfATwoKilobyteBody(benchmark::State& state) {
-    engine::Engine world;
-    world.Logs().SetConsoleLevel(spdlog::level::off);
-    platform::HostPlatform::Install(world, {});
-    auto settings = std::make_shared<game::BuildSettings>();
-    settings->analyticsBaseUrl = "http://127.0.0.1:8080";
-    world.Services().Provide<game::BuildSettings>(settings);
-    game::RegisterGameComponents(world.Registry());
-    auto& core = world.CreateObject("Velmora").AddComponent<VelmoraSDK::VelmoraCore>();
-    core.BeginSession();
+    CoreWorld w;
+    auto& core = *w.core;
     std::string custom = R"({"offer":"car_12","shown":true)";
     while (custom.size() < 700) custom += R"(,"slot":"shop_button")";
     custom += "}";

@@ -57,15 +57,15 @@ engine::Routine LevelScript::Drive() {
         if (!Playing()) co_return;
         // The last pick-up takes what the equal parts leave over.
         PickUp(i + 1 < parts ? money / parts : money - (money / parts) * (parts - 1));
-        if (i == parts / 2) {
-            for (const std::string& hook : hooks) Level()->Owner().SendMessage(hook);
-        }
+        if (i == parts / 2) CallHooks();
     }
-    if (parts == 0) {
-        for (const std::string& hook : hooks) Level()->Owner().SendMessage(hook);
-    }
+    if (parts == 0) CallHooks();
     co_await engine::WaitForSeconds(stretch);
     if (Playing()) End();
+}
+
+void LevelScript::CallHooks() {
+    for (const std::string& hook : hooks) Level()->Owner().SendMessage(hook);
 }
 
 void LevelScript::PickUp(int amount) {

@@ -34,6 +34,7 @@ public:
 private:
     engine::Routine Drive();
     void PickUp(int amount);
+    void CallHooks();
     void End();
     // What the graphs do with "PackToProgress" when a level is won.
     void MovePackProgress();

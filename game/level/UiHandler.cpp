@@ -287,29 +287,22 @@ void UiHandler::NextLevelButton() {
 }
 
 void UiHandler::ShowInterstitialButton() {
-    if (Stores::Of(World()).prefs.GetInt(keys::kCLevel) < interstitialStartLevel - 1) {
-        NextLevel();
-        return;
-    }
-    if (AdRequests* ads = AdRequests::Registered()) {
-        ads->showInterstitial();
-        return;
-    }
-    WarnNoAdManager(World(), *log_);
-    NextLevel();
+    GoOn(&AdRequests::showInterstitial, &UiHandler::NextLevel);
 }
 
 void UiHandler::ShowInterstitialButtonRestart() {
-    if (Stores::Of(World()).prefs.GetInt(keys::kCLevel) < interstitialStartLevel - 1) {
-        RestartLevelButton();
-        return;
+    GoOn(&AdRequests::showInterstitialRetry, &UiHandler::RestartLevelButton);
+}
+
+void UiHandler::GoOn(void (AdRequests::*throughAd)(), void (UiHandler::*direct)()) {
+    if (Stores::Of(World()).prefs.GetInt(keys::kCLevel) >= interstitialStartLevel - 1) {
+        if (AdRequests* ads = AdRequests::Registered()) {
+            (ads->*throughAd)();
+            return;
+        }
+        WarnNoAdManager(World(), *log_);
     }
-    if (AdRequests* ads = AdRequests::Registered()) {
-        ads->showInterstitialRetry();
-        return;
-    }
-    WarnNoAdManager(World(), *log_);
-    RestartLevelButton();
+    (this->*direct)();
 }
 
 void UiHandler::NextLevel() {

@@ -21,6 +21,7 @@
 
 namespace game {
 
+class AdRequests;
 class Blur;
 
 // Runs one level: the start screen until the first touch outside the
@@ -147,6 +148,8 @@ private:
     void Announce(LevelOutcome outcome, int c, std::string granted = {});
     void ShowBannerLayout(bool noAds);
     void SendHook(std::string_view event);
+    // Through the ad manager once the interstitial gate is open, else directly.
+    void GoOn(void (AdRequests::*throughAd)(), void (UiHandler::*direct)());
 
     std::shared_ptr<spdlog::logger> log_;
     // Set by the first advance of this level; a second one would skip a level.

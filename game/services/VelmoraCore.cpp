@@ -124,6 +124,7 @@ void VelmoraCore::FocusLost() {
     Log("Focus Lost");
     processQueues = false;
     const std::int64_t now = World().Time().WallClockMilliseconds();
+    const auto* device = World().Services().Find<platform::Device>();
     if (currentSession) {
         SessionData& session = *currentSession;
         session.idfa = idfa;
@@ -132,8 +133,7 @@ void VelmoraCore::FocusLost() {
         session.real_time_since_start_up =
             static_cast<float>(World().Time().RealtimeSinceStartup());
         session.consent_status = consentStatus;
-        if (const auto* device = World().Services().Find<platform::Device>())
-            session.lang = LanguageCode(device->Language());
+        if (device) session.lang = LanguageCode(device->Language());
         session.end_time = now;
         AddToQueue(session, Endpoints::kSession);
     }
@@ -141,8 +141,7 @@ void VelmoraCore::FocusLost() {
     monitoring.Fill(*this, SessionStart());
     monitoring.fpsLogs = MonitoringUtils::GetInstance().TakeFpsLog();
     monitoring.currentLevelLog = MonitoringUtils::GetInstance().TakeLevelLog();
-    if (const auto* device = World().Services().Find<platform::Device>())
-        monitoring.systemMemory = device->SystemMemoryMb();
+    if (device) monitoring.systemMemory = device->SystemMemoryMb();
     AddToQueue(monitoring, Endpoints::kMonitoring);
     ProcessQueues(true);
     SaveQueues();
