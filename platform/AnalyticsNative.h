@@ -19,9 +19,12 @@ public:
     // on the main thread as the message "FailedRequest" to the receiver
     // object, its argument the request as JSON: {"url", "data" = the body as
     // given, "tryCount", "lastTryTS" = the world's wall clock in milliseconds
-    // at the report}. Success sends nothing back.
+    // at the report, "outboxId"}. Success sends nothing back. `outboxId` is
+    // the request's place in the analytics outbox (0 for none), which an
+    // acceptance, or a refusal for good, removes.
     virtual void VelmoraPost(std::string_view url, std::string_view body, std::string_view gameId,
-                             std::string_view authToken, std::int32_t tryCount) = 0;
+                             std::string_view authToken, std::int32_t tryCount,
+                             std::int64_t outboxId) = 0;
     virtual std::string FetchAdId() const = 0;
     virtual std::string GetBuildNumber() const = 0;
     // A native dialog with one dismiss action.
@@ -29,6 +32,10 @@ public:
     // The native prompt to install a newer version.
     virtual void ShowForceUpdate(std::string_view title, std::string_view message) = 0;
 };
+
+// The "FailedRequest" argument for an attempt at `url` with `body` that failed.
+std::string FailureReport(std::string_view url, std::string_view body, std::int32_t tryCount,
+                          std::int64_t lastTryTS, std::int64_t outboxId);
 
 // The analytics SDK's native part: it makes the one controller the bridge uses.
 class AnalyticsNative {

@@ -3,7 +3,6 @@
 #include "engine/Engine.h"
 #include "engine/ExceptionText.h"
 #include "engine/Quote.h"
-#include "game/services/VelmoraRequest.h"
 
 #include <utility>
 
@@ -30,15 +29,14 @@ VelmoraAndroid::VelmoraAndroid(engine::Engine& world, std::string receiverName)
 
 void VelmoraAndroid::VelmoraPost(std::string_view url, std::string_view body,
                                  std::string_view gameID, std::string_view authToken,
-                                 std::int32_t tryCount) {
+                                 std::int32_t tryCount, std::int64_t outboxId) {
     if (controller_) {
-        controller_->VelmoraPost(url, body, gameID, authToken, tryCount);
+        controller_->VelmoraPost(url, body, gameID, authToken, tryCount, outboxId);
         return;
     }
     // Reported as the native part would, on a later frame, so the core keeps it for a retry.
-    const std::string report = VelmoraRequest{std::string(url), std::string(body), tryCount,
-                                              world_.Time().WallClockMilliseconds()}
-                                   .ToJson(*log_);
+    const std::string report = platform::FailureReport(
+        url, body, tryCount, world_.Time().WallClockMilliseconds(), outboxId);
     world_.MainThread().Post([&world = world_, receiver = receiver_, report, log = log_] {
         if (engine::SceneObject* core = world.Objects().Find(receiver)) {
             core->SendMessage("FailedRequest", report);

@@ -26,10 +26,11 @@ public:
 
     bool HasController() const { return controller_ != nullptr; }
 
-    // Hands the body to the native part and returns at once. Without a
-    // controller the attempt is reported as failed, so it stays for a retry.
+    // Hands the body to the native part and returns at once; `outboxId` is
+    // the request's place in the outbox, 0 for none. Without a controller the
+    // attempt is reported as failed, so it stays for a retry.
     void VelmoraPost(std::string_view url, std::string_view body, std::string_view gameID,
-                     std::string_view authToken, std::int32_t tryCount);
+                     std::string_view authToken, std::int32_t tryCount, std::int64_t outboxId);
     // "" without a controller.
     std::string FetchAdId() const;
     std::string GetBuildNumber() const;

@@ -16,6 +16,7 @@
 #include "game/services/VelmoraSettings.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/RemoteConfig.h"
+#include "platform/AnalyticsOutbox.h"
 #include "platform/AtomicFile.h"
 #include "platform/CrashReports.h"
 #include "platform/DataFolder.h"
@@ -79,6 +80,7 @@ void VelmoraCore::Awake() {
         Logger().error("the device id could not be read ({}); idfv stays empty",
                        engine::EscapeControl(engine::ExceptionText(std::current_exception())));
     }
+    outbox_ = World().Services().Find<platform::AnalyticsOutbox>();
     native_ = std::make_unique<VelmoraAndroid>(World(), Owner().name);
     if (LoadSettings() && readyOnceLoaded) sdkIsReady = true;
 }
@@ -181,6 +183,10 @@ void VelmoraCore::SaveQueues() {
     }
     Log("QUEUE -> " + text);
     _failedQueue.clear();
+    if (outbox_) {
+        outbox_->Reset(platform::OutboxStage::Queued, platform::OutboxStage::Parked);
+        outbox_->Reset(platform::OutboxStage::Retrying, platform::OutboxStage::Parked);
+    }
 }
 
 void VelmoraCore::ReloadSaved() {
@@ -202,16 +208,35 @@ void VelmoraCore::ReloadSaved() {
     std::vector<VelmoraRequest> merged;
     merged.reserve(saved->queue.size() + _failedQueue.size());
     std::set<std::pair<std::string, std::string>> seen;
+    bool allStored = outbox_ != nullptr;
     for (VelmoraRequest& request : saved->queue) {
         // Due at once, however soon the application came back.
         request.tryCount = 0;
         request.lastTryTS = 0;
-        if (seen.emplace(request.url, request.data).second) merged.push_back(std::move(request));
+        request.outboxId = 0;
+        if (!seen.emplace(request.url, request.data).second) continue;
+        // The outbox already holds what this run or the last one saved; the
+        // rest joins it, and reaches the retry list from there.
+        if (outbox_ &&
+            (outbox_->Find(request.url, request.data) != 0 ||
+             outbox_->Add(request.url, request.data, platform::OutboxStage::Parked) != 0))
+            continue;
+        allStored = false;
+        merged.push_back(std::move(request));
+    }
+    if (outbox_) {
+        const std::size_t listed = merged.size() + _failedQueue.size();
+        TakeParked(merged, MAX_FAILED_COUNT - std::min(listed, MAX_FAILED_COUNT));
     }
     for (VelmoraRequest& request : _failedQueue) {
         if (seen.emplace(request.url, request.data).second) merged.push_back(std::move(request));
     }
     _failedQueue = std::move(merged);
+    // Once the outbox holds all of it for good, reading the file again would only repeat it.
+    if (allStored && outbox_->Commit()) {
+        std::error_code ignored;
+        std::filesystem::remove(*file, ignored);
+    }
 }
 
 bool VelmoraCore::LoadSettings() {
@@ -260,10 +285,20 @@ void VelmoraCore::FailedRequest(std::string reqJson) {
     }
     request->data = inner->get<std::string>();
     if (_failedQueue.size() < MAX_FAILED_COUNT) {
+        Store(*request, platform::OutboxStage::Retrying);
         _failedQueue.push_back(std::move(*request));
     } else {
         Logger().info("Failed Queue size -> {}", _failedQueue.size());
+        // Past the cap it waits in the outbox, when there is one, for room in the list.
+        Store(*request, platform::OutboxStage::Parked);
     }
+}
+
+void VelmoraCore::Store(VelmoraRequest& request, platform::OutboxStage stage) {
+    if (!outbox_) return;
+    if (request.outboxId == 0) request.outboxId = outbox_->Add(request.url, request.data, stage);
+    if (request.outboxId != 0)
+        outbox_->Update(request.outboxId, stage, request.tryCount, request.lastTryTS);
 }
 
 std::vector<platform::HttpHeader> VelmoraCore::RequestHeaders(
@@ -287,6 +322,7 @@ std::int64_t VelmoraCore::RetryDelayMilliseconds(std::int32_t tryCount) {
 
 void VelmoraCore::ProcessQueues(bool force) {
     if (!force && (!processQueues || !sdkIsReady)) return;
+    TakeFromOutbox();
     const std::int64_t now = World().Time().WallClockMilliseconds();
     // From the last to the first, so a removal leaves the rest in place.
     for (std::size_t i = _failedQueue.size(); i-- > 0;) {
@@ -303,15 +339,45 @@ void VelmoraCore::ProcessQueues(bool force) {
     }
 }
 
+namespace {
+template <class List>
+void Append(List& list, std::vector<platform::OutboxEntry> entries) {
+    for (platform::OutboxEntry& entry : entries) {
+        list.push_back(VelmoraRequest{std::move(entry.url), std::move(entry.data), entry.tryCount,
+                                      entry.lastTryTS, entry.id});
+    }
+}
+}  // namespace
+
+void VelmoraCore::TakeParked(std::vector<VelmoraRequest>& list, std::size_t room) {
+    Append(list,
+           outbox_->Take(platform::OutboxStage::Parked, platform::OutboxStage::Retrying, room));
+}
+
+void VelmoraCore::TakeFromOutbox() {
+    if (!outbox_) return;
+    TakeParked(_failedQueue, MAX_FAILED_COUNT - std::min(_failedQueue.size(), MAX_FAILED_COUNT));
+    // First attempts wait while a queue's worth is still in flight, so that a
+    // slow service does not pile them up in memory.
+    const auto cap = static_cast<std::size_t>(std::max(maxQueueSize, 1));
+    if (outbox_->Count(platform::OutboxStage::Sent) < maxQueueSize) {
+        Append(_queue, outbox_->Take(platform::OutboxStage::Spilled, platform::OutboxStage::Queued,
+                                     cap - std::min(_queue.size(), cap)));
+    }
+}
+
 void VelmoraCore::Post(VelmoraRequest request) {
     const std::int64_t now = World().Time().WallClockMilliseconds();
     Log(std::to_string(request.tryCount) + " - " + std::to_string(now - request.lastTryTS) +
         " -> " + request.url + " : " + request.data);
     if (request.tryCount < std::numeric_limits<std::int32_t>::max()) ++request.tryCount;
     request.lastTryTS = now;
+    if (outbox_ && request.outboxId != 0)
+        outbox_->Update(request.outboxId, platform::OutboxStage::Sent, request.tryCount, now);
     const SignedBody body = SignEnvelope(request.data, SessionStart(), GameSecret, Logger());
     if (native_)
-        native_->VelmoraPost(request.url, body.body, GameID, body.authorization, request.tryCount);
+        native_->VelmoraPost(request.url, body.body, GameID, body.authorization, request.tryCount,
+                             request.outboxId);
 }
 
 void VelmoraCore::Log(std::string_view message) {
@@ -332,16 +398,36 @@ void VelmoraCore::Init(bool oldUser, bool supported) {
 }
 
 void VelmoraCore::AddToQueue(VelmoraRequest request) {
+    const auto cap = static_cast<std::size_t>(std::max(maxQueueSize, 1));
+    if (outbox_) {
+        // Behind requests already spilled, so that first attempts keep their order.
+        const bool spill =
+            _queue.size() >= cap || outbox_->Count(platform::OutboxStage::Spilled) > 0;
+        request.outboxId =
+            outbox_->Add(request.url, request.data,
+                         spill ? platform::OutboxStage::Spilled : platform::OutboxStage::Queued);
+        if (spill && request.outboxId != 0) {
+            Announce(request);
+            return;
+        }
+    }
     _queue.push_back(std::move(request));
-    while (_queue.size() > static_cast<std::size_t>(std::max(maxQueueSize, 1))) {
+    while (_queue.size() > cap) {
+        const VelmoraRequest& oldest = _queue.front();
+        if (outbox_ && oldest.outboxId != 0)
+            outbox_->Update(oldest.outboxId, platform::OutboxStage::Spilled, 0, 0);
+        else
+            ++droppedUnreported_;
         _queue.pop_front();
-        ++droppedUnreported_;
     }
     ReportDropped(false);
-    if (requestQueued.Count() > 0) {
-        const VelmoraRequest queued = _queue.back();
-        requestQueued.Emit(queued);
-    }
+    Announce(_queue.back());
+}
+
+void VelmoraCore::Announce(const VelmoraRequest& request) {
+    if (requestQueued.Count() == 0) return;
+    const VelmoraRequest queued = request;
+    requestQueued.Emit(queued);
 }
 
 void VelmoraCore::AddToQueue(const BaseData& record, std::string_view endpoint) {

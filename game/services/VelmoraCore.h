@@ -7,6 +7,7 @@
 #include "game/services/SessionData.h"
 #include "game/services/VelmoraAndroid.h"
 #include "game/services/VelmoraRequest.h"
+#include "platform/AnalyticsOutbox.h"
 #include "platform/HttpClient.h"
 
 #include <spdlog/logger.h>
@@ -137,6 +138,14 @@ public:
     spdlog::logger& Logger();
 
 private:
+    // Raises requestQueued for the request.
+    void Announce(const VelmoraRequest& request);
+    // The request's place in the outbox, added when it has none; nothing without an outbox.
+    void Store(VelmoraRequest& request, platform::OutboxStage stage);
+    // Waiting requests from the outbox, as far as the two lists have room.
+    void TakeFromOutbox();
+    // Up to `room` failed requests from the outbox onto the end of `list`.
+    void TakeParked(std::vector<VelmoraRequest>& list, std::size_t room);
     // Logs the requests dropped since the last report, at most once a second
     // of real time unless forced.
     void ReportDropped(bool force);
@@ -154,6 +163,8 @@ private:
     std::deque<VelmoraRequest> _queue;
     std::vector<VelmoraRequest> _failedQueue;
     std::unique_ptr<VelmoraAndroid> native_;
+    // Where unsent requests outlive the process; none without a data folder.
+    platform::AnalyticsOutbox* outbox_ = nullptr;
     std::string baseUrl_;
     std::shared_ptr<spdlog::logger> log_;
     std::int64_t droppedUnreported_ = 0;

@@ -60,7 +60,8 @@ std::optional<VelmoraRequest> VelmoraRequest::FromJson(const nlohmann::json& obj
     if (!ReadText(object, "url", request.url, error) ||
         !ReadText(object, "data", request.data, error) ||
         !ReadCount(object, "tryCount", request.tryCount, error) ||
-        !ReadCount(object, "lastTryTS", request.lastTryTS, error)) {
+        !ReadCount(object, "lastTryTS", request.lastTryTS, error) ||
+        !ReadCount(object, "outboxId", request.outboxId, error)) {
         return std::nullopt;
     }
     return request;

@@ -3,8 +3,6 @@
 #include "engine/Engine.h"
 #include "engine/Quote.h"
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <utility>
 
@@ -12,28 +10,22 @@ namespace platform {
 
 namespace {
 
-// The failure report the receiver reads, members in the order the SDK writes them.
-std::string RequestJson(const std::string& url, const std::string& body, std::int32_t tryCount,
-                        std::int64_t lastTryTs) {
-    const nlohmann::ordered_json request = {
-        {"url", url}, {"data", body}, {"tryCount", tryCount}, {"lastTryTS", lastTryTs}};
-    // A body that is not UTF-8 still makes a report.
-    return request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 class DesktopAnalyticsController : public AnalyticsController {
 public:
     DesktopAnalyticsController(engine::Engine& world, std::shared_ptr<HttpClient> http,
                                std::shared_ptr<const Device> device,
-                               std::shared_ptr<NativeDialogs> dialogs, std::string receiver)
+                               std::shared_ptr<NativeDialogs> dialogs,
+                               std::shared_ptr<AnalyticsOutbox> outbox, std::string receiver)
         : world_(world),
           http_(std::move(http)),
           device_(std::move(device)),
           dialogs_(std::move(dialogs)),
+          outbox_(std::move(outbox)),
           receiver_(std::move(receiver)) {}
 
     void VelmoraPost(std::string_view url, std::string_view body, std::string_view gameId,
-                     std::string_view authToken, std::int32_t tryCount) override {
+                     std::string_view authToken, std::int32_t tryCount,
+                     std::int64_t outboxId) override {
         HttpRequest request{std::string(url),
                             {{"Content-Type", "application/json"},
                              {"Authorization", std::string(authToken)},
@@ -41,20 +33,23 @@ public:
                             std::string(body)};
         // The report needs nothing of this controller: the world delivers it,
         // so the world is there when it runs.
-        http_->Post(std::move(request),
-                    [&world = world_, receiver = receiver_, url = std::string(url),
-                     body = std::string(body), tryCount](const HttpResponse& response) {
-                        if (response.Succeeded()) return;
-                        if (RejectedForGood(response)) {
-                            world.Log("VelmoraNative")
-                                ->warn(
-                                    "the service refused the post to {} for good (status {}); "
-                                    "it is dropped",
-                                    engine::Quote(url, 200), response.status);
-                            return;
-                        }
-                        Report(world, receiver, url, body, tryCount, response);
-                    });
+        http_->Post(std::move(request), [&world = world_, outbox = outbox_, receiver = receiver_,
+                                         url = std::string(url), body = std::string(body), tryCount,
+                                         outboxId](const HttpResponse& response) {
+            const bool rejected = RejectedForGood(response);
+            if (rejected) {
+                world.Log("VelmoraNative")
+                    ->warn(
+                        "the service refused the post to {} for good (status {}); "
+                        "it is dropped",
+                        engine::Quote(url, 200), response.status);
+            }
+            if (response.Succeeded() || rejected) {
+                if (outbox && outboxId != 0) outbox->Remove(outboxId);
+                return;
+            }
+            Report(world, receiver, url, body, tryCount, outboxId, response);
+        });
     }
 
     std::string FetchAdId() const override { return device_->AdvertisingId(); }
@@ -76,7 +71,7 @@ private:
     }
 
     static void Report(engine::Engine& world, const std::string& receiver, const std::string& url,
-                       const std::string& body, std::int32_t tryCount,
+                       const std::string& body, std::int32_t tryCount, std::int64_t outboxId,
                        const HttpResponse& response) {
         auto log = world.Log("VelmoraNative");
         const std::string why = response.Answered() ? "status " + std::to_string(response.status)
@@ -88,14 +83,16 @@ private:
                        engine::Quote(url, 200), engine::Quote(receiver));
             return;
         }
-        object->SendMessage("FailedRequest",
-                            RequestJson(url, body, tryCount, world.Time().WallClockMilliseconds()));
+        object->SendMessage(
+            "FailedRequest",
+            FailureReport(url, body, tryCount, world.Time().WallClockMilliseconds(), outboxId));
     }
 
     engine::Engine& world_;
     std::shared_ptr<HttpClient> http_;
     std::shared_ptr<const Device> device_;
     std::shared_ptr<NativeDialogs> dialogs_;
+    std::shared_ptr<AnalyticsOutbox> outbox_;
     std::string receiver_;
 };
 
@@ -104,14 +101,16 @@ private:
 DesktopAnalyticsNative::DesktopAnalyticsNative(engine::Engine& world,
                                                std::shared_ptr<HttpClient> http,
                                                std::shared_ptr<const Device> device,
-                                               std::shared_ptr<NativeDialogs> dialogs)
+                                               std::shared_ptr<NativeDialogs> dialogs,
+                                               std::shared_ptr<AnalyticsOutbox> outbox)
     : world_(world),
       http_(std::move(http)),
       device_(std::move(device)),
-      dialogs_(std::move(dialogs)) {}
+      dialogs_(std::move(dialogs)),
+      outbox_(std::move(outbox)) {}
 
 std::unique_ptr<AnalyticsController> DesktopAnalyticsNative::Create(std::string_view receiverName) {
-    return std::make_unique<DesktopAnalyticsController>(world_, http_, device_, dialogs_,
+    return std::make_unique<DesktopAnalyticsController>(world_, http_, device_, dialogs_, outbox_,
                                                         std::string(receiverName));
 }
 

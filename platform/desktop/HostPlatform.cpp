@@ -7,8 +7,9 @@
 namespace platform {
 
 namespace {
-// The store's file name in the data folder.
+// File names in the data folder.
 constexpr std::string_view kPreferenceFile = "preferences.json";
+constexpr std::string_view kOutboxFile = "velmora-outbox.db";
 }  // namespace
 
 HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& options) {
@@ -35,14 +36,25 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
         });
         world.quitting.Connect([file] { file->Flush(); });
         host.prefs = file;
+        if (auto outboxFile = host.dataFolder->File(kOutboxFile)) {
+            host.outbox = SqliteAnalyticsOutbox::Open(*outboxFile, world.Log("VelmoraNative"));
+        }
+        if (auto outbox = host.outbox) {
+            // After the client's shutdown, so the failures it reports at quit are kept.
+            world.frameEnded.Connect([outbox] { outbox->Commit(); });
+            world.focusChanged.Connect([outbox](bool hasFocus) {
+                if (!hasFocus) outbox->Commit();
+            });
+            world.quitting.Connect([outbox] { outbox->Commit(); });
+        }
     }
     host.saved = std::make_shared<SavedVariables>(*host.prefs, *host.culture, log);
     if (!options.variableDeclarations.empty())
         host.saved->LoadDeclarations(options.variableDeclarations);
     host.push = std::make_shared<SimulatedPushNotifications>();
     host.dialogs = std::make_shared<SimulatedNativeDialogs>(log);
-    host.analyticsNative =
-        std::make_shared<DesktopAnalyticsNative>(world, host.http, host.device, host.dialogs);
+    host.analyticsNative = std::make_shared<DesktopAnalyticsNative>(world, host.http, host.device,
+                                                                    host.dialogs, host.outbox);
     host.secrets = std::make_shared<FileSecretStore>(host.dataFolder, log);
     host.haptics = std::make_shared<SimulatedHaptics>(log);
     host.attribution = std::make_shared<SimulatedAttribution>(log, options.attributionDeviceId);
@@ -59,6 +71,7 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     services.Provide<HttpClient>(host.http);
     services.Provide<NativeDialogs>(host.dialogs);
     services.Provide<AnalyticsNative>(host.analyticsNative);
+    if (host.outbox) services.Provide<AnalyticsOutbox>(host.outbox);
     services.Provide<SecretStore>(host.secrets);
     services.Provide<Haptics>(host.haptics);
     services.Provide<Attribution>(host.attribution);

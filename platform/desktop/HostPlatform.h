@@ -8,6 +8,7 @@
 #include "platform/desktop/CurlHttpClient.h"
 #include "platform/desktop/DesktopAnalyticsNative.h"
 #include "platform/desktop/FileSecretStore.h"
+#include "platform/desktop/SqliteAnalyticsOutbox.h"
 #include "platform/simulated/SimulatedAttribution.h"
 #include "platform/simulated/SimulatedCrashReports.h"
 #include "platform/simulated/SimulatedDevice.h"
@@ -59,6 +60,8 @@ struct HostPlatform {
     std::shared_ptr<CurlHttpClient> http;
     std::shared_ptr<SimulatedNativeDialogs> dialogs;
     std::shared_ptr<DesktopAnalyticsNative> analyticsNative;
+    // The analytics requests not yet accepted; none without a data folder.
+    std::shared_ptr<SqliteAnalyticsOutbox> outbox;
     std::shared_ptr<FileSecretStore> secrets;  // has no secrets without a data folder
     std::shared_ptr<SimulatedHaptics> haptics;
     std::shared_ptr<SimulatedAttribution> attribution;

@@ -69,8 +69,8 @@ TEST(SecretScanTest, TheGameSecretAppearsNowhereARunWrites) {
             const auto body = VelmoraSDK::SignEnvelope(request.data, core.SessionStart(),
                                                        core.GameSecret, core.Logger());
             core.Native()->VelmoraPost(server.Url("/status/200"), body.body, core.GameID,
-                                       body.authorization, 1);
-            core.Native()->VelmoraPost(closed, body.body, core.GameID, body.authorization, 1);
+                                       body.authorization, 1, 0);
+            core.Native()->VelmoraPost(closed, body.body, core.GameID, body.authorization, 1, 0);
         }
         const std::size_t posts = core.Queue().size();
         ASSERT_TRUE(testing_support::StepUntil(world, [&] {

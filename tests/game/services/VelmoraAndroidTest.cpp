@@ -38,7 +38,7 @@ TEST(VelmoraAndroidTest, APostThatFailsComesBackToTheCoreAsFailedRequest) {
     ASSERT_TRUE(t.core->Native()->HasController());
     const std::string url =
         "http://127.0.0.1:" + std::to_string(testing_support::ClosedPort()) + "/v2/event";
-    t.core->Native()->VelmoraPost(url, Envelope(*t.core), t.core->GameID, "signature", 2);
+    t.core->Native()->VelmoraPost(url, Envelope(*t.core), t.core->GameID, "signature", 2, 0);
     EXPECT_TRUE(t.core->FailedQueue().empty());
     ExpectKeptForRetry(t, url, 2);
 }
@@ -47,7 +47,7 @@ TEST(VelmoraAndroidTest, APostThatArrivesIsNotReported) {
     testing_support::LocalHttpServer server;
     testing_support::CoreWorld t;
     t.core->Native()->VelmoraPost(server.Url("/status/200"), Envelope(*t.core), t.core->GameID,
-                                  "signature", 1);
+                                  "signature", 1, 0);
     ASSERT_TRUE(testing_support::StepUntil(t.world, [&] { return !server.Received().empty(); }));
     t.Run(0.2);
     EXPECT_TRUE(t.core->FailedQueue().empty());
@@ -69,7 +69,7 @@ TEST(VelmoraAndroidTest, WithoutAControllerAPostIsAFailedAttemptAndQueriesAnswer
     native.ShowAlertDialog("Title", "Message");
     EXPECT_TRUE(t.host.dialogs->Shown().empty());
 
-    native.VelmoraPost("http://127.0.0.1:8080/v2/event", Envelope(core), core.GameID, "sig", 3);
+    native.VelmoraPost("http://127.0.0.1:8080/v2/event", Envelope(core), core.GameID, "sig", 3, 0);
     EXPECT_TRUE(core.FailedQueue().empty());
     t.world.Step(0.01f);
     ASSERT_EQ(core.FailedQueue().size(), 1u);

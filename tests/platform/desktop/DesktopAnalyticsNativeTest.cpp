@@ -57,7 +57,7 @@ struct DesktopAnalyticsNativeTest : ::testing::Test {
         std::make_shared<SimulatedDevice>(world.Log("platform"));
     std::shared_ptr<SimulatedNativeDialogs> dialogs =
         std::make_shared<SimulatedNativeDialogs>(world.Log("platform"));
-    DesktopAnalyticsNative native{world, http, device, dialogs};
+    DesktopAnalyticsNative native{world, http, device, dialogs, nullptr};
     ReportReceiver* receiver = nullptr;
     std::unique_ptr<AnalyticsController> controller;
 };
@@ -77,7 +77,7 @@ TEST_F(DesktopAnalyticsNativeTest, AFailedAttemptComesBackAsFailedRequestWithThe
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         controller->VelmoraPost(cases[i].url, cases[i].body, "game-7", "signature",
-                                static_cast<std::int32_t>(i + 1));
+                                static_cast<std::int32_t>(i + 1), 0);
     ASSERT_TRUE(StepUntil(world, [&] { return receiver->reports.size() >= std::size(cases); }));
     EXPECT_TRUE(receiver->allOnMainThread);
 
@@ -86,7 +86,8 @@ TEST_F(DesktopAnalyticsNativeTest, AFailedAttemptComesBackAsFailedRequestWithThe
         auto parsed = engine::ParseJson(report);
         ASSERT_TRUE(parsed.document) << report;
         const nlohmann::json& request = *parsed.document;
-        ASSERT_EQ(request.size(), 4u) << report;
+        ASSERT_EQ(request.size(), 5u) << report;
+        EXPECT_EQ(request.at("outboxId"), 0);
         const std::int32_t tryCount = request.at("tryCount").get<std::int32_t>();
         ASSERT_GE(tryCount, 1);
         ASSERT_LE(tryCount, static_cast<std::int32_t>(std::size(cases)));
@@ -105,7 +106,8 @@ TEST_F(DesktopAnalyticsNativeTest, AFailedAttemptComesBackAsFailedRequestWithThe
 
 TEST_F(DesktopAnalyticsNativeTest, ADeliveredPostCarriesTheThreeHeadersAndSendsNothingBack) {
     controller->VelmoraPost(server.Url("/status/201"), R"({"data":"x"})", "game-7",
-                            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843", 1);
+                            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843", 1,
+                            0);
     ASSERT_TRUE(StepUntil(world, [&] { return server.Received().size() == 1; }));
     for (int i = 0; i < 10; ++i) world.Step(0.01f);
     EXPECT_TRUE(receiver->reports.empty());
@@ -129,7 +131,7 @@ TEST_F(DesktopAnalyticsNativeTest, APostRefusedForGoodIsDroppedAndATransientRefu
                           {408, true},  {429, true},  {500, true}};
     for (const Case& c : cases)
         controller->VelmoraPost(server.Url("/status/" + std::to_string(c.status)), "{}", "game-7",
-                                "signature", c.status);
+                                "signature", c.status, 0);
     ASSERT_TRUE(StepUntil(world, [&] { return server.Received().size() == std::size(cases); }));
     ASSERT_TRUE(StepUntil(
         world, [&] { return receiver->reports.size() == 3 && log->Count("for good") == 4; }));
@@ -142,7 +144,7 @@ TEST_F(DesktopAnalyticsNativeTest, APostRefusedForGoodIsDroppedAndATransientRefu
 }
 
 TEST_F(DesktopAnalyticsNativeTest, AReportWithoutItsReceiverIsLogged) {
-    controller->VelmoraPost(ClosedUrl(), "{}", "game-7", "signature", 1);
+    controller->VelmoraPost(ClosedUrl(), "{}", "game-7", "signature", 1, 0);
     world.Destroy(receiver->Owner());
     ASSERT_TRUE(StepUntil(world, [&] { return log->Contains("has nobody to go back to"); }));
     EXPECT_TRUE(log->Contains("no active object \"VelmoraCore\""));

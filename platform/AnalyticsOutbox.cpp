@@ -1,0 +1,7 @@
+#include "platform/AnalyticsOutbox.h"
+
+namespace platform {
+
+AnalyticsOutbox::~AnalyticsOutbox() = default;
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#include "platform/SqliteStatement.h"
+
+namespace platform {
+
+SqliteStatement PrepareStatement(sqlite3* db, const char* sql) {
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &prepared, nullptr) != SQLITE_OK) return nullptr;
+    return SqliteStatement(prepared);
+}
+
+SqliteRun::~SqliteRun() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
+SqliteRun& SqliteRun::Text(std::string_view text) {
+    sqlite3_bind_text(statement_, ++index_, text.data(), static_cast<int>(text.size()),
+                      SQLITE_STATIC);
+    return *this;
+}
+
+SqliteRun& SqliteRun::OptionalText(const std::optional<std::string>& text) {
+    if (text) return Text(*text);
+    sqlite3_bind_null(statement_, ++index_);
+    return *this;
+}
+
+SqliteRun& SqliteRun::Number(std::optional<std::int64_t> number) {
+    if (number)
+        sqlite3_bind_int64(statement_, ++index_, *number);
+    else
+        sqlite3_bind_null(statement_, ++index_);
+    return *this;
+}
+
+std::optional<std::int64_t> SqliteRun::OptionalNumberAt(int column) const {
+    if (sqlite3_column_type(statement_, column) == SQLITE_NULL) return std::nullopt;
+    return NumberAt(column);
+}
+
+std::optional<std::string> SqliteRun::TextAt(int column) const {
+    const auto* text = sqlite3_column_text(statement_, column);
+    if (!text) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+}  // namespace platform

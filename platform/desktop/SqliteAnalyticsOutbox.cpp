@@ -1,0 +1,234 @@
+#include "platform/desktop/SqliteAnalyticsOutbox.h"
+
+#include "engine/Quote.h"
+
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+PRAGMA journal_mode = WAL;
+PRAGMA synchronous = NORMAL;
+CREATE TABLE IF NOT EXISTS requests (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    url TEXT NOT NULL,
+    data TEXT NOT NULL,
+    key INTEGER NOT NULL,
+    stage INTEGER NOT NULL,
+    try_count INTEGER NOT NULL,
+    last_try_ts INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS requests_by_stage ON requests (stage, id);
+CREATE INDEX IF NOT EXISTS requests_by_key ON requests (key);
+)sql";
+
+// What the last run left: nothing is in either list or in flight any more.
+constexpr const char* kRecover = R"sql(
+UPDATE requests SET stage = 0 WHERE stage = 1;
+UPDATE requests SET stage = 4, try_count = 0, last_try_ts = 0 WHERE stage IN (2, 3);
+)sql";
+
+// FNV-1a over the url, a separator and the record: finds a request by its
+// content without indexing whole records.
+std::int64_t KeyOf(std::string_view url, std::string_view data) {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mix = [&](std::string_view text) {
+        for (const char c : text) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+    };
+    mix(url);
+    mix(std::string_view("\0", 1));
+    mix(data);
+    return static_cast<std::int64_t>(hash);
+}
+
+std::int64_t StageNumber(OutboxStage stage) { return static_cast<std::int64_t>(stage); }
+
+}  // namespace
+
+struct SqliteAnalyticsOutbox::Statements {
+    SqliteStatement begin, commit, insert, find, stageOf, update, remove, select, move, reset,
+        counts;
+};
+
+std::unique_ptr<SqliteAnalyticsOutbox> SqliteAnalyticsOutbox::Open(
+    const std::filesystem::path& file, std::shared_ptr<spdlog::logger> log) {
+    sqlite3* db = nullptr;
+    const int opened =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto fail = [&] {
+        log->error("the analytics outbox {} cannot be opened ({}); unsent requests live in memory",
+                   engine::Quote(file.string()), db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
+        sqlite3_close(db);
+        return nullptr;
+    };
+    if (opened != SQLITE_OK) return fail();
+    sqlite3_busy_timeout(db, 1000);
+    if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+    if (sqlite3_exec(db, kRecover, nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+    auto statements = std::make_unique<Statements>();
+    const std::pair<SqliteStatement*, const char*> sql[] = {
+        {&statements->begin, "BEGIN"},
+        {&statements->commit, "COMMIT"},
+        {&statements->insert,
+         "INSERT INTO requests (url, data, key, stage, try_count, last_try_ts) "
+         "VALUES (?, ?, ?, ?, 0, 0)"},
+        {&statements->find,
+         "SELECT id FROM requests WHERE key = ? AND url = ? AND data = ? ORDER BY id LIMIT 1"},
+        {&statements->stageOf, "SELECT stage FROM requests WHERE id = ?"},
+        {&statements->update,
+         "UPDATE requests SET stage = ?, try_count = ?, last_try_ts = ? WHERE id = ?"},
+        {&statements->remove, "DELETE FROM requests WHERE id = ?"},
+        {&statements->select,
+         "SELECT id, url, data, try_count, last_try_ts FROM requests WHERE stage = ? "
+         "ORDER BY id LIMIT ?"},
+        {&statements->move, "UPDATE requests SET stage = ? WHERE stage = ? AND id <= ?"},
+        {&statements->reset,
+         "UPDATE requests SET stage = ?, try_count = 0, last_try_ts = 0 WHERE stage = ?"},
+        {&statements->counts, "SELECT stage, COUNT(*) FROM requests GROUP BY stage"},
+    };
+    for (const auto& [statement, text] : sql) {
+        *statement = PrepareStatement(db, text);
+        if (!*statement) return fail();
+    }
+    std::unique_ptr<SqliteAnalyticsOutbox> outbox(
+        new SqliteAnalyticsOutbox(db, std::move(statements), std::move(log)));
+    outbox->CountStages();
+    return outbox;
+}
+
+SqliteAnalyticsOutbox::SqliteAnalyticsOutbox(sqlite3* db, std::unique_ptr<Statements> statements,
+                                             std::shared_ptr<spdlog::logger> log)
+    : db_(db), statements_(std::move(statements)), log_(std::move(log)) {}
+
+SqliteAnalyticsOutbox::~SqliteAnalyticsOutbox() {
+    Commit();
+    statements_.reset();
+    sqlite3_close(db_);
+}
+
+bool SqliteAnalyticsOutbox::Begin() {
+    if (!sqlite3_get_autocommit(db_)) return true;
+    SqliteRun run(statements_->begin);
+    if (run.Step() == SQLITE_DONE) return true;
+    Refused("a transaction");
+    return false;
+}
+
+void SqliteAnalyticsOutbox::Refused(const char* what) {
+    log_->error("the analytics outbox refused {}: {}", what, sqlite3_errmsg(db_));
+}
+
+std::int64_t SqliteAnalyticsOutbox::Add(std::string_view url, std::string_view data,
+                                        OutboxStage stage) {
+    if (!Begin()) return 0;
+    SqliteRun run(statements_->insert);
+    run.Text(url).Text(data).Number(KeyOf(url, data)).Number(StageNumber(stage));
+    if (run.Step() != SQLITE_DONE) {
+        Refused("a request");
+        return 0;
+    }
+    ++counts_[static_cast<std::size_t>(stage)];
+    return sqlite3_last_insert_rowid(db_);
+}
+
+std::int64_t SqliteAnalyticsOutbox::Find(std::string_view url, std::string_view data) {
+    SqliteRun run(statements_->find);
+    run.Number(KeyOf(url, data)).Text(url).Text(data);
+    return run.Step() == SQLITE_ROW ? run.NumberAt(0) : 0;
+}
+
+std::optional<OutboxStage> SqliteAnalyticsOutbox::StageOf(std::int64_t id) {
+    SqliteRun run(statements_->stageOf);
+    run.Number(id);
+    if (run.Step() != SQLITE_ROW) return std::nullopt;
+    const std::int64_t stage = run.NumberAt(0);
+    if (stage < 0 || stage >= kOutboxStages) return std::nullopt;
+    return static_cast<OutboxStage>(stage);
+}
+
+void SqliteAnalyticsOutbox::Update(std::int64_t id, OutboxStage stage, std::int32_t tryCount,
+                                   std::int64_t lastTryTS) {
+    const std::optional<OutboxStage> was = StageOf(id);
+    if (!was || !Begin()) return;
+    SqliteRun run(statements_->update);
+    run.Number(StageNumber(stage)).Number(tryCount).Number(lastTryTS).Number(id);
+    if (run.Step() != SQLITE_DONE) return Refused("a change of a request");
+    --counts_[static_cast<std::size_t>(*was)];
+    ++counts_[static_cast<std::size_t>(stage)];
+}
+
+void SqliteAnalyticsOutbox::Remove(std::int64_t id) {
+    const std::optional<OutboxStage> was = StageOf(id);
+    if (!was || !Begin()) return;
+    SqliteRun run(statements_->remove);
+    run.Number(id);
+    if (run.Step() != SQLITE_DONE) return Refused("the removal of a request");
+    --counts_[static_cast<std::size_t>(*was)];
+}
+
+std::vector<OutboxEntry> SqliteAnalyticsOutbox::Take(OutboxStage from, OutboxStage to,
+                                                     std::size_t limit) {
+    std::vector<OutboxEntry> taken;
+    if (limit == 0 || counts_[static_cast<std::size_t>(from)] == 0 || !Begin()) return taken;
+    {
+        SqliteRun run(statements_->select);
+        run.Number(StageNumber(from)).Number(static_cast<std::int64_t>(limit));
+        while (run.Step() == SQLITE_ROW) {
+            taken.push_back({run.NumberAt(0), run.TextAt(1).value_or(""),
+                             run.TextAt(2).value_or(""), static_cast<std::int32_t>(run.NumberAt(3)),
+                             run.NumberAt(4)});
+        }
+    }
+    if (taken.empty()) return taken;
+    SqliteRun run(statements_->move);
+    run.Number(StageNumber(to)).Number(StageNumber(from)).Number(taken.back().id);
+    if (run.Step() != SQLITE_DONE) {
+        Refused("a change of requests");
+        return {};
+    }
+    const auto moved = static_cast<std::int64_t>(taken.size());
+    counts_[static_cast<std::size_t>(from)] -= moved;
+    counts_[static_cast<std::size_t>(to)] += moved;
+    return taken;
+}
+
+void SqliteAnalyticsOutbox::Reset(OutboxStage from, OutboxStage to) {
+    if (!Begin()) return;
+    SqliteRun run(statements_->reset);
+    run.Number(StageNumber(to)).Number(StageNumber(from));
+    if (run.Step() != SQLITE_DONE) return Refused("a change of requests");
+    const std::int64_t moved = sqlite3_changes64(db_);
+    counts_[static_cast<std::size_t>(from)] -= moved;
+    counts_[static_cast<std::size_t>(to)] += moved;
+}
+
+std::int64_t SqliteAnalyticsOutbox::Count(OutboxStage stage) const {
+    return counts_[static_cast<std::size_t>(stage)];
+}
+
+bool SqliteAnalyticsOutbox::Commit() {
+    if (sqlite3_get_autocommit(db_)) return true;
+    SqliteRun run(statements_->commit);
+    if (run.Step() == SQLITE_DONE) return true;
+    Refused("the frame's writes");
+    // A commit that failed for good rolled back: what is stored is what counts.
+    if (sqlite3_get_autocommit(db_)) CountStages();
+    return false;
+}
+
+void SqliteAnalyticsOutbox::CountStages() {
+    counts_.fill(0);
+    SqliteRun run(statements_->counts);
+    while (run.Step() == SQLITE_ROW) {
+        const std::int64_t stage = run.NumberAt(0);
+        if (stage >= 0 && stage < kOutboxStages)
+            counts_[static_cast<std::size_t>(stage)] = run.NumberAt(1);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/AnalyticsOutbox.h"
+#include "platform/SqliteStatement.h"
+
+#include <spdlog/logger.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+
+namespace platform {
+
+// The outbox as one SQLite file in WAL mode. A frame's writes share one
+// transaction, committed by the host at the end of the frame, at focus loss
+// and at quit; a process killed at any moment loses at most the writes of
+// the frame it was in. A write the database refuses (a full disk) is logged,
+// and the request lives on in the core's memory as it would without a store.
+class SqliteAnalyticsOutbox : public AnalyticsOutbox {
+public:
+    // The outbox in `file`, made when missing; none, logged, when it cannot be opened.
+    static std::unique_ptr<SqliteAnalyticsOutbox> Open(const std::filesystem::path& file,
+                                                       std::shared_ptr<spdlog::logger> log);
+    ~SqliteAnalyticsOutbox() override;
+    SqliteAnalyticsOutbox(const SqliteAnalyticsOutbox&) = delete;
+    SqliteAnalyticsOutbox& operator=(const SqliteAnalyticsOutbox&) = delete;
+
+    std::int64_t Add(std::string_view url, std::string_view data, OutboxStage stage) override;
+    std::int64_t Find(std::string_view url, std::string_view data) override;
+    void Update(std::int64_t id, OutboxStage stage, std::int32_t tryCount,
+                std::int64_t lastTryTS) override;
+    void Remove(std::int64_t id) override;
+    std::vector<OutboxEntry> Take(OutboxStage from, OutboxStage to, std::size_t limit) override;
+    void Reset(OutboxStage from, OutboxStage to) override;
+    std::int64_t Count(OutboxStage stage) const override;
+    bool Commit() override;
+
+private:
+    struct Statements;
+    SqliteAnalyticsOutbox(sqlite3* db, std::unique_ptr<Statements> statements,
+                          std::shared_ptr<spdlog::logger> log);
+
+    // Opens the frame's transaction when none is open; false, logged, when it cannot.
+    bool Begin();
+    // Logs what the database refused.
+    void Refused(const char* what);
+    // The stage the request is at now, or none when it is not stored.
+    std::optional<OutboxStage> StageOf(std::int64_t id);
+    void CountStages();
+
+    sqlite3* db_;
+    std::unique_ptr<Statements> statements_;
+    std::shared_ptr<spdlog::logger> log_;
+    std::array<std::int64_t, kOutboxStages> counts_{};
+};
+
+}  // namespace platform
