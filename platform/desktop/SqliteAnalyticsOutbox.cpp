@@ -27,7 +27,7 @@ CREATE INDEX IF NOT EXISTS requests_by_key ON requests (key);
 // What the last run left: nothing is in either list or in flight any more.
 constexpr const char* kRecover = R"sql(
 UPDATE requests SET stage = 0 WHERE stage = 1;
-UPDATE requests SET stage = 4, try_count = 0, last_try_ts = 0 WHERE stage IN (2, 3);
+UPDATE requests SET stage = 4, try_count = 0, last_try_ts = 0 WHERE stage IN (2, 3, 4);
 )sql";
 
 // FNV-1a over the url, a separator and the record: finds a request by its

@@ -1,15 +1,10 @@
-#include "CoreWorld.h"
+#include "DiskCore.h"
 
-#include "engine/resources/Resources.h"
-#include "game/GameComponents.h"
 #include "game/services/MonitoringUtils.h"
 #include "game/services/QueueData.h"
 #include "game/services/Velmora.h"
-#include "game/state/BuildSettings.h"
-#include "platform/desktop/HostPlatform.h"
 #include "support/LocalHttpServer.h"
 #include "support/StepUntil.h"
-#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,112 +15,68 @@
 
 namespace {
 
+using testing_support::DiskCore;
 using testing_support::LocalHttpServer;
 using VelmoraSDK::QueueData;
 using VelmoraSDK::Velmora;
 using VelmoraSDK::VelmoraCore;
 using VelmoraSDK::VelmoraRequest;
 
-// A core over a real data folder, sending to a local service that accepts
-// everything unless told otherwise.
-struct DiskCore {
-    testing_support::TempDir dir;
-    LocalHttpServer server;
-    engine::Engine world;
-    std::shared_ptr<engine::LogCapture> log = world.Logs().Capture();
-    platform::HostPlatform host;
-    VelmoraCore* core = nullptr;
-
-    DiskCore() {
-        world.Logs().SetConsoleLevel(spdlog::level::off);
-        for (auto endpoint : {"/v2/event", "/v2/session", "/v2/monitoring"})
-            server.SetAnswer(endpoint, 200, "{}");
-    }
-    void Start(bool ready = true) {
-        platform::HostOptions options;
-        options.dataFolder = dir / "data";
-        options.variableDeclarations = NEARMISS_SOURCE_DIR "/content/variables.json";
-        host = platform::HostPlatform::Install(world, options);
-        auto settings = std::make_shared<game::BuildSettings>();
-        settings->analyticsBaseUrl = server.Url("");
-        world.Services().Provide<game::BuildSettings>(settings);
-        game::RegisterGameComponents(world.Registry());
-        engine::Resources::Of(world).SetFolder(NEARMISS_SOURCE_DIR "/content/resources");
-        world.Time().SetWallClock(testing_support::CoreWorld::kNow);
-        core = &world.CreateObject("Velmora").AddComponent<VelmoraCore>();
-        core->sdkIsReady = ready;
-        core->BeginSession();
-        world.Step(1.0f / 60);
-    }
-    std::string SavedText() {
-        return testing_support::ReadFile(dir / "data" / "VELMORA_DATA_QUEUE_");
-    }
-    // The paths the service received, in order.
-    std::vector<std::string> Paths() {
-        std::vector<std::string> paths;
-        for (const auto& request : server.Received()) paths.push_back(request.path);
-        return paths;
-    }
-    bool Until(const std::function<bool()>& done) {
-        return testing_support::StepUntil(world, done);
-    }
-};
-
 TEST(FocusTest, LosingFocusSendsWhatIsQueuedThenTheSessionAndMonitoringAndSavesTheRest) {
     DiskCore d;
-    d.Start(false);
+    auto& r = d.Start(false);
     for (const char* type : {"a", "b", "c"}) Velmora::Event(type, 1);
-    d.world.Step(1.0f / 60);
-    EXPECT_EQ(d.core->Queue().size(), 3u);
-    d.world.SetApplicationFocus(false);
-    EXPECT_FALSE(d.core->processQueues);
-    EXPECT_TRUE(d.core->Queue().empty());
-    ASSERT_TRUE(d.Until([&] { return d.server.Received().size() == 5; }));
+    r.world.Step(1.0f / 60);
+    EXPECT_EQ(r.core->Queue().size(), 3u);
+    r.world.SetApplicationFocus(false);
+    EXPECT_FALSE(r.core->processQueues);
+    EXPECT_TRUE(r.core->Queue().empty());
+    ASSERT_TRUE(r.Until([&] { return d.server.Received().size() == 5; }));
     auto paths = d.Paths();
     std::sort(paths.begin(), paths.end());
     EXPECT_THAT(paths, ::testing::ElementsAre("/v2/event", "/v2/event", "/v2/event",
                                               "/v2/monitoring", "/v2/session"));
-    EXPECT_TRUE(d.log->Contains("Focus Lost"));
+    EXPECT_TRUE(r.log->Contains("Focus Lost"));
     EXPECT_EQ(d.SavedText(), R"({"queue":[]})");
-    EXPECT_TRUE(d.log->Contains(R"(QUEUE -> {"queue":[]})"));
+    EXPECT_TRUE(r.log->Contains(R"(QUEUE -> {"queue":[]})"));
     // Nothing leaves while the application is away.
     Velmora::Event("away", 1);
-    d.world.Step(1.0f / 60);
-    EXPECT_EQ(d.core->Queue().size(), 1u);
+    r.world.Step(1.0f / 60);
+    EXPECT_EQ(r.core->Queue().size(), 1u);
 }
 
 TEST(FocusTest, RetriesStillWaitingAreSavedAndComeBackDueAtOnceWithTheirCountReset) {
     DiskCore d;
     d.server.SetAnswer("/v2/event", 500, "{}");
-    d.Start();
+    auto& r = d.Start();
     Velmora::Event("flaky", 1);
-    ASSERT_TRUE(d.Until([&] { return !d.core->FailedQueue().empty(); }));
-    d.world.SetApplicationFocus(false);
-    const auto saved = QueueData::Parse(d.SavedText(), *d.world.Log("test"));
+    ASSERT_TRUE(r.Until([&] { return !r.core->FailedQueue().empty(); }));
+    r.world.SetApplicationFocus(false);
+    const auto saved = QueueData::Parse(d.SavedText(), *r.world.Log("test"));
     ASSERT_TRUE(saved);
     // The event's retry was not due; the session and monitoring records failed in flight later.
     ASSERT_GE(saved->queue.size(), 1u);
     EXPECT_EQ(saved->queue[0].tryCount, 1);
-    EXPECT_TRUE(d.core->FailedQueue().empty());
+    EXPECT_TRUE(r.core->FailedQueue().empty());
 
     // A failure reported while away is kept beside the saved ones.
-    d.core->FailedRequest(VelmoraRequest{
+    r.core->FailedRequest(VelmoraRequest{
         d.server.Url("/v2/event"), R"({"data":"{\"type\":\"late\"}","current_session_id":1})", 1, 0}
-                              .ToJson(d.core->Logger()));
+                              .ToJson(r.core->Logger()));
     d.server.SetAnswer("/v2/event", 200, "{}");
-    d.world.SetApplicationFocus(true);
-    EXPECT_TRUE(d.log->Contains("Focus Gained"));
-    EXPECT_TRUE(d.log->Contains("QUEUE <- {\"queue\":["));
-    ASSERT_EQ(d.core->FailedQueue().size(), saved->queue.size() + 1);
-    EXPECT_EQ(d.core->FailedQueue()[0].tryCount, 0);
-    EXPECT_EQ(d.core->FailedQueue().back().data, R"({"type":"late"})");
+    r.world.SetApplicationFocus(true);
+    EXPECT_TRUE(r.log->Contains("Focus Gained"));
+    EXPECT_TRUE(r.log->Contains("QUEUE <- {\"queue\":["));
+    ASSERT_EQ(r.core->FailedQueue().size(), saved->queue.size() + 1);
+    EXPECT_EQ(r.core->FailedQueue()[0].tryCount, 0);
+    EXPECT_EQ(r.core->FailedQueue().back().data, R"({"type":"late"})");
     // The saved ones are due at once; the late failure waits out its delay.
     const std::size_t before = d.server.Received().size();
-    d.world.Step(1.0f / 60);
-    ASSERT_EQ(d.core->FailedQueue().size(), 1u);
-    EXPECT_EQ(d.core->FailedQueue()[0].data, R"({"type":"late"})");
+    r.world.Step(1.0f / 60);
+    ASSERT_EQ(r.core->FailedQueue().size(), 1u);
+    EXPECT_EQ(r.core->FailedQueue()[0].data, R"({"type":"late"})");
     ASSERT_TRUE(
-        d.Until([&] { return d.server.Received().size() >= before + saved->queue.size(); }));
+        r.Until([&] { return d.server.Received().size() >= before + saved->queue.size(); }));
 }
 
 TEST(FocusTest, AStartReloadsTheSavedListAndABadEntryIsSkipped) {
@@ -134,13 +85,13 @@ TEST(FocusTest, AStartReloadsTheSavedListAndABadEntryIsSkipped) {
     testing_support::WriteFile(d.dir / "data" / "VELMORA_DATA_QUEUE_",
                                R"({"queue":[{"url":")" + d.server.Url("/v2/event") +
                                    R"(","data":"{}","tryCount":99999999999,"lastTryTS":5},7]})");
-    d.Start(false);
-    ASSERT_EQ(d.core->FailedQueue().size(), 1u);
-    EXPECT_EQ(d.core->FailedQueue()[0].tryCount, 0);
-    EXPECT_TRUE(d.log->Contains("saved request 1 is skipped"));
-    d.core->sdkIsReady = true;
-    d.world.Step(1.0f / 60);
-    ASSERT_TRUE(d.Until([&] { return d.server.Received().size() == 1; }));
+    auto& r = d.Start(false);
+    ASSERT_EQ(r.core->FailedQueue().size(), 1u);
+    EXPECT_EQ(r.core->FailedQueue()[0].tryCount, 0);
+    EXPECT_TRUE(r.log->Contains("saved request 1 is skipped"));
+    r.core->sdkIsReady = true;
+    r.world.Step(1.0f / 60);
+    ASSERT_TRUE(r.Until([&] { return d.server.Received().size() == 1; }));
 }
 
 // An in-memory core sending to a local service, noting every request queued.

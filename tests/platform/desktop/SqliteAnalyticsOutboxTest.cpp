@@ -1,0 +1,136 @@
+#include "platform/desktop/SqliteAnalyticsOutbox.h"
+
+#include "engine/Log.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace platform {
+namespace {
+
+using Stage = OutboxStage;
+
+class SqliteAnalyticsOutboxTest : public ::testing::Test {
+protected:
+    SqliteAnalyticsOutboxTest() { logging.SetConsoleLevel(spdlog::level::off); }
+
+    std::unique_ptr<SqliteAnalyticsOutbox> Open() {
+        return SqliteAnalyticsOutbox::Open(dir / "outbox.db", logging.Get("VelmoraNative"));
+    }
+    static std::map<Stage, std::int64_t> Counts(const AnalyticsOutbox& outbox) {
+        std::map<Stage, std::int64_t> counts;
+        for (int stage = 0; stage < kOutboxStages; ++stage) {
+            const auto count = outbox.Count(static_cast<Stage>(stage));
+            if (count != 0) counts[static_cast<Stage>(stage)] = count;
+        }
+        return counts;
+    }
+    // What another connection sees: only committed rows.
+    std::int64_t CommittedRows() {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2((dir / "outbox.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        std::int64_t rows = -1;
+        sqlite3_exec(
+            db, "SELECT COUNT(*) FROM requests",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::int64_t*>(out) = std::stoll(values[0]);
+                return 0;
+            },
+            &rows, nullptr);
+        sqlite3_close(db);
+        return rows;
+    }
+
+    engine::Logging logging;
+    std::shared_ptr<engine::LogCapture> log = logging.Capture();
+    testing_support::TempDir dir;
+};
+
+TEST_F(SqliteAnalyticsOutboxTest, RequestsMoveBetweenStagesOldestFirst) {
+    auto outbox = Open();
+    ASSERT_TRUE(outbox);
+    const std::int64_t queued = outbox->Add("http://a/v2/event", "{\"n\":1}", Stage::Queued);
+    const std::int64_t first = outbox->Add("http://a/v2/event", "{\"n\":2}", Stage::Spilled);
+    const std::int64_t second = outbox->Add("http://a/v2/event", "{\"n\":3}", Stage::Spilled);
+    ASSERT_NE(queued, 0);
+    EXPECT_LT(first, second);
+
+    auto taken = outbox->Take(Stage::Spilled, Stage::Queued, 1);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].id, first);
+    EXPECT_EQ(taken[0].data, "{\"n\":2}");
+    EXPECT_EQ(Counts(*outbox),
+              (std::map<Stage, std::int64_t>{{Stage::Spilled, 1}, {Stage::Queued, 2}}));
+
+    outbox->Update(queued, Stage::Sent, 3, 1234);
+    outbox->Update(first, Stage::Retrying, 1, 99);
+    outbox->Remove(second);
+    EXPECT_EQ(Counts(*outbox),
+              (std::map<Stage, std::int64_t>{{Stage::Sent, 1}, {Stage::Retrying, 1}}));
+    // A request the outbox no longer holds changes nothing.
+    outbox->Remove(second);
+    outbox->Update(second, Stage::Parked, 1, 1);
+    EXPECT_EQ(Counts(*outbox),
+              (std::map<Stage, std::int64_t>{{Stage::Sent, 1}, {Stage::Retrying, 1}}));
+
+    outbox->Reset(Stage::Retrying, Stage::Parked);
+    taken = outbox->Take(Stage::Parked, Stage::Retrying, 10);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].tryCount, 0);
+    EXPECT_EQ(taken[0].lastTryTS, 0);
+    EXPECT_TRUE(outbox->Take(Stage::Parked, Stage::Retrying, 10).empty());
+}
+
+TEST_F(SqliteAnalyticsOutboxTest, FindsARequestByItsAddressAndRecord) {
+    auto outbox = Open();
+    const std::int64_t id = outbox->Add("http://a/v2/event", "{}", Stage::Queued);
+    EXPECT_EQ(outbox->Find("http://a/v2/event", "{}"), id);
+    EXPECT_EQ(outbox->Find("http://a/v2/session", "{}"), 0);
+    EXPECT_EQ(outbox->Find("http://a/v2/event", "{ }"), 0);
+}
+
+TEST_F(SqliteAnalyticsOutboxTest, WritesBecomeDurableAtCommit) {
+    auto outbox = Open();
+    outbox->Add("http://a/v2/event", "{}", Stage::Queued);
+    outbox->Add("http://a/v2/event", "[]", Stage::Queued);
+    EXPECT_EQ(CommittedRows(), 0);
+    EXPECT_TRUE(outbox->Commit());
+    EXPECT_EQ(CommittedRows(), 2);
+    EXPECT_TRUE(outbox->Commit());
+}
+
+TEST_F(SqliteAnalyticsOutboxTest, ReopeningPutsBackWhatTheLastRunLeftDueAtOnce) {
+    {
+        auto outbox = Open();
+        outbox->Add("u", "queued", Stage::Queued);
+        outbox->Add("u", "spilled", Stage::Spilled);
+        for (Stage stage : {Stage::Sent, Stage::Retrying, Stage::Parked}) {
+            const std::int64_t id = outbox->Add("u", "failing", stage);
+            outbox->Update(id, stage, 4, 5000);
+        }
+        outbox->Commit();
+    }
+    auto outbox = Open();
+    ASSERT_TRUE(outbox);
+    EXPECT_EQ(Counts(*outbox),
+              (std::map<Stage, std::int64_t>{{Stage::Spilled, 2}, {Stage::Parked, 3}}));
+    const auto first = outbox->Take(Stage::Spilled, Stage::Queued, 10);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].data, "queued");
+    for (const OutboxEntry& entry : outbox->Take(Stage::Parked, Stage::Retrying, 10)) {
+        EXPECT_EQ(entry.tryCount, 0);
+        EXPECT_EQ(entry.lastTryTS, 0);
+    }
+}
+
+TEST_F(SqliteAnalyticsOutboxTest, AFileThatIsNoDatabaseIsLoggedAndGivesNoOutbox) {
+    testing_support::WriteFile(dir / "outbox.db", std::string(4096, 'x'));
+    EXPECT_FALSE(Open());
+    EXPECT_TRUE(log->Contains("cannot be opened"));
+    EXPECT_EQ(testing_support::ReadFile(dir / "outbox.db"), std::string(4096, 'x'));
+}
+
+}  // namespace
+}  // namespace platform
