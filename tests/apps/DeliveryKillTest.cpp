@@ -1,0 +1,163 @@
+#include "apps/nearmiss/CommandWorld.h"
+#include "game/services/VelmoraCore.h"
+#include "game/state/BuildSettings.h"
+#include "server/AnalyticsService.h"
+#include "support/TempDir.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kGame = "nearmiss-development";
+const std::string kSecret(64, 'd');
+
+// The delivery child, its output read as it comes.
+class Child {
+public:
+    Child(const fs::path& data, const std::string& url) {
+        int pipe[2];
+        if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::string path = NEARMISS_DELIVERY_CHILD, folder = data.string(), address = url;
+        char* argv[] = {path.data(), folder.data(), address.data(), nullptr};
+        const int spawned = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[1]);
+        out_ = pipe[0];
+        if (spawned != 0) throw std::runtime_error("cannot start the delivery child");
+    }
+    ~Child() {
+        if (pid_ > 0) Kill();
+        ::close(out_);
+    }
+
+    // Reads what comes until `until`, or until the output ends.
+    void Read(Clock::time_point until) {
+        char chunk[65536];
+        while (true) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            pollfd fd{out_, POLLIN, 0};
+            if (::poll(&fd, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0))) <= 0)
+                return;
+            const ssize_t got = ::read(out_, chunk, sizeof chunk);
+            if (got <= 0) return;
+            buffer_.append(chunk, static_cast<std::size_t>(got));
+            for (std::size_t end; (end = buffer_.find('\n')) != std::string::npos;) {
+                lines_.push_back(buffer_.substr(0, end));
+                buffer_.erase(0, end + 1);
+            }
+        }
+    }
+    void Kill() {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        // What it printed before it died; a cut-off last line is not a record.
+        Read(Clock::now() + std::chrono::seconds(2));
+    }
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string buffer_;
+    std::vector<std::string> lines_;
+};
+
+// A run over the same folder that delivers what the killed runs left, the
+// wall clock moved on each frame so that retries fall due.
+void Drain(const fs::path& data, const std::string& url) {
+    cli::CommandWorld command(data, {.rendering = false});
+    engine::Engine& world = command.world;
+    world.Logs().SetConsoleLevel(spdlog::level::off);
+    world.Services().Get<game::BuildSettings>().analyticsBaseUrl = url;
+    auto& core = world.CreateObject("Velmora").AddComponent<VelmoraSDK::VelmoraCore>();
+    core.sdkIsReady = true;
+    ASSERT_TRUE(command.host.outbox);
+    auto waiting = [&] {
+        std::int64_t stored = 0;
+        for (int stage = 0; stage < platform::kOutboxStages; ++stage)
+            stored += command.host.outbox->Count(static_cast<platform::OutboxStage>(stage));
+        return stored;
+    };
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (waiting() > 0 && Clock::now() < until) {
+        world.Time().SetWallClock(world.Time().WallClockMilliseconds() + 3000);
+        world.Step(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(waiting(), 0);
+    world.Quit();
+}
+
+TEST(DeliveryKillTest, EveryRecordQueuedBeforeAKillIsDeliveredAfterARestart) {
+    testing_support::TempDir dir;
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    testing_support::WriteFile(data / "velmora-development.key", kSecret);
+    fs::permissions(data / "velmora-development.key",
+                    fs::perms::owner_read | fs::perms::owner_write);
+
+    std::string error;
+    auto store = server::AnalyticsStore::Open(dir / "analytics.db", error);
+    ASSERT_TRUE(store) << error;
+    server::ServiceSettings settings;
+    settings.secrets.emplace(kGame, kSecret);
+    auto faults = server::ParseFaults("500=0.2,drop=0.1,seed=5", error);
+    ASSERT_TRUE(faults) << error;
+    settings.faults = *faults;
+    server::AnalyticsService service(*store, settings);
+    ASSERT_TRUE(service.Start(error)) << error;
+    const std::string url = "http://127.0.0.1:" + std::to_string(service.Port());
+
+    std::mt19937 random(20261223);
+    std::set<std::string> printed;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        Child child(data, url);
+        // Killed once it has queued something, a random moment later.
+        const auto started = Clock::now();
+        while (child.Lines().empty() && Clock::now() - started < std::chrono::seconds(20))
+            child.Read(Clock::now() + std::chrono::milliseconds(50));
+        child.Read(Clock::now() + std::chrono::milliseconds(random() % 800));
+        child.Kill();
+        ASSERT_FALSE(child.Lines().empty()) << "the child queued nothing";
+        printed.insert(child.Lines().begin(), child.Lines().end());
+    }
+    Drain(data, url);
+    service.Stop();
+
+    std::set<std::string> stored;
+    for (const server::StoredRequest& request : store->Requests())
+        stored.insert(request.request.record);
+    std::size_t missing = 0;
+    for (const std::string& record : printed) missing += stored.count(record) == 0 ? 1 : 0;
+    EXPECT_EQ(missing, 0u) << "of " << printed.size() << " records queued before a kill";
+    ::testing::Test::RecordProperty("records", static_cast<int>(printed.size()));
+    ::testing::Test::RecordProperty("duplicates", static_cast<int>(store->Counts().duplicates));
+}
+
+}  // namespace
