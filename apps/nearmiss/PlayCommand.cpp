@@ -2,6 +2,7 @@
 
 #include "apps/nearmiss/CommandWorld.h"
 #include "apps/nearmiss/DocumentFile.h"
+#include "apps/nearmiss/EmbeddedService.h"
 #include "apps/nearmiss/InterruptScope.h"
 #include "apps/nearmiss/PlayReport.h"
 #include "apps/nearmiss/RemoteReport.h"
@@ -118,6 +119,9 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     if (remote) VelmoraSDK::RemoteConfig::GetInstance().Init(*remote);
     if (!world.Scenes().LoadBuildList(ContentDir() / "build.json"))
         return Fail(err, "the game's build list cannot be read");
+    auto service = EmbeddedService::Start(world, options.data, error);
+    if (!service)
+        err << "nearmiss: no analytics service; records wait in the outbox: " << error << "\n";
 
     PlayReport report(out, options.json);
     PlaySummary summary;
@@ -196,8 +200,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
         }
         progress.Show(summary.levels, world.Time().UnscaledTime() / std::max(realSeconds(), 1e-9));
     }
-    // Quitting stores the progress. No focus loss: the analytics core would
-    // hand everything it holds to a service that is not there yet.
+    // Quitting stores the progress and what is unsent, which the next run sends.
     world.Quit();
     summary.gameSeconds = world.Time().UnscaledTime();
     summary.realSeconds = realSeconds();
