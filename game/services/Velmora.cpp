@@ -121,7 +121,7 @@ void Velmora::IronsourceAdRevenueEvent(std::string_view impressionData) {
 
 bool Velmora::UserGDPRConsent() {
     VelmoraCore* core = CoreOrWarn();
-    return core && core->openConsentStatus;
+    return core && core->GetOpenResponse().consent_status;
 }
 
 void Velmora::IsIapBanned(IapStatusCallback callback) {

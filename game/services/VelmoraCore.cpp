@@ -81,6 +81,7 @@ void VelmoraCore::Awake() {
                        engine::EscapeControl(engine::ExceptionText(std::current_exception())));
     }
     outbox_ = World().Services().Find<platform::AnalyticsOutbox>();
+    openResponse = OpenResponse::New();
     native_ = std::make_unique<VelmoraAndroid>(World(), Owner().name);
     if (LoadSettings() && readyOnceLoaded) sdkIsReady = true;
 }
@@ -395,6 +396,11 @@ void VelmoraCore::Init(bool oldUser, bool supported) {
     isOldUser = oldUser;
     gdprSupported = supported;
     // Seam (start-up): the open request and the start-up routine begin here.
+}
+
+void VelmoraCore::AcceptGDPR() {
+    openResponse.consent_required = false;
+    openResponse.consent_status = true;
 }
 
 void VelmoraCore::AddToQueue(VelmoraRequest request) {

@@ -4,6 +4,7 @@
 #include "engine/Connection.h"
 #include "engine/Signal.h"
 #include "game/services/BaseData.h"
+#include "game/services/OpenResponse.h"
 #include "game/services/SessionData.h"
 #include "game/services/VelmoraAndroid.h"
 #include "game/services/VelmoraRequest.h"
@@ -63,8 +64,12 @@ public:
     std::int32_t eventOrder = 0;
     // None until the first session begins.
     std::optional<SessionData> currentSession;
-    // The open answer's consent flag, which UserGDPRConsent reports.
-    bool openConsentStatus = false;
+    // The open answer in use: the service's, the cached one, or one made from defaults.
+    OpenResponse openResponse;
+    // The start-up's open request has not been answered yet.
+    bool openRequestWaiting = false;
+    // The answer in use came from the service (directly, or as "no change").
+    bool openRequestSucceded = false;
     // The service's last answer to the purchase status question.
     bool isIapBanned = false;
     // As the loader asked for them; the start-up reads them.
@@ -102,6 +107,9 @@ public:
     void OnDestroy() override;
 
     void Init(bool isOldUser, bool gdprSupported);
+    const OpenResponse& GetOpenResponse() const { return openResponse; }
+    // The player accepted the consent screen: the answer in use says so.
+    void AcceptGDPR();
 
     // Retries that are due, then every new request, to the native part; only
     // while delivery is allowed and the start-up has finished, unless forced.

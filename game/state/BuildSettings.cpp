@@ -30,11 +30,11 @@ BuildSettings BuildSettings::Load(const std::filesystem::path& file, spdlog::log
         return settings;
     }
     const nlohmann::json& document = *parsed.document;
-    auto text = [&](const char* name, std::string& out) {
+    auto text = [&](const char* name, std::string& out, bool required = true) {
         auto found = document.find(name);
         if (found != document.end() && found->is_string())
             out = found->get<std::string>();
-        else
+        else if (required || found != document.end())
             log.error("build settings {}: \"{}\" is missing or not a text", where, name);
     };
     auto number = [&](const char* name, auto& out, double least, double most) {
@@ -64,6 +64,8 @@ BuildSettings BuildSettings::Load(const std::filesystem::path& file, spdlog::log
     };
     text("pushAppId", settings.pushAppId);
     text("analyticsBaseUrl", settings.analyticsBaseUrl);
+    text("termsOfServiceUrl", settings.termsOfServiceUrl, false);
+    text("privacyPolicyUrl", settings.privacyPolicyUrl, false);
     number("analyticsConnectTimeoutSeconds", settings.analyticsConnectTimeoutSeconds, 0.001, 600);
     number("analyticsTotalTimeoutSeconds", settings.analyticsTotalTimeoutSeconds, 0.001, 3600);
     number("analyticsTransfersAtOnce", settings.analyticsTransfersAtOnce, 1, 64);

@@ -17,6 +17,10 @@ struct BuildSettings {
     // From the start of a post to the last byte of its answer.
     double analyticsTotalTimeoutSeconds = 10.0;
     int analyticsTransfersAtOnce = 4;
+    // The publisher's terms and privacy pages, the analytics internal
+    // settings' defaults; each may be left out.
+    std::string termsOfServiceUrl;
+    std::string privacyPolicyUrl;
     // Attribution tokens of the level milestones (six lowercase letters or
     // digits each); one left out sends nothing.
     std::string lvl10;

@@ -175,7 +175,7 @@ TEST_F(VelmoraTest, InitHandsTheFlagsToTheCoreAndConsentIsTheOpenAnswers) {
     EXPECT_FALSE(t.core->isOldUser);
     EXPECT_TRUE(t.core->gdprSupported);
     EXPECT_FALSE(Velmora::UserGDPRConsent());
-    t.core->openConsentStatus = true;
+    t.core->AcceptGDPR();
     EXPECT_TRUE(Velmora::UserGDPRConsent());
     EXPECT_TRUE(t.log->Lines().empty());
 }

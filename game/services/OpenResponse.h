@@ -1,0 +1,53 @@
+#pragma once
+
+#include "game/services/BaseData.h"
+#include "game/services/InternalConfig.h"
+#include "game/state/AdConfig.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace VelmoraSDK {
+
+// What one consent option opens: a page of text or an address.
+struct GDPROptionDetailModel {
+    std::string action;
+    std::string data;
+};
+
+// The remote settings document a start without any other uses.
+inline constexpr std::string_view kEmptyRemoteConfig =
+    R"({"tag":"NO_TAG","data":{"keys":[],"values":[]}})";
+
+// The service's answer to the open request, and the cached copy of it.
+struct OpenResponse {
+    std::string user_id;
+    bool consent_required = false;
+    std::string gdpr_body_text;
+    bool consent_status = false;
+    std::string gdpr_option_1;
+    std::string gdpr_option_2;
+    std::string gdpr_option_3;
+    GDPROptionDetailModel gdpr_option_1_data;
+    GDPROptionDetailModel gdpr_option_2_data;
+    GDPROptionDetailModel gdpr_option_3_data;
+    std::string remote_config_json = std::string(kEmptyRemoteConfig);
+    AdSettings ad_config;
+    InternalConfig internal_config;
+    std::vector<MirrorDataItem> mirror_data;
+    std::string hash;
+
+    // A new answer; its two sections are the shared stores' current values.
+    static OpenResponse New();
+    // An answer read from JSON text over New(); a member that is missing or
+    // of the wrong type keeps its default. None, with `error`, when the text
+    // is no JSON object.
+    static std::optional<OpenResponse> Parse(std::string_view text, std::string& error);
+    std::string ToJson() const;
+    // Its ad and internal sections become the shared stores'.
+    void ApplySections() const;
+};
+
+}  // namespace VelmoraSDK
