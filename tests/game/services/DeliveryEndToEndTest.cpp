@@ -103,6 +103,7 @@ struct DeliveryWorld {
 TEST(DeliveryEndToEndTest, EveryRecordArrivesSignedThroughInjectedFaultsAndAFocusLoss) {
     constexpr int kEvents = 300;
     constexpr int kFocusLostAt = 150;
+    constexpr int kBurstBeforeLeaving = 20;
     constexpr int kLeastFramesAway = 8;
     constexpr int kMostFramesAway = 400;
     // A frame passes a quarter of a second on the world's clock, so a back-off
@@ -113,6 +114,17 @@ TEST(DeliveryEndToEndTest, EveryRecordArrivesSignedThroughInjectedFaultsAndAFocu
 
     DeliveryWorld d("500=0.3,drop=0.2,seed=7");
     int events = 0;
+    // A mix of bags, one text beyond ASCII, and an ad revenue record now and then.
+    auto makeEvent = [&events] {
+        Velmora::Event(events % 3 == 0 ? "shop_open" : "car_select", events % 12 + 1,
+                       Params::New()
+                           .Set("car", events % 2 == 0 ? "red" : "naïve blue")
+                           .Set("index", events)
+                           .Set("speed", events * 0.5));
+        if (events % 25 == 0)
+            Velmora::IronsourceAdRevenueEvent(R"({"revenue":)" + std::to_string(events) + "}");
+        ++events;
+    };
     std::optional<int> awaySince;
     bool back = false;
     std::size_t failedWhileAway = 0;
@@ -126,15 +138,11 @@ TEST(DeliveryEndToEndTest, EveryRecordArrivesSignedThroughInjectedFaultsAndAFocu
         // well below the retry list's cap of 100 beyond which failures are
         // dropped today. Made all at once they overflow it and records are lost.
         if (events < kEvents) {
-            // A mix of bags, one text beyond ASCII, and an ad revenue record now and then.
-            Velmora::Event(events % 3 == 0 ? "shop_open" : "car_select", events % 12 + 1,
-                           Params::New()
-                               .Set("car", events % 2 == 0 ? "red" : "naïve blue")
-                               .Set("index", events)
-                               .Set("speed", events * 0.5));
-            if (events % 25 == 0)
-                Velmora::IronsourceAdRevenueEvent(R"({"revenue":)" + std::to_string(events) + "}");
-            if (++events == kFocusLostAt) {
+            makeEvent();
+            if (events == kFocusLostAt) {
+                // The player leaves after a burst, so that some of the posts the
+                // forced pass hands over are sure to fail while away.
+                for (int i = 0; i < kBurstBeforeLeaving; ++i) makeEvent();
                 d.world.SetApplicationFocus(false);
                 awaySince = frame;
             }
