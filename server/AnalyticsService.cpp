@@ -167,7 +167,8 @@ void AnalyticsService::Post(std::string_view endpoint, const httplib::Request& r
     AcceptedRequest accepted{.endpoint = std::string(endpoint),
                              .body = request.body,
                              .record = (*document)["data"].get<std::string>(),
-                             .receivedMs = NowMs()};
+                             .receivedMs = NowMs(),
+                             .authorization = request.get_header_value("Authorization")};
     const engine::ParsedJson record = engine::ParseJson(accepted.record);
     const json* inner =
         record.document && record.document->is_object() ? &*record.document : nullptr;

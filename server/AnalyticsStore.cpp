@@ -19,7 +19,8 @@ CREATE TABLE IF NOT EXISTS requests (
     type TEXT,
     record_order INTEGER,
     received_ms INTEGER NOT NULL,
-    duplicate_of INTEGER NOT NULL
+    duplicate_of INTEGER NOT NULL,
+    authorization TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS requests_by_record ON requests (record);
 CREATE TABLE IF NOT EXISTS rejections (
@@ -87,6 +88,24 @@ std::map<std::string, std::int64_t> CountsOf(const Statement& statement) {
     return counts;
 }
 
+// A file written before the signatures were kept gains their column; its rows
+// keep everything else.
+bool AddAuthorizationColumn(sqlite3* db) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT COUNT(*) FROM pragma_table_info('requests') "
+                           "WHERE name = 'authorization'",
+                           -1, &raw, nullptr) != SQLITE_OK)
+        return false;
+    const Statement query(raw);
+    Run run(query);
+    if (run.Step() != SQLITE_ROW) return false;
+    if (run.NumberAt(0) > 0) return true;
+    return sqlite3_exec(db,
+                        "ALTER TABLE requests ADD COLUMN authorization TEXT NOT NULL DEFAULT ''",
+                        nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 }  // namespace
 
 struct AnalyticsStore::Statements {
@@ -108,12 +127,13 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
     if (opened != SQLITE_OK) return fail();
     sqlite3_busy_timeout(db, 2000);
     if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+    if (!AddAuthorizationColumn(db)) return fail();
     auto statements = std::make_unique<Statements>();
     const std::pair<Statement*, const char*> sql[] = {
         {&statements->insert,
          "INSERT INTO requests (endpoint, body, record, type, record_order, received_ms, "
-         "duplicate_of) VALUES (?, ?, ?, ?, ?, ?, (SELECT COUNT(*) FROM requests WHERE record = "
-         "?3))"},
+         "authorization, duplicate_of) VALUES (?, ?, ?, ?, ?, ?, ?, (SELECT COUNT(*) FROM "
+         "requests WHERE record = ?3))"},
         {&statements->reject,
          "INSERT INTO rejections (reason, count) VALUES (?, 1) "
          "ON CONFLICT (reason) DO UPDATE SET count = count + 1"},
@@ -123,8 +143,8 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
          "SELECT type, COUNT(*) FROM requests WHERE type IS NOT NULL GROUP BY type"},
         {&statements->rejections, "SELECT reason, count FROM rejections"},
         {&statements->all,
-         "SELECT endpoint, body, record, type, record_order, received_ms, duplicate_of "
-         "FROM requests ORDER BY id"},
+         "SELECT endpoint, body, record, type, record_order, received_ms, duplicate_of, "
+         "authorization FROM requests ORDER BY id"},
     };
     for (const auto& [statement, text] : sql) {
         sqlite3_stmt* prepared = nullptr;
@@ -150,7 +170,8 @@ bool AnalyticsStore::Add(const AcceptedRequest& request, std::string& error) {
         .Text(request.record)
         .OptionalText(request.type)
         .Number(request.order)
-        .Number(request.receivedMs);
+        .Number(request.receivedMs)
+        .Text(request.authorization);
     if (run.Step() == SQLITE_DONE) return true;
     error = std::string("the analytics database refused a request: ") + sqlite3_errmsg(db_);
     return false;
@@ -191,7 +212,8 @@ std::vector<StoredRequest> AnalyticsStore::Requests() const {
                            .record = run.TextAt(2).value_or(""),
                            .type = run.TextAt(3),
                            .order = run.OptionalNumberAt(4),
-                           .receivedMs = run.NumberAt(5)},
+                           .receivedMs = run.NumberAt(5),
+                           .authorization = run.TextAt(7).value_or("")},
                           static_cast<int>(run.NumberAt(6))});
     }
     return stored;

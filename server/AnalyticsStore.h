@@ -23,6 +23,8 @@ struct AcceptedRequest {
     std::optional<std::string> type{};
     std::optional<std::int64_t> order{};
     std::int64_t receivedMs = 0;  // milliseconds since the epoch
+    // The "Authorization" header as sent; "" in rows kept from before it was stored.
+    std::string authorization{};
 };
 
 struct StoredRequest {

@@ -1,7 +1,7 @@
 #include "server/AnalyticsService.h"
 
 #include "platform/HmacSha256.h"
-#include "support/TempDir.h"
+#include "support/ReferenceService.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,21 +23,14 @@ std::string Envelope(const std::string& record, std::int64_t session = 170000000
     return json{{"data", record}, {"current_session_id", session}}.dump();
 }
 
-// A service on a free loopback port over a fresh database, stopped at the end.
+// The reference service that knows the one game, and a client of it.
 class Service {
 public:
-    explicit Service(server::ServiceSettings settings = {}) {
-        std::string error;
-        store_ = server::AnalyticsStore::Open(dir_ / "analytics.db", error);
-        if (!store_) throw std::runtime_error(error);
-        settings.secrets.emplace(kGame, kSecret);
-        service_ = std::make_unique<server::AnalyticsService>(*store_, std::move(settings));
-        if (!service_->Start(error)) throw std::runtime_error(error);
-        client_ = std::make_unique<httplib::Client>("127.0.0.1", service_->Port());
-        client_->set_connection_timeout(std::chrono::seconds(5));
-        client_->set_read_timeout(std::chrono::seconds(5));
+    explicit Service(server::ServiceSettings settings = {})
+        : reference_(WithGame(std::move(settings))), client_("127.0.0.1", reference_.Port()) {
+        client_.set_connection_timeout(std::chrono::seconds(5));
+        client_.set_read_timeout(std::chrono::seconds(5));
     }
-    ~Service() { service_->Stop(); }
 
     // The answer, or none when the connection gave none.
     httplib::Result Post(const std::string& path, const std::string& body,
@@ -46,21 +39,24 @@ public:
         httplib::Headers headers = {
             {"Authorization", signature.value_or(platform::HmacSha256(kSecret, body))},
             {"GameID", game}};
-        return client_->Post(path.c_str(), headers, body, "application/json");
+        return client_.Post(path.c_str(), headers, body, "application/json");
     }
     httplib::Result PostRecord(const std::string& path, const json& record) {
         return Post(path, Envelope(record.dump()));
     }
 
-    server::AnalyticsStore& Store() { return *store_; }
-    int Port() const { return service_->Port(); }
-    httplib::Client& Client() { return *client_; }
+    server::AnalyticsStore& Store() { return reference_.Store(); }
+    int Port() const { return reference_.Port(); }
+    httplib::Client& Client() { return client_; }
 
 private:
-    testing_support::TempDir dir_;
-    std::unique_ptr<server::AnalyticsStore> store_;
-    std::unique_ptr<server::AnalyticsService> service_;
-    std::unique_ptr<httplib::Client> client_;
+    static server::ServiceSettings WithGame(server::ServiceSettings settings) {
+        settings.secrets.emplace(kGame, kSecret);
+        return settings;
+    }
+
+    testing_support::ReferenceService reference_;
+    httplib::Client client_;
 };
 
 TEST(AnalyticsServiceTest, StoresASignedEnvelopeWithItsRecord) {
@@ -80,6 +76,7 @@ TEST(AnalyticsServiceTest, StoresASignedEnvelopeWithItsRecord) {
     EXPECT_EQ(stored[0].request.type, "Level_start");
     EXPECT_EQ(stored[0].request.order, 4);
     EXPECT_GT(stored[0].request.receivedMs, 0);
+    EXPECT_EQ(stored[0].request.authorization, platform::HmacSha256(kSecret, body));
 }
 
 TEST(AnalyticsServiceTest, EveryEndpointTakesEnvelopes) {

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -16,7 +17,8 @@ server::AcceptedRequest Event(std::string record, std::string type, std::int64_t
             .record = std::move(record),
             .type = std::move(type),
             .order = order,
-            .receivedMs = 1000 + order};
+            .receivedMs = 1000 + order,
+            .authorization = "sig-" + std::to_string(order)};
 }
 
 TEST(AnalyticsStoreTest, KeepsRequestsAndCountsAcrossAReopen) {
@@ -41,6 +43,7 @@ TEST(AnalyticsStoreTest, KeepsRequestsAndCountsAcrossAReopen) {
     EXPECT_EQ(stored[0].request.type, "Level_start");
     EXPECT_EQ(stored[0].request.order, 0);
     EXPECT_EQ(stored[0].request.receivedMs, 1000);
+    EXPECT_EQ(stored[0].request.authorization, "sig-0");
     EXPECT_EQ(stored[0].duplicateOf, 0);
     EXPECT_EQ(stored[1].request.type, std::nullopt);
     EXPECT_EQ(stored[1].request.order, std::nullopt);
@@ -75,6 +78,37 @@ TEST(AnalyticsStoreTest, AFileThatIsNoDatabaseIsRefused) {
     EXPECT_FALSE(server::AnalyticsStore::Open(dir / "analytics.db", error));
     EXPECT_THAT(error, ::testing::HasSubstr("cannot open the analytics database"));
     EXPECT_FALSE(server::AnalyticsStore::Open(dir / "missing" / "analytics.db", error));
+}
+
+TEST(AnalyticsStoreTest, AFileFromBeforeSignaturesWereKeptGainsTheirColumnAndKeepsItsRows) {
+    testing_support::TempDir dir;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "analytics.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE requests (id INTEGER PRIMARY KEY, endpoint TEXT NOT "
+                               "NULL, body TEXT NOT NULL, record TEXT NOT NULL, type TEXT, "
+                               "record_order INTEGER, received_ms INTEGER NOT NULL, duplicate_of "
+                               "INTEGER NOT NULL);"
+                               "INSERT INTO requests (endpoint, body, record, received_ms, "
+                               "duplicate_of) VALUES ('/v2/event', '{}', 'old', 5, 0);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    std::string error;
+    auto store = server::AnalyticsStore::Open(dir / "analytics.db", error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->Add(Event("old", "Level_start", 1), error)) << error;
+    const auto stored = store->Requests();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].request.record, "old");
+    EXPECT_EQ(stored[0].request.authorization, "");
+    EXPECT_EQ(stored[1].request.authorization, "sig-1");
+    EXPECT_EQ(stored[1].duplicateOf, 1);
+    // A second opening finds the column there.
+    store.reset();
+    EXPECT_TRUE(server::AnalyticsStore::Open(dir / "analytics.db", error)) << error;
 }
 
 }  // namespace
