@@ -102,6 +102,9 @@ struct DeliveryWorld {
 // loads it again. In the end the service holds every record, each signed.
 TEST(DeliveryEndToEndTest, EveryRecordArrivesSignedThroughInjectedFaultsAndAFocusLoss) {
     constexpr int kEvents = 300;
+    // Fifty records a frame: the failures outgrow the retry list, and the rest
+    // wait in the outbox for room.
+    constexpr int kPerFrame = 50;
     constexpr int kFocusLostAt = 150;
     constexpr int kBurstBeforeLeaving = 20;
     constexpr int kLeastFramesAway = 8;
@@ -112,7 +115,7 @@ TEST(DeliveryEndToEndTest, EveryRecordArrivesSignedThroughInjectedFaultsAndAFocu
     constexpr int kMostFrames = 6000;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
 
-    DeliveryWorld d("500=0.3,drop=0.2,seed=7");
+    DeliveryWorld d("500=0.5,drop=0.2,seed=7");
     int events = 0;
     // A mix of bags, one text beyond ASCII, and an ad revenue record now and then.
     auto makeEvent = [&events] {
@@ -128,17 +131,12 @@ TEST(DeliveryEndToEndTest, EveryRecordArrivesSignedThroughInjectedFaultsAndAFocu
     std::optional<int> awaySince;
     bool back = false;
     std::size_t failedWhileAway = 0;
-    std::size_t mostWaiting = 0;
     std::int64_t storedBefore = -1;
     bool delivered = false;
     for (int frame = 0; frame < kMostFrames && std::chrono::steady_clock::now() < deadline;
          ++frame) {
-        // One record a frame: the failures waiting for a retry are then about
-        // five times the records made per second of the world's clock, some 20,
-        // well below the retry list's cap of 100 beyond which failures are
-        // dropped today. Made all at once they overflow it and records are lost.
         if (events < kEvents) {
-            makeEvent();
+            for (int i = 0; i < kPerFrame && events < kEvents; ++i) makeEvent();
             if (events == kFocusLostAt) {
                 // The player leaves after a burst, so that some of the posts the
                 // forced pass hands over are sure to fail while away.
@@ -156,7 +154,6 @@ TEST(DeliveryEndToEndTest, EveryRecordArrivesSignedThroughInjectedFaultsAndAFocu
             back = true;
         }
         d.world.Step(kFrame);
-        mostWaiting = std::max(mostWaiting, d.core->FailedQueue().size());
         if (events == kEvents && back) {
             // The rows are read again only once there are more of them.
             const std::int64_t stored = d.service.Store().Counts().accepted;
@@ -175,9 +172,8 @@ TEST(DeliveryEndToEndTest, EveryRecordArrivesSignedThroughInjectedFaultsAndAFocu
     EXPECT_TRUE(delivered) << missing.size() << " of " << d.made.size() << " records missing, "
                            << "first: " << (missing.empty() ? "" : missing.front());
     EXPECT_EQ(d.made.size(), std::size_t(kEvents + kEvents / 25 + 2));
-    // The run stays below the retry list's cap (see above), so none was dropped there.
-    EXPECT_LT(mostWaiting, VelmoraCore::MAX_FAILED_COUNT);
-    EXPECT_EQ(d.LogLinesWith("Failed Queue size -> "), 0u);
+    // The failures outgrew the retry list, and those beyond it arrived from the outbox.
+    EXPECT_GT(d.LogLinesWith("Failed Queue size -> "), 0u);
     // The forced pass at the focus loss left posts in flight, and some failed while away.
     EXPECT_GT(failedWhileAway, 0u);
     // Both kinds of fault were met: answers of 500, and posts that got no answer.
