@@ -16,6 +16,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Aside names are tried in order; this many taken means something else is wrong.
+constexpr int kMaxAsideNames = 1000;
+
+// Never replaces an existing file, so an earlier aside copy survives.
+int MoveWithoutReplacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // File systems without the flag: a hard link refuses an existing name too.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    if (::unlink(from.c_str()) != 0) return errno;
+    return 0;
+}
+
 // Temporary files are the file's name, this mark and a random suffix.
 constexpr std::string_view kTemporaryMark = ".tmp-";
 // Names already taken are tried again; this many in a row means something else is wrong.
@@ -80,6 +93,18 @@ std::optional<WriteFailure> WriteFileAtomically(const fs::path& file, std::strin
     FileDescriptor folderFd(::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.Valid()) ::fsync(folderFd.Get());
     return std::nullopt;
+}
+
+MovedAside MoveAside(const fs::path& file, std::string_view mark) {
+    int lastError = 0;
+    for (int n = 1; n <= kMaxAsideNames; ++n) {
+        fs::path aside = file;
+        aside += "." + std::string(mark) + "-" + std::to_string(n);
+        lastError = MoveWithoutReplacing(file, aside);
+        if (lastError == 0) return {aside, 0};
+        if (lastError != EEXIST) break;
+    }
+    return {std::nullopt, lastError};
 }
 
 }  // namespace platform

@@ -19,6 +19,14 @@ struct WriteFailure {
 std::optional<WriteFailure> WriteFileAtomically(const std::filesystem::path& file,
                                                 std::string_view content);
 
+// Moves the file to the first free name "<file>.<mark>-N" (N from 1), never
+// replacing another file: the new name, or the errno when it cannot be moved.
+struct MovedAside {
+    std::optional<std::filesystem::path> to;
+    int error = 0;
+};
+MovedAside MoveAside(const std::filesystem::path& file, std::string_view mark);
+
 // Removes the temporaries that writers of `file` killed mid-write left behind.
 void RemoveStaleTemporaries(const std::filesystem::path& file);
 

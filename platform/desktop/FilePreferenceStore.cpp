@@ -22,22 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Aside names are tried in order; this many taken means something else is wrong.
-constexpr int kMaxAsideNames = 1000;
 // Bad entries logged one by one; the rest are counted in one line.
 constexpr std::size_t kMaxLoggedBadEntries = 20;
 
 std::string ErrorText(int error) { return std::strerror(error); }
-
-// Never replaces an existing file, so an earlier aside copy survives.
-int MoveWithoutReplacing(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // File systems without the flag: a hard link refuses an existing name too.
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
-    if (::unlink(from.c_str()) != 0) return errno;
-    return 0;
-}
 
 }  // namespace
 
@@ -170,23 +158,17 @@ void FilePreferenceStore::SetAsideCorruptFile(std::string_view reason, std::stri
             QuotePath(file_), reason, start);
         return;
     }
-    int lastError = 0;
-    for (int n = 1; n <= kMaxAsideNames; ++n) {
-        fs::path aside = file_;
-        aside += ".corrupt-" + std::to_string(n);
-        lastError = MoveWithoutReplacing(file_, aside);
-        if (lastError == 0) {
-            logger_->error("preferences file {} is corrupt ({}); moved it to {}, starting {}",
-                           QuotePath(file_), reason, QuotePath(aside), start);
-            return;
-        }
-        if (lastError != EEXIST) break;
+    const MovedAside moved = MoveAside(file_, "corrupt");
+    if (moved.to) {
+        logger_->error("preferences file {} is corrupt ({}); moved it to {}, starting {}",
+                       QuotePath(file_), reason, QuotePath(*moved.to), start);
+        return;
     }
     persistent_ = false;
     logger_->error(
         "preferences file {} is corrupt ({}) and cannot be moved aside ({}); running in memory "
         "{} and leaving the file untouched",
-        QuotePath(file_), reason, ErrorText(lastError), start);
+        QuotePath(file_), reason, ErrorText(moved.error), start);
 }
 
 void FilePreferenceStore::Write() {
