@@ -9,6 +9,8 @@ inline constexpr std::string_view kEvent = "/v2/event";
 inline constexpr std::string_view kSession = "/v2/session";
 inline constexpr std::string_view kMonitoring = "/v2/monitoring";
 inline constexpr std::string_view kAdRevenue = "/v2/adrevenue";
+// The start-up waits for its answer; sent at once, not queued.
+inline constexpr std::string_view kOpen = "/v2/open";
 // Sent at once, not queued: the purchase check waits for its answer.
 inline constexpr std::string_view kIapStatus = "/v2/user/iap/status";
 

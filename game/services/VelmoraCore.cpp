@@ -48,7 +48,9 @@ void VelmoraCore::Describe(engine::ComponentTypeBuilder<VelmoraCore>& type) {
         .Field("defaultGameID", &VelmoraCore::defaultGameID)
         .Field("defaultGameSecret", &VelmoraCore::defaultGameSecret)
         .Field("readyOnceLoaded", &VelmoraCore::readyOnceLoaded)
-        .Operation("FailedRequest", &VelmoraCore::FailedRequest);
+        .Operation("FailedRequest", &VelmoraCore::FailedRequest)
+        .Operation("setConsentStatus", &VelmoraCore::setConsentStatus)
+        .Operation("sendUiConsentStatus", &VelmoraCore::sendUiConsentStatus);
 }
 
 VelmoraCore* VelmoraCore::Instance() {
@@ -369,8 +371,11 @@ void VelmoraCore::TakeFromOutbox() {
 
 void VelmoraCore::Post(VelmoraRequest request) {
     const std::int64_t now = World().Time().WallClockMilliseconds();
-    Log(std::to_string(request.tryCount) + " - " + std::to_string(now - request.lastTryTS) +
-        " -> " + request.url + " : " + request.data);
+    // Whole records: only at the level a developer turns on.
+    if (debug) {
+        Logger().debug("{} - {} -> {} : {}", request.tryCount, now - request.lastTryTS, request.url,
+                       request.data);
+    }
     if (request.tryCount < std::numeric_limits<std::int32_t>::max()) ++request.tryCount;
     request.lastTryTS = now;
     if (outbox_ && request.outboxId != 0)
@@ -390,12 +395,6 @@ void VelmoraCore::OnDestroy() {
     ReportDropped(true);
     auto* registration = World().Services().Find<Registration>();
     if (registration && registration->instance.Get() == this) registration->instance = nullptr;
-}
-
-void VelmoraCore::Init(bool oldUser, bool supported) {
-    isOldUser = oldUser;
-    gdprSupported = supported;
-    // Seam (start-up): the open request and the start-up routine begin here.
 }
 
 void VelmoraCore::AcceptGDPR() {

@@ -2,6 +2,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Connection.h"
+#include "engine/Routine.h"
 #include "engine/Signal.h"
 #include "game/services/BaseData.h"
 #include "game/services/OpenResponse.h"
@@ -106,10 +107,17 @@ public:
     void OnApplicationFocus(bool hasFocus) override;
     void OnDestroy() override;
 
+    // The start-up: identity, versions, the social SDK, then the open
+    // request and its answer over the next frames. Once per process.
     void Init(bool isOldUser, bool gdprSupported);
     const OpenResponse& GetOpenResponse() const { return openResponse; }
     // The player accepted the consent screen: the answer in use says so.
     void AcceptGDPR();
+    // The platform's tracking consent, as the native part reports it by name.
+    void setConsentStatus(std::string status);
+    void sendUiConsentStatus(std::string status);
+    // The last tracking consent the native part reported.
+    const std::string& ConsentResult() const { return consentResult_; }
 
     // Retries that are due, then every new request, to the native part; only
     // while delivery is allowed and the start-up has finished, unless forced.
@@ -154,6 +162,14 @@ private:
     void TakeFromOutbox();
     // Up to `room` failed requests from the outbox onto the end of `list`.
     void TakeParked(std::vector<VelmoraRequest>& list, std::size_t room);
+    engine::Routine StartupRoutine(bool oldUser);
+    // Raises onInitialized, begins the session and sends the open request.
+    void OpenRequest();
+    void OpenAnswered(const platform::HttpResponse& response);
+    // The answer's internal settings as the core's own fields.
+    void ApplyInternalConfig();
+    // Sends the tracking-consent events; the result event only when asked.
+    void ConsentChanged(std::string status, std::string_view changeEvent, bool sendResult);
     // Logs the requests dropped since the last report, at most once a second
     // of real time unless forced.
     void ReportDropped(bool force);
@@ -180,6 +196,11 @@ private:
     // Real time at the last focus loss, for the real-session rule.
     std::optional<double> focusLostAt_;
     std::optional<engine::Connection> lowMemory_;
+    bool startupBegun_ = false;
+    // The start-up stopped waiting for the open answer; a later one only goes to the cache.
+    bool openWaitOver_ = false;
+    std::string cachedOpenResponse_;
+    std::string consentResult_;
 };
 
 }  // namespace VelmoraSDK

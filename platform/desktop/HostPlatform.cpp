@@ -60,6 +60,8 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     host.attribution = std::make_shared<SimulatedAttribution>(log, options.attributionDeviceId);
     host.lowMemory = std::make_shared<LowMemoryWarnings>();
     host.crashReports = std::make_shared<SimulatedCrashReports>(options.previousCrash);
+    host.social = std::make_shared<SimulatedSocialSdk>(world.MainThread(), log);
+    host.sdkVersions = std::make_shared<SdkVersions>();
 
     auto& services = world.Services();
     services.Provide<Device>(host.device);
@@ -77,6 +79,8 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     services.Provide<Attribution>(host.attribution);
     services.Provide<LowMemoryWarnings>(host.lowMemory);
     services.Provide<CrashReports>(host.crashReports);
+    services.Provide<SocialSdk>(host.social);
+    services.Provide<SdkVersions>(host.sdkVersions);
     return host;
 }
 

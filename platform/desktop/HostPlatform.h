@@ -5,6 +5,7 @@
 #include "platform/LowMemoryWarnings.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SavedVariables.h"
+#include "platform/SdkVersions.h"
 #include "platform/desktop/CurlHttpClient.h"
 #include "platform/desktop/DesktopAnalyticsNative.h"
 #include "platform/desktop/FileSecretStore.h"
@@ -15,6 +16,7 @@
 #include "platform/simulated/SimulatedHaptics.h"
 #include "platform/simulated/SimulatedNativeDialogs.h"
 #include "platform/simulated/SimulatedPushNotifications.h"
+#include "platform/simulated/SimulatedSocialSdk.h"
 
 #include <filesystem>
 #include <memory>
@@ -68,6 +70,9 @@ struct HostPlatform {
     // The host raises its signal to warn of low memory.
     std::shared_ptr<LowMemoryWarnings> lowMemory;
     std::shared_ptr<SimulatedCrashReports> crashReports;
+    std::shared_ptr<SimulatedSocialSdk> social;
+    // The vendor SDKs this host links: none yet.
+    std::shared_ptr<SdkVersions> sdkVersions;
 
     static HostPlatform Install(engine::Engine& world, const HostOptions& options);
 };

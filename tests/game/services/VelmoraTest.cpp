@@ -170,10 +170,7 @@ TEST_F(VelmoraTest, AdEventsAreQueuedOnlyWhileTheAdSettingsAskForThem) {
     EXPECT_EQ(t.core->Queue().size(), 4u);
 }
 
-TEST_F(VelmoraTest, InitHandsTheFlagsToTheCoreAndConsentIsTheOpenAnswers) {
-    Velmora::Init(false, true);
-    EXPECT_FALSE(t.core->isOldUser);
-    EXPECT_TRUE(t.core->gdprSupported);
+TEST_F(VelmoraTest, ConsentIsTheOpenAnswers) {
     EXPECT_FALSE(Velmora::UserGDPRConsent());
     t.core->AcceptGDPR();
     EXPECT_TRUE(Velmora::UserGDPRConsent());

@@ -1,0 +1,73 @@
+#include "game/services/VelmoraFiles.h"
+
+#include "engine/Engine.h"
+#include "engine/Quote.h"
+#include "platform/AtomicFile.h"
+#include "platform/DataFolder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace VelmoraSDK {
+
+VelmoraFiles::VelmoraFiles(engine::Engine& world, spdlog::logger& log)
+    : folder_(world.Services().Find<platform::DataFolder>()), log_(log) {}
+
+std::optional<std::filesystem::path> VelmoraFiles::PathOf(std::string_view name) const {
+    if (!folder_) return std::nullopt;
+    return folder_->File(name);
+}
+
+bool VelmoraFiles::Exists(std::string_view name) const {
+    auto file = PathOf(name);
+    std::error_code ignored;
+    return file && std::filesystem::exists(*file, ignored);
+}
+
+std::optional<std::string> VelmoraFiles::Read(std::string_view name) {
+    auto file = PathOf(name);
+    std::error_code code;
+    if (!file || !std::filesystem::exists(*file, code)) return std::nullopt;
+    if (!std::filesystem::is_regular_file(*file, code)) {
+        SetAside(name, "it is not a regular file");
+        return std::nullopt;
+    }
+    std::ifstream in(*file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.is_open() || (!in && !in.eof())) {
+        SetAside(name, std::strerror(errno));
+        return std::nullopt;
+    }
+    return text;
+}
+
+void VelmoraFiles::SetAside(std::string_view name, std::string_view why) {
+    auto file = PathOf(name);
+    if (!file) return;
+    if (!folder_->Writable()) {
+        log_.error("{} cannot be used ({}); it is treated as missing", engine::Quote(name), why);
+        return;
+    }
+    const platform::MovedAside moved = platform::MoveAside(*file, "unreadable");
+    if (moved.to) {
+        log_.error("{} cannot be used ({}); moved it to {} and treated it as missing",
+                   engine::Quote(name), why, engine::Quote(moved.to->filename().string()));
+    } else {
+        log_.error(
+            "{} cannot be used ({}) and cannot be moved aside ({}); it is treated as missing",
+            engine::Quote(name), why, std::strerror(moved.error));
+    }
+}
+
+void VelmoraFiles::Write(std::string_view name, std::string_view text) {
+    auto file = PathOf(name);
+    if (!file || !folder_->Writable()) return;
+    if (auto failure = platform::WriteFileAtomically(*file, text)) {
+        log_.error("{} cannot be written ({}: {}); it keeps its earlier text", engine::Quote(name),
+                   failure->step, std::strerror(failure->error));
+    }
+}
+
+}  // namespace VelmoraSDK

@@ -1,0 +1,7 @@
+#include "platform/SocialSdk.h"
+
+namespace platform {
+
+SocialSdk::~SocialSdk() = default;
+
+}  // namespace platform

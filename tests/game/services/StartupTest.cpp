@@ -1,0 +1,337 @@
+#include "engine/resources/Resources.h"
+#include "game/GameComponents.h"
+#include "game/services/MinimumVersion.h"
+#include "game/services/Velmora.h"
+#include "game/services/VelmoraCallbacks.h"
+#include "game/services/VelmoraCore.h"
+#include "game/services/VelmoraFiles.h"
+#include "game/state/BuildSettings.h"
+#include "game/state/RemoteConfig.h"
+#include "platform/desktop/HostPlatform.h"
+#include "platform/simulated/MemorySecretStore.h"
+#include "support/LocalHttpServer.h"
+#include "support/ReferenceService.h"
+#include "support/StepUntil.h"
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using VelmoraSDK::RemoteConfig;
+using VelmoraSDK::Velmora;
+using VelmoraSDK::VelmoraCore;
+
+constexpr const char* kGame = "nearmiss-development";
+constexpr const char* kSecret = "5e2a9c1f7b3d8e60a4c1f9b2d7e4c3a8f1b6d9e2c5a8f3b7d0e4c1a9f2b5d8e3";
+
+// One start of the game over `folder`, its analytics going to `baseUrl`: the
+// core not yet started, every callback and every record noted in order.
+struct Start {
+    engine::Engine world;
+    std::shared_ptr<engine::LogCapture> log = world.Logs().Capture();
+    platform::HostPlatform host;
+    VelmoraCore* core = nullptr;
+    std::vector<std::string> callbacks;
+    std::vector<json> records;
+    std::vector<engine::Connection> listening;
+
+    Start(const fs::path& folder, const std::string& baseUrl, std::string appVersion = "1.4.0") {
+        world.Logs().SetConsoleLevel(spdlog::level::off);
+        platform::HostOptions options;
+        options.dataFolder = folder;
+        options.variableDeclarations = NEARMISS_SOURCE_DIR "/content/variables.json";
+        options.device.applicationVersion = std::move(appVersion);
+        host = platform::HostPlatform::Install(world, options);
+        world.Services().Provide<platform::SecretStore>(
+            std::make_shared<platform::MemorySecretStore>(
+                std::map<std::string, std::string, std::less<>>{
+                    {"velmora-development.key", kSecret}}));
+        auto settings = std::make_shared<game::BuildSettings>();
+        settings->analyticsBaseUrl = baseUrl;
+        world.Services().Provide<game::BuildSettings>(settings);
+        game::RegisterGameComponents(world.Registry());
+        engine::Resources::Of(world).SetFolder(NEARMISS_SOURCE_DIR "/content/resources");
+        core = &world.CreateObject("Velmora").AddComponent<VelmoraCore>();
+        auto& on = VelmoraSDK::VelmoraCallbacks::Of(world);
+        listening.push_back(
+            on.onInitialized.ConnectScoped([this] { callbacks.push_back("initialized"); }));
+        listening.push_back(on.onOpen.ConnectScoped(
+            [this](bool consent) { callbacks.push_back(consent ? "open true" : "open false"); }));
+        listening.push_back(on.onRemoteConfigLoaded.ConnectScoped(
+            [this] { callbacks.push_back("remote config loaded"); }));
+        listening.push_back(
+            core->requestQueued.ConnectScoped([this](const VelmoraSDK::VelmoraRequest& r) {
+                records.push_back(json::parse(r.data));
+            }));
+    }
+    // Init, then frames until the start-up is over (ready, or at the update
+    // prompt). Paced, frames wait a little while the open request is out, so
+    // that a local service answers within the 5 s of game time.
+    void Run(bool paced = true, int frames = 600) {
+        Velmora::Init(false, true);
+        for (int i = 0; i < frames && !core->sdkIsReady && host.dialogs->Shown().empty(); ++i) {
+            world.Step(1.0f / 60);
+            if (paced && core->openRequestWaiting)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    int Count(std::string_view type) const {
+        int n = 0;
+        for (const json& record : records) n += record.value("type", "") == type ? 1 : 0;
+        return n;
+    }
+    const json* Event(std::string_view type) const {
+        for (const json& record : records)
+            if (record.value("type", "") == type) return &record;
+        return nullptr;
+    }
+};
+
+std::string ClosedUrl() {
+    return "http://127.0.0.1:" + std::to_string(testing_support::ClosedPort());
+}
+
+server::ServiceSettings Answering(json answer, std::string faults = "") {
+    server::ServiceSettings settings;
+    settings.secrets.emplace(kGame, kSecret);
+    settings.openAnswer = answer.dump();
+    std::string error;
+    if (!faults.empty()) settings.faults = *server::ParseFaults(faults, error);
+    return settings;
+}
+
+json Settings(std::string tag, std::string key, std::string value) {
+    return {{"tag", tag}, {"data", {{"keys", {key}}, {"values", {value}}}}};
+}
+
+std::string ReadFile(const fs::path& file) { return testing_support::ReadFile(file); }
+
+TEST(StartupTest, AFirstStartOfflineStartsAfterFiveSecondsWithTheEmptySettings) {
+    testing_support::TempDir dir;
+    const fs::path data = dir / "data";
+    {
+        // A service that never answers in time.
+        testing_support::LocalHttpServer silent;
+        Start s(data, silent.Url("/hold"));
+        s.Run();
+        ASSERT_TRUE(s.core->sdkIsReady);
+        EXPECT_THAT(s.callbacks,
+                    ::testing::ElementsAre("initialized", "open false", "remote config loaded"));
+        EXPECT_GE(s.world.Time().GameTime(), 5.0);
+        EXPECT_TRUE(RemoteConfig::GetInstance().IsFirstOpen());
+        EXPECT_TRUE(RemoteConfig::GetInstance().Variables().empty());
+        EXPECT_EQ(RemoteConfig::GetInstance().GetTag(), "NO_TAG");
+        const json* open = s.Event("open_request");
+        ASSERT_TRUE(open);
+        EXPECT_EQ(open->at("value_int1"), -1);
+        EXPECT_EQ(open->at("level"), -1);
+        EXPECT_EQ(s.Count("velmora_sdk_versions_info"), 1);
+        EXPECT_EQ(json::parse(ReadFile(data / "VELMORA_REMOTE_CONFIG_DATA")),
+                  json::parse(VelmoraSDK::kEmptyRemoteConfig));
+        const json cached = json::parse(ReadFile(data / "CACHED_OPEN_RESPONSE"));
+        EXPECT_EQ(cached.at("hash"), "");
+        EXPECT_EQ(cached.at("user_id"), "");
+        silent.Release();
+        s.world.Quit();
+    }
+    // The next start is no first open, and its request carries the cached answer's hash.
+    testing_support::ReferenceService service(Answering({{"hash", "h1"}}));
+    Start next(data, service.BaseUrl());
+    next.Run();
+    ASSERT_TRUE(next.core->sdkIsReady);
+    EXPECT_FALSE(RemoteConfig::GetInstance().IsFirstOpen());
+    next.world.Quit();
+    bool sawOpen = false;
+    for (const auto& row : service.Store().Requests()) {
+        if (row.request.endpoint != "/v2/open") continue;
+        sawOpen = true;
+        EXPECT_EQ(json::parse(row.request.record).at("hash"), "");
+    }
+    EXPECT_TRUE(sawOpen);
+}
+
+TEST(StartupTest, AnAnswerFillsTheSettingsTheFilesAndTheHeaders) {
+    testing_support::TempDir dir;
+    const json answer = {
+        {"user_id", "u-77"},
+        {"remote_config_json", Settings("B", "ablevelv1.7bc", "1").dump()},
+        {"ad_config", {{"ad_callback_logs", true}, {"parameters", json::array()}}},
+        {"internal_config", {{"monitoring_enabled", false}, {"focus_interval", 60}}},
+        {"mirror_data", {{{"key", "cohort"}, {"value", "b"}}}},
+        {"hash", "h9"}};
+    testing_support::ReferenceService service(Answering(answer));
+    Start s(dir / "data", service.BaseUrl());
+    s.Run();
+    ASSERT_TRUE(s.core->sdkIsReady);
+    EXPECT_LT(s.world.Time().GameTime(), 5.0);
+    EXPECT_THAT(s.callbacks,
+                ::testing::ElementsAre("initialized", "open false", "remote config loaded"));
+    EXPECT_EQ(RemoteConfig::GetInstance().Get("ablevelv1.7bc", ""), "1");
+    EXPECT_EQ(RemoteConfig::GetInstance().GetTag(), "B");
+    EXPECT_TRUE(VelmoraSDK::AdConfig::GetInstance().Settings().ad_callback_logs);
+    EXPECT_FALSE(s.core->monitoringEnabled);
+    EXPECT_EQ(s.core->focusInterval, 60);
+    EXPECT_EQ(s.core->userId, "u-77");
+    EXPECT_EQ(s.core->GetCurrentSession()->user_tag, "B");
+    EXPECT_EQ(s.Event("open_request")->at("value_int1"), 1);
+    EXPECT_EQ(ReadFile(dir / "data" / "USER_DB_ID"), "u-77");
+    EXPECT_EQ(json::parse(ReadFile(dir / "data" / "CACHED_OPEN_RESPONSE")).at("hash"), "h9");
+    // Records made from now on carry the mirrored pair and the user.
+    Velmora::Event("after", 1);
+    EXPECT_EQ(s.records.back().at("user_id"), "u-77");
+    EXPECT_NE(s.records.back().dump().find("cohort"), std::string::npos);
+    s.world.Quit();
+}
+
+TEST(StartupTest, NoChangeUsesTheCachedAnswerOnlyWhenThereIsOne) {
+    struct Case {
+        const char* name;
+        bool cached;
+        std::string tag;
+        int hashedEvents;
+    };
+    for (const Case& c :
+         {Case{"with a cached answer", true, "CACHED", 1}, Case{"without one", false, "FILE", 0}}) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir;
+        fs::create_directories(dir / "data");
+        testing_support::WriteFile(dir / "data" / "VELMORA_REMOTE_CONFIG_DATA",
+                                   Settings("FILE", "k", "file").dump());
+        if (c.cached) {
+            testing_support::WriteFile(
+                dir / "data" / "CACHED_OPEN_RESPONSE",
+                json{{"hash", "same"},
+                     {"remote_config_json", Settings("CACHED", "k", "cached").dump()}}
+                    .dump());
+        }
+        // The service answers 204 to a request carrying its hash, and its own answer otherwise.
+        testing_support::ReferenceService service(
+            Answering({{"hash", c.cached ? "same" : ""},
+                       {"remote_config_json", Settings("NEW", "k", "new").dump()}}));
+        Start s(dir / "data", service.BaseUrl());
+        s.Run();
+        ASSERT_TRUE(s.core->sdkIsReady);
+        EXPECT_TRUE(s.log->Contains("Status Code: 204"));
+        EXPECT_EQ(RemoteConfig::GetInstance().GetTag(), c.tag);
+        EXPECT_EQ(s.Count("hashed_open_response"), c.hashedEvents);
+        s.world.Quit();
+    }
+}
+
+TEST(StartupTest, AReplyAfterTheWaitChangesNothingInThisRunAndIsKeptForTheNext) {
+    testing_support::TempDir dir;
+    testing_support::ReferenceService service(
+        Answering({{"hash", "late"}, {"remote_config_json", Settings("LATE", "k", "v").dump()}},
+                  "delay=1:700ms,seed=1"));
+    Start s(dir / "data", service.BaseUrl());
+    s.Run(false);
+    ASSERT_TRUE(s.core->sdkIsReady);
+    EXPECT_EQ(s.Event("open_request")->at("value_int1"), -1);
+    EXPECT_EQ(RemoteConfig::GetInstance().GetTag(), "NO_TAG");
+    ASSERT_TRUE(
+        testing_support::StepUntil(s.world, [&] { return s.log->Contains("Status Code: 200"); }));
+    EXPECT_TRUE(s.log->Contains("the open answer came after the wait"));
+    EXPECT_EQ(RemoteConfig::GetInstance().GetTag(), "NO_TAG");
+    EXPECT_EQ(s.core->GetOpenResponse().hash, "");
+    EXPECT_EQ(json::parse(ReadFile(dir / "data" / "CACHED_OPEN_RESPONSE")).at("hash"), "late");
+    s.world.Quit();
+}
+
+TEST(StartupTest, AServerThatDemandsANewerVersionStopsTheStartAtThePrompt) {
+    testing_support::TempDir dir;
+    testing_support::ReferenceService service(
+        Answering({{"internal_config", {{"min_app_version", "1.10"}}}}));
+    Start s(dir / "data", service.BaseUrl(), "1.9");
+    s.Run();
+    EXPECT_FALSE(s.core->sdkIsReady);
+    EXPECT_THAT(s.callbacks, ::testing::ElementsAre("initialized"));
+    const json* seen = s.Event("force_update_seen");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->at("value_string1"), "1.9");
+    ASSERT_EQ(s.host.dialogs->Shown().size(), 1u);
+    EXPECT_EQ(s.host.dialogs->Shown()[0].title, "Update needed");
+    EXPECT_EQ(s.host.dialogs->Shown()[0].message, "Please update your application");
+    s.world.Quit();
+}
+
+TEST(StartupTest, VersionsCompareAsNumbersPieceByPiece) {
+    struct Case {
+        const char* app;
+        const char* minimum;
+        bool update;
+    };
+    for (const Case& c :
+         {Case{"1.9", "1.10", true}, Case{"1.2", "1.2.0", false},
+          Case{"2.0", "2.0_internal", false}, Case{"2.0_internal", "2.1", true},
+          Case{"", "3.0", false}, Case{"1.0", "", false}, Case{"1.x", "1.0", false},
+          Case{"1. 5", "1.+5", false}, Case{"2", "10", true}, Case{"10.0.1", "10", false}}) {
+        EXPECT_EQ(VelmoraSDK::NeedsUpdate(c.app, c.minimum), c.update)
+            << c.app << " vs " << c.minimum;
+    }
+}
+
+TEST(StartupTest, UnreadableFilesAreSetAsideAndCountAsMissing) {
+    testing_support::TempDir dir;
+    const fs::path data = dir / "data";
+    fs::create_directories(data / "VELMORA_REMOTE_CONFIG_DATA");
+    testing_support::WriteFile(data / "CACHED_OPEN_RESPONSE", "{not json");
+    Start s(data, ClosedUrl());
+    s.Run();
+    ASSERT_TRUE(s.core->sdkIsReady);
+    EXPECT_TRUE(RemoteConfig::GetInstance().IsFirstOpen());
+    EXPECT_TRUE(fs::exists(data / "VELMORA_REMOTE_CONFIG_DATA.unreadable-1"));
+    EXPECT_EQ(ReadFile(data / "CACHED_OPEN_RESPONSE.unreadable-1"), "{not json");
+    EXPECT_TRUE(s.log->Contains("moved it to"));
+    s.world.Quit();
+}
+
+TEST(StartupTest, TrackingConsentIsSentAndCopiedIntoLaterHeaders) {
+    struct Case {
+        const char* operation;
+        const char* status;
+        std::vector<std::string> events;
+    };
+    for (const Case& c :
+         {Case{
+              "setConsentStatus", "authorized", {"set_idfa_consent_result", "idfa_consent_change"}},
+          Case{"sendUiConsentStatus", "granted", {"idfa_ui_consent_change"}},
+          Case{"sendUiConsentStatus",
+               "denied",
+               {"set_idfa_consent_result", "idfa_ui_consent_change"}}}) {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.status);
+        testing_support::TempDir dir;
+        Start s(dir / "data", ClosedUrl());
+        s.core->Owner().SendMessage(c.operation, c.status);
+        std::vector<std::string> events;
+        for (const json& record : s.records) {
+            events.push_back(record.at("type"));
+            EXPECT_EQ(record.at("level"), -1);
+            EXPECT_EQ(record.at("value_string1"), c.status);
+        }
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(s.core->ConsentResult(), c.status);
+        Velmora::Event("after", 1);
+        EXPECT_EQ(s.records.back().at("consent_status"), c.status);
+    }
+}
+
+TEST(StartupTest, TheSocialSdkIsStartedAndToldOfTheActivation) {
+    testing_support::TempDir dir;
+    Start s(dir / "data", ClosedUrl());
+    s.Run(5);
+    EXPECT_TRUE(s.host.social->IsInitialized());
+    EXPECT_EQ(s.host.social->Activations(), 1);
+}
+
+}  // namespace
