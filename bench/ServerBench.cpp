@@ -69,6 +69,7 @@ void BM_ServerStoresSignedEvents(benchmark::State& state) {
 BENCHMARK(BM_ServerStoresSignedEvents)
     ->Arg(1)
     ->Arg(4)
+    ->Arg(8)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

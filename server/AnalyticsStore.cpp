@@ -90,7 +90,15 @@ std::map<std::string, std::int64_t> CountsOf(const Statement& statement) {
 }  // namespace
 
 struct AnalyticsStore::Statements {
-    Statement insert, reject, totals, byEndpoint, byType, rejections, all;
+    Statement begin, commit, rollback, insert, reject, totals, byEndpoint, byType, rejections, all;
+};
+
+struct AnalyticsStore::Write {
+    const AcceptedRequest* request = nullptr;  // none: a rejection for `reason`
+    std::string_view reason{};
+    bool done = false;
+    bool stored = false;
+    std::string error{};
 };
 
 std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path& file,
@@ -110,6 +118,9 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
     if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
     auto statements = std::make_unique<Statements>();
     const std::pair<Statement*, const char*> sql[] = {
+        {&statements->begin, "BEGIN IMMEDIATE"},
+        {&statements->commit, "COMMIT"},
+        {&statements->rollback, "ROLLBACK"},
         {&statements->insert,
          "INSERT INTO requests (endpoint, body, record, type, record_order, received_ms, "
          "duplicate_of) VALUES (?, ?, ?, ?, ?, ?, (SELECT COUNT(*) FROM requests WHERE record = "
@@ -143,26 +154,70 @@ AnalyticsStore::~AnalyticsStore() {
 }
 
 bool AnalyticsStore::Add(const AcceptedRequest& request, std::string& error) {
-    std::lock_guard lock(mutex_);
-    Run run(statements_->insert);
-    run.Text(request.endpoint)
-        .Text(request.body)
-        .Text(request.record)
-        .OptionalText(request.type)
-        .Number(request.order)
-        .Number(request.receivedMs);
-    if (run.Step() == SQLITE_DONE) return true;
-    error = std::string("the analytics database refused a request: ") + sqlite3_errmsg(db_);
-    return false;
+    Write write{.request = &request};
+    return Commit(write, error);
 }
 
 bool AnalyticsStore::CountRejection(std::string_view reason, std::string& error) {
+    Write write{.reason = reason};
+    return Commit(write, error);
+}
+
+bool AnalyticsStore::Commit(Write& write, std::string& error) {
+    std::unique_lock lock(queueMutex_);
+    waiting_.push_back(&write);
+    queueChanged_.wait(lock,
+                       [&] { return write.done || (!committing_ && waiting_.front() == &write); });
+    if (!write.done) {
+        // A transaction costs about the same for one row as for many, so the
+        // writer takes everyone who queued while the last one was committing.
+        const std::vector<Write*> batch(waiting_.begin(), waiting_.end());
+        waiting_.clear();
+        committing_ = true;
+        lock.unlock();
+        std::string batchError;
+        const bool stored = WriteBatch(batch, batchError);
+        lock.lock();
+        for (Write* each : batch) {
+            each->done = true;
+            each->stored = stored;
+            if (!stored) each->error = batchError;
+        }
+        committing_ = false;
+        queueChanged_.notify_all();
+    }
+    if (!write.stored) error = write.error;
+    return write.stored;
+}
+
+bool AnalyticsStore::WriteBatch(const std::vector<Write*>& batch, std::string& error) {
     std::lock_guard lock(mutex_);
-    Run run(statements_->reject);
-    run.Text(reason);
-    if (run.Step() == SQLITE_DONE) return true;
-    error = std::string("the analytics database refused a rejection: ") + sqlite3_errmsg(db_);
-    return false;
+    auto fail = [&](std::string_view what) {
+        error = std::string("the analytics database refused ") + std::string(what) + ": " +
+                sqlite3_errmsg(db_);
+        if (!sqlite3_get_autocommit(db_)) Run(statements_->rollback).Step();
+        return false;
+    };
+    if (Run(statements_->begin).Step() != SQLITE_DONE) return fail("a transaction");
+    for (const Write* write : batch) {
+        if (write->request) {
+            const AcceptedRequest& request = *write->request;
+            Run run(statements_->insert);
+            run.Text(request.endpoint)
+                .Text(request.body)
+                .Text(request.record)
+                .OptionalText(request.type)
+                .Number(request.order)
+                .Number(request.receivedMs);
+            if (run.Step() != SQLITE_DONE) return fail("a request");
+        } else {
+            Run run(statements_->reject);
+            run.Text(write->reason);
+            if (run.Step() != SQLITE_DONE) return fail("a rejection");
+        }
+    }
+    if (Run(statements_->commit).Step() != SQLITE_DONE) return fail("a transaction");
+    return true;
 }
 
 StoreCounts AnalyticsStore::Counts() const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -42,7 +44,9 @@ struct StoreCounts {
 // The accepted requests and the count of rejections, in one SQLite file in
 // WAL mode, kept across runs. Safe from any thread: one connection, used under
 // a lock. Every statement is prepared once and takes its values as bound
-// parameters.
+// parameters. Writes from many threads are committed together: the first
+// waiting writer commits every write queued behind it in one transaction,
+// and each returns only once that transaction is in the WAL.
 class AnalyticsStore {
 public:
     // The store in `file`, made when missing; none with a one-line `error`.
@@ -62,12 +66,23 @@ public:
 
 private:
     struct Statements;
+    struct Write;
 
     AnalyticsStore(sqlite3* db, std::unique_ptr<Statements> statements);
+
+    // Queues `write` and returns once a transaction holding it has committed.
+    bool Commit(Write& write, std::string& error);
+    // One transaction for the batch; false with `error` when it was rolled back.
+    bool WriteBatch(const std::vector<Write*>& batch, std::string& error);
 
     mutable std::mutex mutex_;
     sqlite3* db_;
     std::unique_ptr<Statements> statements_;
+
+    std::mutex queueMutex_;
+    std::condition_variable queueChanged_;
+    std::deque<Write*> waiting_;
+    bool committing_ = false;
 };
 
 }  // namespace server
