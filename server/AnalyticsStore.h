@@ -68,7 +68,7 @@ private:
     struct Statements;
     struct Write;
 
-    AnalyticsStore(sqlite3* db, std::unique_ptr<Statements> statements);
+    AnalyticsStore(sqlite3* db, std::unique_ptr<Statements> statements, StoreCounts counts);
 
     // Queues `write` and returns once a transaction holding it has committed.
     bool Commit(Write& write, std::string& error);
@@ -78,6 +78,9 @@ private:
     mutable std::mutex mutex_;
     sqlite3* db_;
     std::unique_ptr<Statements> statements_;
+    // What the file holds, counted when it was opened and kept up by every
+    // commit, so that the statistics do not read every row.
+    StoreCounts counts_;
 
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;
