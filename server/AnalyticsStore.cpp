@@ -1,6 +1,7 @@
 #include "server/AnalyticsStore.h"
 
 #include "engine/Quote.h"
+#include "server/WalCheckpointer.h"
 
 #include <sqlite3.h>
 
@@ -169,15 +170,24 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
     }
     std::optional<StoreCounts> counts = LoadCounts(db);
     if (!counts) return fail();
+    std::unique_ptr<WalCheckpointer> checkpointer = WalCheckpointer::Start(db, file, error);
+    if (!checkpointer) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
     return std::unique_ptr<AnalyticsStore>(
-        new AnalyticsStore(db, std::move(statements), std::move(*counts)));
+        new AnalyticsStore(db, std::move(statements), std::move(*counts), std::move(checkpointer)));
 }
 
 AnalyticsStore::AnalyticsStore(sqlite3* db, std::unique_ptr<Statements> statements,
-                               StoreCounts counts)
-    : db_(db), statements_(std::move(statements)), counts_(std::move(counts)) {}
+                               StoreCounts counts, std::unique_ptr<WalCheckpointer> checkpointer)
+    : db_(db),
+      statements_(std::move(statements)),
+      counts_(std::move(counts)),
+      checkpointer_(std::move(checkpointer)) {}
 
 AnalyticsStore::~AnalyticsStore() {
+    checkpointer_.reset();
     statements_.reset();
     sqlite3_close(db_);
 }

@@ -17,6 +17,8 @@ struct sqlite3_stmt;
 
 namespace server {
 
+class WalCheckpointer;
+
 // One accepted request as it was received.
 struct AcceptedRequest {
     std::string endpoint{};
@@ -68,7 +70,8 @@ private:
     struct Statements;
     struct Write;
 
-    AnalyticsStore(sqlite3* db, std::unique_ptr<Statements> statements, StoreCounts counts);
+    AnalyticsStore(sqlite3* db, std::unique_ptr<Statements> statements, StoreCounts counts,
+                   std::unique_ptr<WalCheckpointer> checkpointer);
 
     // Queues `write` and returns once a transaction holding it has committed.
     bool Commit(Write& write, std::string& error);
@@ -81,6 +84,7 @@ private:
     // What the file holds, counted when it was opened and kept up by every
     // commit, so that the statistics do not read every row.
     StoreCounts counts_;
+    std::unique_ptr<WalCheckpointer> checkpointer_;
 
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;
