@@ -43,6 +43,7 @@ void BM_DeliveryOfTenThousandEvents(benchmark::State& state) {
     world.Step(1.0f / 60);
 
     std::int64_t stored = 0;
+    std::size_t recordBytes = 0;
     bool late = false;
     for (auto _ : state) {
         for (int i = 0; i < kEvents; ++i)
@@ -54,9 +55,10 @@ void BM_DeliveryOfTenThousandEvents(benchmark::State& state) {
                                .Set("attempt", 1)
                                .Set("progress", 0.6)
                                .CustomString(R"({"offer":"car_12","shown":true})"));
+        recordBytes = core.Queue().back().data.size();
         const std::int64_t target = stored + kEvents;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        // Counting the rows every frame would compete with the writes it waits for.
+        // Asking every frame would contend for the store's lock with the writes it waits for.
         auto nextCount = std::chrono::steady_clock::now();
         while (stored < target && !late) {
             world.Step(1.0f / 60);
@@ -68,6 +70,7 @@ void BM_DeliveryOfTenThousandEvents(benchmark::State& state) {
         }
     }
     if (late) state.SkipWithError("the service did not store every event within a minute");
+    state.counters["record_bytes"] = static_cast<double>(recordBytes);
     state.counters["retries_waiting"] = static_cast<double>(core.FailedQueue().size());
     state.SetItemsProcessed(state.iterations() * kEvents);
     world.Quit();

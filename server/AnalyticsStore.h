@@ -58,10 +58,13 @@ public:
     AnalyticsStore(const AnalyticsStore&) = delete;
     AnalyticsStore& operator=(const AnalyticsStore&) = delete;
 
-    // Stores the request; false with `error` when the database refused it.
+    // Stores the request; false with `error` when the database refused it,
+    // and then nothing of the transaction it was in is stored.
     bool Add(const AcceptedRequest& request, std::string& error);
     bool CountRejection(std::string_view reason, std::string& error);
 
+    // What the file held when it was opened and what this store has written
+    // since; another process writing to the same file is not seen.
     StoreCounts Counts() const;
     // Every stored request, oldest first.
     std::vector<StoredRequest> Requests() const;
