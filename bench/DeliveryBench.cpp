@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -62,6 +63,9 @@ void BM_DeliveryOfTenThousandEvents(benchmark::State& state) {
         auto nextCount = std::chrono::steady_clock::now();
         while (stored < target && !late) {
             world.Step(1.0f / 60);
+            // A game waits for its next frame; spinning would take a core
+            // from the threads that do the delivering.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const auto now = std::chrono::steady_clock::now();
             if (now < nextCount) continue;
             nextCount = now + std::chrono::milliseconds(5);
