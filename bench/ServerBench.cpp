@@ -1,38 +1,24 @@
+#include "bench/BenchService.h"
+
 #include "platform/HmacSha256.h"
-#include "server/AnalyticsService.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
-#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
-#include <filesystem>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Signed event envelopes of about 600 bytes, as the game posts them, from
 // keep-alive clients on loopback; each one is checked, stored and answered.
 void BM_ServerStoresSignedEvents(benchmark::State& state) {
     const int clients = static_cast<int>(state.range(0));
     constexpr int kPostsPerClient = 250;
-    const fs::path dir =
-        fs::temp_directory_path() / ("nearmiss-server-bench-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::string error;
-    auto store = server::AnalyticsStore::Open(dir / "analytics.db", error);
-    if (!store) throw std::runtime_error(error);
     const std::string secret(64, 'c');
-    server::ServiceSettings settings;
-    settings.secrets.emplace("nearmiss-development", secret);
-    server::AnalyticsService service(*store, settings);
-    if (!service.Start(error)) throw std::runtime_error(error);
+    bench::BenchService service("server-bench", secret);
 
     std::atomic<int> order = 0;
     std::atomic<int> refused = 0;
@@ -50,7 +36,7 @@ void BM_ServerStoresSignedEvents(benchmark::State& state) {
                 {"current_session_id",
                  1700000000000}}.dump();
             const httplib::Headers headers = {{"Authorization", platform::HmacSha256(secret, body)},
-                                              {"GameID", "nearmiss-development"}};
+                                              {"GameID", bench::BenchService::kGameId}};
             auto answer = client.Post("/v2/event", headers, body, "application/json");
             if (!answer || answer->status != 200) ++refused;
         }
@@ -63,12 +49,11 @@ void BM_ServerStoresSignedEvents(benchmark::State& state) {
     service.Stop();
     if (refused > 0) state.SkipWithError("some posts were not accepted");
     state.SetItemsProcessed(state.iterations() * clients * kPostsPerClient);
-    store.reset();
-    fs::remove_all(dir);
 }
 BENCHMARK(BM_ServerStoresSignedEvents)
     ->Arg(1)
     ->Arg(4)
+    ->Arg(8)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

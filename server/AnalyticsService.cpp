@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 
 namespace server {
 
@@ -87,6 +88,9 @@ AnalyticsService::AnalyticsService(AnalyticsStore& store, ServiceSettings settin
     });
     // Answers are small; waiting to fill a segment would cost a round trip each.
     http_->set_tcp_nodelay(true);
+    // The library's default closes a kept-alive connection after five
+    // requests, so a steady stream of posts would reconnect every fifth one.
+    http_->set_keep_alive_max_count(std::numeric_limits<int>::max());
     // Past the limit the body is refused anyway; this bounds what is read first.
     http_->set_payload_max_length(settings_.bodyLimit * 4 + 4096);
     for (std::string_view endpoint : kEndpoints) {

@@ -1,6 +1,7 @@
 #include "server/AnalyticsStore.h"
 
 #include "engine/Quote.h"
+#include "server/WalCheckpointer.h"
 
 #include <sqlite3.h>
 
@@ -81,10 +82,40 @@ private:
     int index_ = 0;
 };
 
-std::map<std::string, std::int64_t> CountsOf(const Statement& statement) {
-    std::map<std::string, std::int64_t> counts;
+Statement Prepare(sqlite3* db, const char* text) {
+    sqlite3_stmt* prepared = nullptr;
+    sqlite3_prepare_v2(db, text, -1, &prepared, nullptr);
+    return Statement(prepared);
+}
+
+// Name and count rows into a map; false when the query cannot run.
+bool CountsOf(sqlite3* db, const char* query, std::map<std::string, std::int64_t>& counts) {
+    const Statement statement = Prepare(db, query);
+    if (!statement) return false;
     Run run(statement);
-    while (run.Step() == SQLITE_ROW) counts[run.TextAt(0).value_or("")] = run.NumberAt(1);
+    int step;
+    while ((step = run.Step()) == SQLITE_ROW) counts[run.TextAt(0).value_or("")] = run.NumberAt(1);
+    return step == SQLITE_DONE;
+}
+
+// The counts as the file holds them, read once when it is opened.
+std::optional<StoreCounts> LoadCounts(sqlite3* db) {
+    StoreCounts counts;
+    const Statement totals =
+        Prepare(db, "SELECT COUNT(*), COUNT(NULLIF(duplicate_of, 0)) FROM requests");
+    if (!totals) return std::nullopt;
+    {
+        Run run(totals);
+        if (run.Step() != SQLITE_ROW) return std::nullopt;
+        counts.accepted = run.NumberAt(0);
+        counts.duplicates = run.NumberAt(1);
+    }
+    if (!CountsOf(db, "SELECT endpoint, COUNT(*) FROM requests GROUP BY endpoint",
+                  counts.byEndpoint) ||
+        !CountsOf(db, "SELECT type, COUNT(*) FROM requests WHERE type IS NOT NULL GROUP BY type",
+                  counts.byType) ||
+        !CountsOf(db, "SELECT reason, count FROM rejections", counts.rejections))
+        return std::nullopt;
     return counts;
 }
 
@@ -109,7 +140,15 @@ bool AddAuthorizationColumn(sqlite3* db) {
 }  // namespace
 
 struct AnalyticsStore::Statements {
-    Statement insert, reject, totals, byEndpoint, byType, rejections, all;
+    Statement begin, commit, rollback, insert, reject, all;
+};
+
+struct AnalyticsStore::Write {
+    const AcceptedRequest* request = nullptr;  // none: a rejection for `reason`
+    std::string_view reason{};
+    bool done = false;
+    bool stored = false;
+    std::string error{};
 };
 
 std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path& file,
@@ -121,7 +160,8 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
     auto fail = [&] {
         error = "cannot open the analytics database " + engine::Quote(file.string()) + ": " +
                 (db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
-        sqlite3_close(db);
+        // Closes once the statements prepared so far are finalized.
+        sqlite3_close_v2(db);
         return nullptr;
     };
     if (opened != SQLITE_OK) return fail();
@@ -130,76 +170,129 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
     if (!AddAuthorizationColumn(db)) return fail();
     auto statements = std::make_unique<Statements>();
     const std::pair<Statement*, const char*> sql[] = {
+        {&statements->begin, "BEGIN IMMEDIATE"},
+        {&statements->commit, "COMMIT"},
+        {&statements->rollback, "ROLLBACK"},
         {&statements->insert,
          "INSERT INTO requests (endpoint, body, record, type, record_order, received_ms, "
          "authorization, duplicate_of) VALUES (?, ?, ?, ?, ?, ?, ?, (SELECT COUNT(*) FROM "
-         "requests WHERE record = ?3))"},
+         "requests WHERE record = ?3)) RETURNING duplicate_of"},
         {&statements->reject,
          "INSERT INTO rejections (reason, count) VALUES (?, 1) "
          "ON CONFLICT (reason) DO UPDATE SET count = count + 1"},
-        {&statements->totals, "SELECT COUNT(*), COUNT(NULLIF(duplicate_of, 0)) FROM requests"},
-        {&statements->byEndpoint, "SELECT endpoint, COUNT(*) FROM requests GROUP BY endpoint"},
-        {&statements->byType,
-         "SELECT type, COUNT(*) FROM requests WHERE type IS NOT NULL GROUP BY type"},
-        {&statements->rejections, "SELECT reason, count FROM rejections"},
         {&statements->all,
          "SELECT endpoint, body, record, type, record_order, received_ms, duplicate_of, "
          "authorization FROM requests ORDER BY id"},
     };
     for (const auto& [statement, text] : sql) {
-        sqlite3_stmt* prepared = nullptr;
-        if (sqlite3_prepare_v2(db, text, -1, &prepared, nullptr) != SQLITE_OK) return fail();
-        statement->reset(prepared);
+        *statement = Prepare(db, text);
+        if (!*statement) return fail();
     }
-    return std::unique_ptr<AnalyticsStore>(new AnalyticsStore(db, std::move(statements)));
+    std::optional<StoreCounts> counts = LoadCounts(db);
+    if (!counts) return fail();
+    std::unique_ptr<WalCheckpointer> checkpointer = WalCheckpointer::Start(db, file, error);
+    if (!checkpointer) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    return std::unique_ptr<AnalyticsStore>(
+        new AnalyticsStore(db, std::move(statements), std::move(*counts), std::move(checkpointer)));
 }
 
-AnalyticsStore::AnalyticsStore(sqlite3* db, std::unique_ptr<Statements> statements)
-    : db_(db), statements_(std::move(statements)) {}
+AnalyticsStore::AnalyticsStore(sqlite3* db, std::unique_ptr<Statements> statements,
+                               StoreCounts counts, std::unique_ptr<WalCheckpointer> checkpointer)
+    : db_(db),
+      statements_(std::move(statements)),
+      counts_(std::move(counts)),
+      checkpointer_(std::move(checkpointer)) {}
 
 AnalyticsStore::~AnalyticsStore() {
+    checkpointer_.reset();
     statements_.reset();
     sqlite3_close(db_);
 }
 
 bool AnalyticsStore::Add(const AcceptedRequest& request, std::string& error) {
-    std::lock_guard lock(mutex_);
-    Run run(statements_->insert);
-    run.Text(request.endpoint)
-        .Text(request.body)
-        .Text(request.record)
-        .OptionalText(request.type)
-        .Number(request.order)
-        .Number(request.receivedMs)
-        .Text(request.authorization);
-    if (run.Step() == SQLITE_DONE) return true;
-    error = std::string("the analytics database refused a request: ") + sqlite3_errmsg(db_);
-    return false;
+    Write write{.request = &request};
+    return Commit(write, error);
 }
 
 bool AnalyticsStore::CountRejection(std::string_view reason, std::string& error) {
+    Write write{.reason = reason};
+    return Commit(write, error);
+}
+
+bool AnalyticsStore::Commit(Write& write, std::string& error) {
+    std::unique_lock lock(queueMutex_);
+    waiting_.push_back(&write);
+    queueChanged_.wait(lock,
+                       [&] { return write.done || (!committing_ && waiting_.front() == &write); });
+    if (!write.done) {
+        // A transaction costs about the same for one row as for many, so the
+        // writer takes everyone who queued while the last one was committing.
+        const std::vector<Write*> batch(waiting_.begin(), waiting_.end());
+        waiting_.clear();
+        committing_ = true;
+        lock.unlock();
+        std::string batchError;
+        const bool stored = WriteBatch(batch, batchError);
+        lock.lock();
+        for (Write* each : batch) {
+            each->done = true;
+            each->stored = stored;
+            if (!stored) each->error = batchError;
+        }
+        committing_ = false;
+        queueChanged_.notify_all();
+    }
+    if (!write.stored) error = write.error;
+    return write.stored;
+}
+
+bool AnalyticsStore::WriteBatch(const std::vector<Write*>& batch, std::string& error) {
     std::lock_guard lock(mutex_);
-    Run run(statements_->reject);
-    run.Text(reason);
-    if (run.Step() == SQLITE_DONE) return true;
-    error = std::string("the analytics database refused a rejection: ") + sqlite3_errmsg(db_);
-    return false;
+    auto fail = [&](std::string_view what) {
+        error = std::string("the analytics database refused ") + std::string(what) + ": " +
+                sqlite3_errmsg(db_);
+        if (!sqlite3_get_autocommit(db_)) Run(statements_->rollback).Step();
+        return false;
+    };
+    if (Run(statements_->begin).Step() != SQLITE_DONE) return fail("a transaction");
+    // Counted as the rows go in, and kept only if the transaction commits.
+    StoreCounts counts = counts_;
+    for (const Write* write : batch) {
+        if (write->request) {
+            const AcceptedRequest& request = *write->request;
+            Run run(statements_->insert);
+            run.Text(request.endpoint)
+                .Text(request.body)
+                .Text(request.record)
+                .OptionalText(request.type)
+                .Number(request.order)
+                .Number(request.receivedMs)
+                .Text(request.authorization);
+            if (run.Step() != SQLITE_ROW) return fail("a request");
+            const bool duplicate = run.NumberAt(0) > 0;
+            if (run.Step() != SQLITE_DONE) return fail("a request");
+            ++counts.accepted;
+            counts.duplicates += duplicate ? 1 : 0;
+            ++counts.byEndpoint[request.endpoint];
+            if (request.type) ++counts.byType[*request.type];
+        } else {
+            Run run(statements_->reject);
+            run.Text(write->reason);
+            if (run.Step() != SQLITE_DONE) return fail("a rejection");
+            ++counts.rejections[std::string(write->reason)];
+        }
+    }
+    if (Run(statements_->commit).Step() != SQLITE_DONE) return fail("a transaction");
+    counts_ = std::move(counts);
+    return true;
 }
 
 StoreCounts AnalyticsStore::Counts() const {
     std::lock_guard lock(mutex_);
-    StoreCounts counts;
-    {
-        Run run(statements_->totals);
-        if (run.Step() == SQLITE_ROW) {
-            counts.accepted = run.NumberAt(0);
-            counts.duplicates = run.NumberAt(1);
-        }
-    }
-    counts.byEndpoint = CountsOf(statements_->byEndpoint);
-    counts.byType = CountsOf(statements_->byType);
-    counts.rejections = CountsOf(statements_->rejections);
-    return counts;
+    return counts_;
 }
 
 std::vector<StoredRequest> AnalyticsStore::Requests() const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,6 +16,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace server {
+
+class WalCheckpointer;
 
 // One accepted request as it was received.
 struct AcceptedRequest {
@@ -44,7 +48,9 @@ struct StoreCounts {
 // The accepted requests and the count of rejections, in one SQLite file in
 // WAL mode, kept across runs. Safe from any thread: one connection, used under
 // a lock. Every statement is prepared once and takes its values as bound
-// parameters.
+// parameters. Writes from many threads are committed together: the first
+// waiting writer commits every write queued behind it in one transaction,
+// and each returns only once that transaction is in the WAL.
 class AnalyticsStore {
 public:
     // The store in `file`, made when missing; none with a one-line `error`.
@@ -54,22 +60,41 @@ public:
     AnalyticsStore(const AnalyticsStore&) = delete;
     AnalyticsStore& operator=(const AnalyticsStore&) = delete;
 
-    // Stores the request; false with `error` when the database refused it.
+    // Stores the request; false with `error` when the database refused it,
+    // and then nothing of the transaction it was in is stored.
     bool Add(const AcceptedRequest& request, std::string& error);
     bool CountRejection(std::string_view reason, std::string& error);
 
+    // What the file held when it was opened and what this store has written
+    // since; another process writing to the same file is not seen.
     StoreCounts Counts() const;
     // Every stored request, oldest first.
     std::vector<StoredRequest> Requests() const;
 
 private:
     struct Statements;
+    struct Write;
 
-    AnalyticsStore(sqlite3* db, std::unique_ptr<Statements> statements);
+    AnalyticsStore(sqlite3* db, std::unique_ptr<Statements> statements, StoreCounts counts,
+                   std::unique_ptr<WalCheckpointer> checkpointer);
+
+    // Queues `write` and returns once a transaction holding it has committed.
+    bool Commit(Write& write, std::string& error);
+    // One transaction for the batch; false with `error` when it was rolled back.
+    bool WriteBatch(const std::vector<Write*>& batch, std::string& error);
 
     mutable std::mutex mutex_;
     sqlite3* db_;
     std::unique_ptr<Statements> statements_;
+    // What the file holds, counted when it was opened and kept up by every
+    // commit, so that the statistics do not read every row.
+    StoreCounts counts_;
+    std::unique_ptr<WalCheckpointer> checkpointer_;
+
+    std::mutex queueMutex_;
+    std::condition_variable queueChanged_;
+    std::deque<Write*> waiting_;
+    bool committing_ = false;
 };
 
 }  // namespace server

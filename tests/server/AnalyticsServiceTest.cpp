@@ -8,7 +8,10 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <numeric>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -208,6 +211,48 @@ TEST(AnalyticsServiceTest, StatsCountEndpointsTypesDuplicatesAndRejections) {
     EXPECT_EQ(stats["types"], json::parse(R"({"Level_start":2,"Level_end":1})"));
     EXPECT_EQ(stats["rejections"], json::parse(R"({"bad signature":1})"));
     EXPECT_EQ(stats["faults"], json::parse(R"({"500":0,"drop":0,"delay":0})"));
+}
+
+TEST(AnalyticsServiceTest, ConcurrentPostsAreAllStoredAndCounted) {
+    // Every client sends the same records, so each record is stored once per
+    // client however the writes were grouped into transactions.
+    constexpr int kClients = 8;
+    constexpr int kRecords = 25;
+    Service service;
+    std::atomic<int> answered = 0;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&] {
+            httplib::Client client("127.0.0.1", service.Port());
+            client.set_keep_alive(true);
+            client.set_read_timeout(std::chrono::seconds(5));
+            auto post = [&](const std::string& body, const std::string& signature) {
+                const httplib::Headers headers = {{"Authorization", signature}, {"GameID", kGame}};
+                return client.Post("/v2/event", headers, body, "application/json");
+            };
+            for (int i = 0; i < kRecords; ++i) {
+                const std::string body = Envelope(json{{"type", "tick"}, {"order", i}}.dump());
+                auto answer = post(body, platform::HmacSha256(kSecret, body));
+                if (answer && answer->status == 200) ++answered;
+            }
+            post(Envelope("{}"), "f00d");
+        });
+    }
+    for (auto& client : clients) client.join();
+
+    EXPECT_EQ(answered, kClients * kRecords);
+    const server::StoreCounts counts = service.Store().Counts();
+    EXPECT_EQ(counts.accepted, kClients * kRecords);
+    EXPECT_EQ(counts.duplicates, (kClients - 1) * kRecords);
+    EXPECT_EQ(counts.rejections,
+              (std::map<std::string, std::int64_t>{{"bad signature", kClients}}));
+    std::map<std::string, std::vector<int>> copies;
+    for (const auto& stored : service.Store().Requests())
+        copies[stored.request.record].push_back(stored.duplicateOf);
+    ASSERT_EQ(copies.size(), std::size_t{kRecords});
+    std::vector<int> expected(kClients);
+    std::iota(expected.begin(), expected.end(), 0);
+    for (const auto& [record, duplicateOf] : copies) EXPECT_EQ(duplicateOf, expected) << record;
 }
 
 // What each of a run of requests came back as: a status, or 0 for no answer.
