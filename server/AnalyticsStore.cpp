@@ -1,6 +1,7 @@
 #include "server/AnalyticsStore.h"
 
 #include "engine/Quote.h"
+#include "platform/SqliteStatement.h"
 #include "server/WalCheckpointer.h"
 
 #include <sqlite3.h>
@@ -30,63 +31,10 @@ CREATE TABLE IF NOT EXISTS rejections (
 );
 )sql";
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+using Statement = platform::SqliteStatement;
+using Run = platform::SqliteRun;
 
-// Resets the statement when the step is done with, so that it can run again.
-class Run {
-public:
-    explicit Run(const Statement& statement) : statement_(statement.get()) {}
-    ~Run() {
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
-    }
-    Run(const Run&) = delete;
-    Run& operator=(const Run&) = delete;
-
-    Run& Text(std::string_view text) {
-        sqlite3_bind_text(statement_, ++index_, text.data(), static_cast<int>(text.size()),
-                          SQLITE_STATIC);
-        return *this;
-    }
-    Run& OptionalText(const std::optional<std::string>& text) {
-        if (text) return Text(*text);
-        sqlite3_bind_null(statement_, ++index_);
-        return *this;
-    }
-    Run& Number(std::optional<std::int64_t> number) {
-        if (number)
-            sqlite3_bind_int64(statement_, ++index_, *number);
-        else
-            sqlite3_bind_null(statement_, ++index_);
-        return *this;
-    }
-    // SQLITE_ROW or SQLITE_DONE, else an error code.
-    int Step() { return sqlite3_step(statement_); }
-    std::int64_t NumberAt(int column) const { return sqlite3_column_int64(statement_, column); }
-    std::optional<std::string> TextAt(int column) const {
-        const auto* text = sqlite3_column_text(statement_, column);
-        if (!text) return std::nullopt;
-        return std::string(reinterpret_cast<const char*>(text),
-                           static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
-    }
-    std::optional<std::int64_t> OptionalNumberAt(int column) const {
-        if (sqlite3_column_type(statement_, column) == SQLITE_NULL) return std::nullopt;
-        return NumberAt(column);
-    }
-
-private:
-    sqlite3_stmt* statement_;
-    int index_ = 0;
-};
-
-Statement Prepare(sqlite3* db, const char* text) {
-    sqlite3_stmt* prepared = nullptr;
-    sqlite3_prepare_v2(db, text, -1, &prepared, nullptr);
-    return Statement(prepared);
-}
+Statement Prepare(sqlite3* db, const char* text) { return platform::PrepareStatement(db, text); }
 
 // Name and count rows into a map; false when the query cannot run.
 bool CountsOf(sqlite3* db, const char* query, std::map<std::string, std::int64_t>& counts) {
