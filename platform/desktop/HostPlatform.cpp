@@ -60,6 +60,7 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     host.attribution = std::make_shared<SimulatedAttribution>(log, options.attributionDeviceId);
     host.lowMemory = std::make_shared<LowMemoryWarnings>();
     host.crashReports = std::make_shared<SimulatedCrashReports>(options.previousCrash);
+    host.browser = std::make_shared<SimulatedBrowser>(log);
 
     auto& services = world.Services();
     services.Provide<Device>(host.device);
@@ -77,6 +78,7 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     services.Provide<Attribution>(host.attribution);
     services.Provide<LowMemoryWarnings>(host.lowMemory);
     services.Provide<CrashReports>(host.crashReports);
+    services.Provide<Browser>(host.browser);
     return host;
 }
 

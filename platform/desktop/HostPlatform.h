@@ -10,6 +10,7 @@
 #include "platform/desktop/FileSecretStore.h"
 #include "platform/desktop/SqliteAnalyticsOutbox.h"
 #include "platform/simulated/SimulatedAttribution.h"
+#include "platform/simulated/SimulatedBrowser.h"
 #include "platform/simulated/SimulatedCrashReports.h"
 #include "platform/simulated/SimulatedDevice.h"
 #include "platform/simulated/SimulatedHaptics.h"
@@ -68,6 +69,7 @@ struct HostPlatform {
     // The host raises its signal to warn of low memory.
     std::shared_ptr<LowMemoryWarnings> lowMemory;
     std::shared_ptr<SimulatedCrashReports> crashReports;
+    std::shared_ptr<SimulatedBrowser> browser;
 
     static HostPlatform Install(engine::Engine& world, const HostOptions& options);
 };
