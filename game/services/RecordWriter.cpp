@@ -121,6 +121,11 @@ void RecordWriter::Quoted(std::string_view text) {
     buffer_.Pop(room - static_cast<std::size_t>(WriteQuoted(start, text) - start));
 }
 
+void RecordWriter::Bool(std::string_view name, bool value) {
+    Key(name);
+    writer_.Bool(value);
+}
+
 void RecordWriter::Int(std::string_view name, std::int32_t value) {
     Key(name);
     writer_.Int(value);

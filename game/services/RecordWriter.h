@@ -26,6 +26,7 @@ public:
     void EndArray();
 
     void Text(std::string_view name, std::string_view value);
+    void Bool(std::string_view name, bool value);
     void Int(std::string_view name, std::int32_t value);
     void Int64(std::string_view name, std::int64_t value);
     // The shortest text that reads back as the same float (0.1f is 0.1).
