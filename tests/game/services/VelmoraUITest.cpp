@@ -282,4 +282,19 @@ TEST(VelmoraUITest, PlayRecordsTheConsentOnceAndLoadsTheFirstGameSceneOnce) {
     EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), 1);
 }
 
+TEST(VelmoraUITest, WithoutACoreTheScreenStillLeadsIntoTheGameAndSaysTheConsentIsNotRecorded) {
+    ConsentWorld t;
+    t.world.Destroy(t.core->Owner());
+    t.world.Step(kFrame);
+    VelmoraCallbacks::Of(t.world).onOpen.Emit(true);
+    EXPECT_TRUE(Logged(t, "no analytics core: the consent screen shows no texts"));
+    ASSERT_TRUE(t.ui->playBtn);
+    for (const auto& toggle : t.ui->toggles) toggle->Switch();
+    t.world.Step(kFrame);
+    EXPECT_TRUE(t.ui->playBtn->Press());
+    EXPECT_TRUE(Logged(t, "no analytics core: the consent is not recorded"));
+    t.world.Step(kFrame);
+    EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), 1);
+}
+
 }  // namespace
