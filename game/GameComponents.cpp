@@ -5,7 +5,10 @@
 #include "game/level/BannerMarkers.h"
 #include "game/level/Blur.h"
 #include "game/level/UiHandler.h"
+#include "game/services/GDPRNavigationButton.h"
+#include "game/services/ToggleController.h"
 #include "game/services/VelmoraCore.h"
+#include "game/services/VelmoraUI.h"
 #include "game/shop/FinishCanvasScript.h"
 #include "game/shop/LevelStartManager.h"
 #include "game/state/SplashManager.h"
@@ -15,6 +18,9 @@ namespace game {
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<SplashManager>("SplashManager");
     registry.Register<VelmoraSDK::VelmoraCore>("VelmoraCore");
+    registry.Register<VelmoraSDK::VelmoraUI>("VelmoraUI");
+    registry.Register<VelmoraSDK::ToggleController>("ToggleController");
+    registry.Register<VelmoraSDK::GDPRNavigationButton>("GDPRNavigationButton");
     registry.Register<UiHandler>("UiHandler");
     registry.Register<androidbox>("androidbox");
     registry.Register<iosbox>("iosbox");

@@ -5,6 +5,7 @@
 // Paths of the analytics service, each appended to its base address.
 namespace VelmoraSDK::Endpoints {
 
+inline constexpr std::string_view kGdpr = "/v2/gdpr";
 inline constexpr std::string_view kEvent = "/v2/event";
 inline constexpr std::string_view kSession = "/v2/session";
 inline constexpr std::string_view kMonitoring = "/v2/monitoring";

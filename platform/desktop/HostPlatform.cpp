@@ -62,6 +62,7 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     host.crashReports = std::make_shared<SimulatedCrashReports>(options.previousCrash);
     host.social = std::make_shared<SimulatedSocialSdk>(world.MainThread(), log);
     host.sdkVersions = std::make_shared<SdkVersions>();
+    host.browser = std::make_shared<SimulatedBrowser>(log);
 
     auto& services = world.Services();
     services.Provide<Device>(host.device);
@@ -81,6 +82,7 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     services.Provide<CrashReports>(host.crashReports);
     services.Provide<SocialSdk>(host.social);
     services.Provide<SdkVersions>(host.sdkVersions);
+    services.Provide<Browser>(host.browser);
     return host;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/desktop/FileSecretStore.h"
 #include "platform/desktop/SqliteAnalyticsOutbox.h"
 #include "platform/simulated/SimulatedAttribution.h"
+#include "platform/simulated/SimulatedBrowser.h"
 #include "platform/simulated/SimulatedCrashReports.h"
 #include "platform/simulated/SimulatedDevice.h"
 #include "platform/simulated/SimulatedHaptics.h"
@@ -73,6 +74,7 @@ struct HostPlatform {
     std::shared_ptr<SimulatedSocialSdk> social;
     // The vendor SDKs this host links: none yet.
     std::shared_ptr<SdkVersions> sdkVersions;
+    std::shared_ptr<SimulatedBrowser> browser;
 
     static HostPlatform Install(engine::Engine& world, const HostOptions& options);
 };

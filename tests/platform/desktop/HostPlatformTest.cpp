@@ -47,6 +47,7 @@ TEST_F(HostPlatformTest, EveryPortIsProvidedToTheWorld) {
     EXPECT_FALSE(host.crashReports->LastReport());
     EXPECT_EQ(&services.Get<platform::Haptics>(), host.haptics.get());
     EXPECT_EQ(&services.Get<platform::Attribution>(), host.attribution.get());
+    EXPECT_EQ(&services.Get<platform::Browser>(), host.browser.get());
     EXPECT_TRUE(host.saved->IsDeclared("Money"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "data"));
 }

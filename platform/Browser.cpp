@@ -1,0 +1,7 @@
+#include "platform/Browser.h"
+
+namespace platform {
+
+Browser::~Browser() = default;
+
+}  // namespace platform
