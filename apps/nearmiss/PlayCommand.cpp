@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 namespace cli {
 
@@ -83,6 +84,40 @@ private:
     int total_;
     bool shown_;
     Clock::time_point next_{};
+};
+
+// Frames run faster than real time, so a wait in game time would end before a
+// service on this machine could answer. While the core waits on its open
+// request, game time is kept from running ahead of real time, for at most
+// kMostRealWait of real time in all.
+class ServiceWaitPacer {
+public:
+    static constexpr double kMostRealWait = 5.0;
+
+    void AfterFrame(const engine::Engine& world) {
+        const auto* core = VelmoraSDK::VelmoraCore::Instance();
+        if (!core || !core->openRequestWaiting) {
+            since_.reset();
+            return;
+        }
+        const double game = world.Time().UnscaledTime();
+        if (!since_) since_ = {Clock::now(), game};
+        const double real = std::chrono::duration<double>(Clock::now() - since_->real).count();
+        const double ahead = (game - since_->game) - real;
+        const double left = kMostRealWait - waited_;
+        if (ahead <= 0 || left <= 0) return;
+        const double pause = std::min(ahead, left);
+        std::this_thread::sleep_for(std::chrono::duration<double>(pause));
+        waited_ += pause;
+    }
+
+private:
+    struct Mark {
+        Clock::time_point real;
+        double game = 0;
+    };
+    std::optional<Mark> since_;
+    double waited_ = 0;
 };
 
 int Fail(std::ostream& err, const std::string& message) {
@@ -178,6 +213,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     auto realSeconds = [&] {
         return std::chrono::duration<double>(Clock::now() - started).count();
     };
+    ServiceWaitPacer pacer;
     world.Scenes().LoadScene(0);
     int status = 0;
     while (summary.levels < options.levels) {
@@ -187,9 +223,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
             break;
         }
         world.Step(kStep);
-        // Until the analytics loader lands, the start-up scene hands over at once.
-        if (world.Scenes().ActiveBuildIndex() == 0 && !world.Scenes().HasPendingLoad())
-            world.Scenes().LoadScene(1);
+        pacer.AfterFrame(world);
         player.AfterFrame();
         if (world.Time().UnscaledTime() - lastLeft > kStallSeconds) {
             err << "nearmiss: the run is stuck: no level was left in " << kStallSeconds

@@ -47,7 +47,6 @@ void VelmoraCore::Describe(engine::ComponentTypeBuilder<VelmoraCore>& type) {
     type.Field("maxQueueSize", &VelmoraCore::maxQueueSize)
         .Field("defaultGameID", &VelmoraCore::defaultGameID)
         .Field("defaultGameSecret", &VelmoraCore::defaultGameSecret)
-        .Field("readyOnceLoaded", &VelmoraCore::readyOnceLoaded)
         .Operation("FailedRequest", &VelmoraCore::FailedRequest)
         .Operation("setConsentStatus", &VelmoraCore::setConsentStatus)
         .Operation("sendUiConsentStatus", &VelmoraCore::sendUiConsentStatus);
@@ -85,7 +84,7 @@ void VelmoraCore::Awake() {
     outbox_ = World().Services().Find<platform::AnalyticsOutbox>();
     openResponse = OpenResponse::New();
     native_ = std::make_unique<VelmoraAndroid>(World(), Owner().name);
-    if (LoadSettings() && readyOnceLoaded) sdkIsReady = true;
+    LoadSettings();
 }
 
 void VelmoraCore::Start() {
@@ -242,7 +241,7 @@ void VelmoraCore::ReloadSaved() {
     }
 }
 
-bool VelmoraCore::LoadSettings() {
+void VelmoraCore::LoadSettings() {
     if (auto settings = VelmoraSettings::Load(World(), Logger())) {
         GameID = std::move(settings->GameID);
         GameSecret = std::move(settings->GameSecret);
@@ -261,9 +260,7 @@ bool VelmoraCore::LoadSettings() {
             "[Velmora SDK]  Game ID and Game Secret are not present, make sure you replace them "
             "with "
             "yours using Window -> Velmora -> Edit Settings");
-        return false;
     }
-    return true;
 }
 
 void VelmoraCore::FailedRequest(std::string reqJson) {

@@ -82,9 +82,6 @@ public:
     bool processQueues = false;
     // The start-up has finished; nothing is sent before.
     bool sdkIsReady = false;
-    // A scene field: ready as soon as the settings are loaded, for a start-up
-    // scene without the open request.
-    bool readyOnceLoaded = false;
     // Performance samples: one every `_period` seconds of game time.
     bool monitoringEnabled = true;
     float _nextActionTime = 0;
@@ -173,8 +170,8 @@ private:
     // Logs the requests dropped since the last report, at most once a second
     // of real time unless forced.
     void ReportDropped(bool force);
-    // Whether the identity is usable.
-    bool LoadSettings();
+    // The identity from the settings resource; what is missing is logged.
+    void LoadSettings();
     // Hands the request to the native part, signed; it comes back only if it fails.
     void Post(VelmoraRequest request);
     void FocusLost();

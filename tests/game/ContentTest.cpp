@@ -1,4 +1,5 @@
 #include "support/GameWorld.h"
+#include "support/LocalHttpServer.h"
 
 #include "engine/resources/Resources.h"
 #include "game/services/VelmoraCore.h"
@@ -13,19 +14,23 @@ namespace {
 namespace keys = game::keys;
 
 TEST(ContentTest, TheStartupSceneHoldsTheAnalyticsCoreWhichOutlivesIt) {
+    // Holds the start-up's open request, as a slow network would.
+    testing_support::LocalHttpServer service;
     testing_support::GameWorld t;
     *t.settings = game::BuildSettings::Load(NEARMISS_SOURCE_DIR "/content/settings.json",
                                             *t.world.Log("state"));
+    t.settings->analyticsBaseUrl = service.Url("/hold");
     ASSERT_TRUE(t.world.Scenes().LoadBuildList(NEARMISS_SOURCE_DIR "/content/build.json"));
     t.world.Scenes().LoadScene(0);
     t.world.Step(0.1f);
     VelmoraSDK::VelmoraCore* core = VelmoraSDK::VelmoraCore::Instance();
     ASSERT_NE(core, nullptr);
-    EXPECT_EQ(core->Url("/v2/event"), "http://127.0.0.1:8080/v2/event");
+    EXPECT_EQ(core->Url("/v2/event"), service.Url("/hold/v2/event"));
     t.world.Scenes().LoadScene(1);
     t.world.Step(0.1f);
     EXPECT_EQ(VelmoraSDK::VelmoraCore::Instance(), core);
-    EXPECT_TRUE(t.log->Lines().empty());
+    for (const engine::LogLine& line : t.log->Lines())
+        EXPECT_LT(line.level, spdlog::level::warn) << line.text;
 }
 
 TEST(ContentTest, EverySavedVariableIsDeclaredWithTheTypeItsReadersNeed) {

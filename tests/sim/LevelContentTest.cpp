@@ -32,7 +32,7 @@ TEST(LevelContentTest, TheBuildListBootsIntoTheFirstLevelSceneQuietly) {
     EXPECT_EQ(t.host.push->initializedWith[0].size(), 36u);
     ASSERT_NE(UiHandler::Instance(), nullptr);
     EXPECT_EQ(UiHandler::Instance()->levelText->text, "LEVEL 1");
-    EXPECT_TRUE(t.log->Lines().empty());
+    EXPECT_TRUE(t.Warnings().empty());
 }
 
 TEST(LevelContentTest, ALevelOfTheTemplatePlaysFromTheTouchToTheNextLevel) {
@@ -98,7 +98,7 @@ TEST(LevelContentTest, EveryLevelSceneLoadsQuietlyWithOneControllerAndOneScript)
         // An autopilot picks its outcome from the race flag, so the two must agree.
         EXPECT_EQ(scripts[0]->race, scripts[0]->outcome.starts_with("race"));
         if (scripts[0]->race) races.insert(index);
-        EXPECT_THAT(t.log->Lines(), ::testing::IsEmpty());
+        EXPECT_THAT(t.Warnings(), ::testing::IsEmpty());
     }
     EXPECT_EQ(races, (std::set<int>{11, 21, 31, 41, 51}));
 }
@@ -129,7 +129,7 @@ TEST(LevelContentTest, TheShopSceneIsFoundByNameAndLoadsQuietly) {
     const engine::SceneObject* title = t.world.Objects().Find("Canvas/Title");
     ASSERT_TRUE(title);
     EXPECT_EQ(title->GetComponent<engine::Text>()->text, "SHOP");
-    EXPECT_THAT(t.log->Lines(), ::testing::IsEmpty());
+    EXPECT_THAT(t.Warnings(), ::testing::IsEmpty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/GameWorld.h"
+#include "support/LocalHttpServer.h"
 
 #include "game/level/UiHandler.h"
 #include "game/services/VelmoraCore.h"
@@ -16,19 +17,32 @@
 namespace testing_support {
 
 // The game's own build list and content, with the level script registered as
-// the program registers it.
+// the program registers it. The analytics go to a local service that holds the
+// start-up's open request, so the start-up scene waits as on a slow network.
 struct ContentWorld : GameWorld {
     explicit ContentWorld(engine::EngineOptions options = {}) : GameWorld("en-US", options) {
         sim::RegisterSimComponents(world.Registry());
         *settings = game::BuildSettings::Load(NEARMISS_SOURCE_DIR "/content/settings.json",
                                               *world.Log("state"));
+        settings->analyticsBaseUrl = service.Url("/hold");
         world.Scenes().LoadBuildList(NEARMISS_SOURCE_DIR "/content/build.json");
     }
 
-    // The start-up scene (the analytics core stays), then a level.
+    // What was logged as a warning or worse.
+    std::vector<engine::LogLine> Warnings() const {
+        std::vector<engine::LogLine> warnings;
+        for (const engine::LogLine& line : log->Lines())
+            if (line.level >= spdlog::level::warn) warnings.push_back(line);
+        return warnings;
+    }
+
+    // The start-up scene until the analytics start-up is over (the core
+    // stays), then a level.
     game::UiHandler& Level(int buildIndex) {
         world.Scenes().LoadScene(0);
         world.Step(0.01f);
+        for (int i = 0; i < 1000 && !VelmoraSDK::VelmoraCore::Instance()->sdkIsReady; ++i)
+            world.Step(0.01f);
         queued = VelmoraSDK::VelmoraCore::Instance()->requestQueued.ConnectScoped(
             [this](const VelmoraSDK::VelmoraRequest& request) {
                 events.push_back(nlohmann::json::parse(request.data)["type"].get<std::string>());
@@ -47,6 +61,7 @@ struct ContentWorld : GameWorld {
     // The types of the analytics records queued since the core came, sent or not.
     std::vector<std::string> Events() const { return events; }
 
+    LocalHttpServer service;
     std::vector<std::string> events;
     std::optional<engine::Connection> queued;
 };
