@@ -191,7 +191,21 @@ TEST(StartupTest, AnAnswerFillsTheSettingsTheFilesAndTheHeaders) {
     Velmora::Event("after", 1);
     EXPECT_EQ(s.records.back().at("user_id"), "u-77");
     EXPECT_NE(s.records.back().dump().find("cohort"), std::string::npos);
+    s.world.Step(1.0f / 60);
     s.world.Quit();
+    // Identities and whole records stay out of the levels a device keeps.
+    int identities = 0, posts = 0;
+    for (const engine::LogLine& line : s.log->Lines()) {
+        const bool identity = line.text.starts_with("Native IDFA -> ");
+        const bool post = line.text.find(" -> " + service.BaseUrl()) != std::string::npos;
+        identities += identity ? 1 : 0;
+        posts += post ? 1 : 0;
+        if (identity || post) {
+            EXPECT_EQ(line.level, spdlog::level::debug) << line.text;
+        }
+    }
+    EXPECT_EQ(identities, 1);
+    EXPECT_GT(posts, 0);
 }
 
 TEST(StartupTest, NoChangeUsesTheCachedAnswerOnlyWhenThereIsOne) {
