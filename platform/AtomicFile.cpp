@@ -99,7 +99,10 @@ MovedAside MoveAside(const fs::path& file, std::string_view mark) {
     int lastError = 0;
     for (int n = 1; n <= kMaxAsideNames; ++n) {
         fs::path aside = file;
-        aside += "." + std::string(mark) + "-" + std::to_string(n);
+        aside += '.';
+        aside += mark;
+        aside += '-';
+        aside += std::to_string(n);
         lastError = MoveWithoutReplacing(file, aside);
         if (lastError == 0) return {aside, 0};
         if (lastError != EEXIST) break;
