@@ -97,13 +97,17 @@ public:
     void AfterFrame(const engine::Engine& world) {
         const auto* core = VelmoraSDK::VelmoraCore::Instance();
         if (!core || !core->openRequestWaiting) {
-            since_.reset();
+            waiting_ = false;
             return;
         }
         const double game = world.Time().UnscaledTime();
-        if (!since_) since_ = {Clock::now(), game};
-        const double real = std::chrono::duration<double>(Clock::now() - since_->real).count();
-        const double ahead = (game - since_->game) - real;
+        if (!waiting_) {
+            waiting_ = true;
+            realSince_ = Clock::now();
+            gameSince_ = game;
+        }
+        const double real = std::chrono::duration<double>(Clock::now() - realSince_).count();
+        const double ahead = (game - gameSince_) - real;
         const double left = kMostRealWait - waited_;
         if (ahead <= 0 || left <= 0) return;
         const double pause = std::min(ahead, left);
@@ -112,11 +116,9 @@ public:
     }
 
 private:
-    struct Mark {
-        Clock::time_point real;
-        double game = 0;
-    };
-    std::optional<Mark> since_;
+    bool waiting_ = false;
+    Clock::time_point realSince_{};
+    double gameSince_ = 0;
     double waited_ = 0;
 };
 
