@@ -7,6 +7,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "game/level/UiHandler.h"
+#include "game/services/VelmoraUI.h"
 #include "sim/LevelScript.h"
 
 #include <spdlog/fmt/fmt.h>
@@ -59,6 +60,7 @@ Autopilot::Autopilot(engine::Engine& world, PlayerProfile profile, std::uint64_t
 void Autopilot::AfterFrame() {
     // Facades reach the current world; with several worlds alive it must be this one.
     engine::CurrentWorldScope scope(world_);
+    if (AnswerConsent()) return;
     UiHandler* level = UiHandler::Instance();
     if (!level) return;
     if (level != level_.Get()) BeginLevel(*level);
@@ -238,6 +240,45 @@ void Autopilot::CallDirectly(UiHandler& level) {
     AwaitResponse();
 }
 
+bool Autopilot::AnswerConsent() {
+    VelmoraSDK::VelmoraUI* loader = VelmoraSDK::VelmoraUI::Instance();
+    if (!loader || !loader->gdprUI || !loader->gdprUI->ActiveInHierarchy()) {
+        consentDue_.reset();
+        return false;
+    }
+    if (holding_) {
+        Release();
+        consentDue_ = Now() + Pause(profile_.buttonPauseMin, profile_.buttonPauseMax);
+        return true;
+    }
+    if (!consentDue_) consentDue_ = Now() + Pause(profile_.startPauseMin, profile_.startPauseMax);
+    if (Now() < *consentDue_) return true;
+    const engine::SceneObject* target = nullptr;
+    for (const auto& toggle : loader->toggles) {
+        if (toggle && !toggle->isOn) {
+            target = &toggle->Owner();
+            break;
+        }
+    }
+    // PLAY becomes usable the frame after the last switch.
+    if (!target && loader->playBtn && loader->playBtn->interactable)
+        target = &loader->playBtn->Owner();
+    if (!target) return true;
+    if (std::optional<engine::Vector2> point = PressPoint(*target)) {
+        Press(*point);
+        Record(fmt::format("consent {}", engine::Quote(target->name)));
+        return true;
+    }
+    WarnOnce("consent " + target->name,
+             fmt::format("autopilot: the consent screen's {} cannot be pressed; the autopilot "
+                         "accepts by itself",
+                         engine::Quote(target->name)));
+    ++counts_.directCalls;
+    Record("call AcceptGDPR");
+    loader->AcceptGDPR();
+    return true;
+}
+
 std::optional<engine::Vector2> Autopilot::PointOffInterface() {
     const engine::ScreenSize& screen = world_.Screen();
     for (int i = 0; i < kPointTries; ++i) {
@@ -257,13 +298,17 @@ std::optional<engine::Vector2> Autopilot::ButtonCentre(const engine::SceneObject
         if (std::none_of(calls.begin(), calls.end(),
                          [&](const auto& call) { return call.operation == operation_; }))
             continue;
-        for (const engine::Graphic* graphic :
-             button->Owner().GetComponentsInChildren<engine::Graphic>()) {
-            if (!graphic->enabled || !graphic->raycastTarget) continue;
-            const engine::Vector2 centre = graphic->ScreenRect().Center();
-            const auto hits = world_.Events().RaycastAll(centre);
-            if (!hits.empty() && IsWithin(*hits.front().object, button->Owner())) return centre;
-        }
+        if (auto point = PressPoint(button->Owner())) return point;
+    }
+    return std::nullopt;
+}
+
+std::optional<engine::Vector2> Autopilot::PressPoint(const engine::SceneObject& target) const {
+    for (const engine::Graphic* graphic : target.GetComponentsInChildren<engine::Graphic>()) {
+        if (!graphic->enabled || !graphic->raycastTarget) continue;
+        const engine::Vector2 centre = graphic->ScreenRect().Center();
+        const auto hits = world_.Events().RaycastAll(centre);
+        if (!hits.empty() && IsWithin(*hits.front().object, target)) return centre;
     }
     return std::nullopt;
 }

@@ -30,7 +30,8 @@ struct AutopilotAction {
     std::uint64_t frame = 0;
     double time = 0;
     // "outcome fail", "touch 40.5,77.25", "click \"Canvas/Win/Next\" ShowInterstitialButton",
-    // "call RaceFailSkip" (a fallback past the screen), "start" (the same for the touch).
+    // "call RaceFailSkip" (a fallback past the screen), "start" (the same for the touch),
+    // "consent \"switch\"", "consent \"play\"", "call AcceptGDPR".
     std::string what;
     friend bool operator==(const AutopilotAction&, const AutopilotAction&) = default;
 };
@@ -52,7 +53,9 @@ struct AutopilotCounts {
 // each level controller it meets it picks the outcome the profile makes
 // likely and hands it to the level script, touches the screen outside the
 // interface after a pause, and presses each end screen's button after
-// another. The host calls AfterFrame after every Step, with the world alive.
+// another. On the consent screen it turns each switch on and presses PLAY,
+// as a person who agrees would. The host calls AfterFrame after every Step,
+// with the world alive.
 class Autopilot {
 public:
     Autopilot(engine::Engine& world, PlayerProfile profile, std::uint64_t seed);
@@ -78,11 +81,15 @@ private:
     void CallDirectly(game::UiHandler& level);
     void StartDirectly(game::UiHandler& level);
     void AwaitResponse();
+    // Taps the next switch that is off, then PLAY; false while no consent screen is up.
+    bool AnswerConsent();
 
     std::optional<engine::Vector2> PointOffInterface();
     // Where to press the active button of the screen whose click calls `operation_`:
     // the centre of its graphic, when nothing else lies on top there.
     std::optional<engine::Vector2> ButtonCentre(const engine::SceneObject& screen) const;
+    // The centre of a graphic of `target` that a press there would reach.
+    std::optional<engine::Vector2> PressPoint(const engine::SceneObject& target) const;
     bool ScreenUp() const;
 
     // [0, 1), the same for a seed with every standard library.
@@ -111,6 +118,8 @@ private:
     engine::Ref<engine::SceneObject> screen_;
     std::string operation_;
     bool calledDirectly_ = false;
+    // When the consent screen's next tap is due; none until the screen is seen.
+    std::optional<double> consentDue_;
 };
 
 }  // namespace sim

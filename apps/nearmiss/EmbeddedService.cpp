@@ -8,6 +8,7 @@ namespace cli {
 
 std::unique_ptr<EmbeddedService> EmbeddedService::Start(engine::Engine& world,
                                                         const std::filesystem::path& dataFolder,
+                                                        std::string openAnswer,
                                                         std::string& error) {
     auto identity = VelmoraSDK::VelmoraSettings::Load(world, *world.Log("Velmora"));
     if (!identity || identity->GameID.empty() || identity->GameSecret.empty()) {
@@ -19,6 +20,7 @@ std::unique_ptr<EmbeddedService> EmbeddedService::Start(engine::Engine& world,
     if (!embedded->store_) return nullptr;
     server::ServiceSettings settings;
     settings.secrets.emplace(identity->GameID, identity->GameSecret);
+    settings.openAnswer = std::move(openAnswer);
     embedded->service_ =
         std::make_unique<server::AnalyticsService>(*embedded->store_, std::move(settings));
     if (!embedded->service_->Start(error)) return nullptr;

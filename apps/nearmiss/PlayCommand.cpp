@@ -1,16 +1,20 @@
 #include "apps/nearmiss/PlayCommand.h"
 
 #include "apps/nearmiss/CommandWorld.h"
+#include "apps/nearmiss/DeliveryTally.h"
 #include "apps/nearmiss/DocumentFile.h"
 #include "apps/nearmiss/EmbeddedService.h"
 #include "apps/nearmiss/InterruptScope.h"
+#include "apps/nearmiss/OpenAnswer.h"
 #include "apps/nearmiss/PlayReport.h"
-#include "apps/nearmiss/RemoteReport.h"
+#include "apps/nearmiss/SecretFile.h"
+#include "apps/nearmiss/ServiceWaitPacer.h"
+#include "apps/nearmiss/SilentListener.h"
 #include "engine/Quote.h"
 #include "game/level/LevelEvents.h"
 #include "game/services/VelmoraCore.h"
+#include "game/state/BuildSettings.h"
 #include "game/state/ProgressKeys.h"
-#include "game/state/RemoteConfig.h"
 #include "platform/DataFolder.h"
 #include "sim/Autopilot.h"
 #include "sim/PlayerProfile.h"
@@ -21,7 +25,8 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <thread>
+#include <string_view>
+#include <variant>
 
 namespace cli {
 
@@ -86,45 +91,40 @@ private:
     Clock::time_point next_{};
 };
 
-// Frames run faster than real time, so a wait in game time would end before a
-// service on this machine could answer. While the core waits on its open
-// request, game time is kept from running ahead of real time, for at most
-// kMostRealWait of real time in all.
-class ServiceWaitPacer {
-public:
-    static constexpr double kMostRealWait = 5.0;
-
-    void AfterFrame(const engine::Engine& world) {
-        const auto* core = VelmoraSDK::VelmoraCore::Instance();
-        if (!core || !core->openRequestWaiting) {
-            waiting_ = false;
-            return;
-        }
-        const double game = world.Time().UnscaledTime();
-        if (!waiting_) {
-            waiting_ = true;
-            realSince_ = Clock::now();
-            gameSince_ = game;
-        }
-        const double real = std::chrono::duration<double>(Clock::now() - realSince_).count();
-        const double ahead = (game - gameSince_) - real;
-        const double left = kMostRealWait - waited_;
-        if (ahead <= 0 || left <= 0) return;
-        const double pause = std::min(ahead, left);
-        std::this_thread::sleep_for(std::chrono::duration<double>(pause));
-        waited_ += pause;
-    }
-
-private:
-    bool waiting_ = false;
-    Clock::time_point realSince_{};
-    double gameSince_ = 0;
-    double waited_ = 0;
-};
-
 int Fail(std::ostream& err, const std::string& message) {
     err << "nearmiss: " << message << "\n";
     return 2;
+}
+
+// Where the run's analytics go: the service inside the program, another one,
+// or, offline, a port that never answers.
+struct AnalyticsTarget {
+    std::unique_ptr<EmbeddedService> embedded;
+    std::unique_ptr<SilentListener> silent;
+};
+
+AnalyticsTarget StartAnalytics(engine::Engine& world, const PlayOptions& options,
+                               std::string openAnswer, std::ostream& err) {
+    AnalyticsTarget target;
+    std::string error;
+    auto& baseUrl = world.Services().Get<game::BuildSettings>().analyticsBaseUrl;
+    if (!options.analytics.empty()) {
+        baseUrl = options.analytics;
+        while (baseUrl.ends_with('/')) baseUrl.pop_back();
+    } else if (options.offline) {
+        target.silent = SilentListener::Open(error);
+        // Without it, a closed loopback port is as far as the requests go.
+        baseUrl = target.silent ? target.silent->Url() : "http://127.0.0.1:0";
+    } else {
+        target.embedded = EmbeddedService::Start(world, options.data, std::move(openAnswer), error);
+    }
+    if (!error.empty())
+        err << "nearmiss: no analytics service; records wait in the outbox: " << error << "\n";
+    return target;
+}
+
+bool IsHttpAddress(std::string_view url) {
+    return url.starts_with("http://") || url.starts_with("https://");
 }
 
 }  // namespace
@@ -134,34 +134,41 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     sim::LoadedProfile loaded =
         sim::LoadPlayerProfile(ContentDir() / "profiles.json", options.profile);
     if (!loaded.profile) return Fail(err, loaded.error);
+    if (!options.analytics.empty() && !IsHttpAddress(options.analytics))
+        return Fail(err, "--analytics: " + Quote(options.analytics) +
+                             " is not an http:// or https:// address");
+    std::optional<std::string> secret;
+    if (!options.gameSecretFile.empty()) {
+        secret = ReadSecretFile(options.gameSecretFile, error);
+        if (!secret) return Fail(err, error);
+    }
     std::optional<std::string> remote;
     if (!options.remoteConfig.empty()) {
-        auto text = ReadDocumentFile(options.remoteConfig, in, error);
-        if (!text) return Fail(err, error);
-        auto settings = ExtractSettingsDocument(*text);
-        if (auto* failure = std::get_if<NotADocument>(&settings))
-            return Fail(err, SourceName(options.remoteConfig) + ": " + failure->message);
-        remote = std::get<SettingsDocument>(settings).text;
+        remote = ReadDocumentFile(options.remoteConfig, in, error);
+        if (!remote) return Fail(err, error);
     }
+    auto answer = BuildOpenAnswer(remote, options.consent);
+    if (auto* failure = std::get_if<NotADocument>(&answer))
+        return Fail(err, SourceName(options.remoteConfig) + ": " + failure->message);
     if (options.fresh && !EmptyGameFiles(options.data, error)) return Fail(err, error);
 
     InterruptScope interrupts;
+    // Outlives the world, whose HTTP client then closes its kept-alive
+    // connections before the service stops and waits for them.
+    AnalyticsTarget analytics;
     CommandWorld command(options.data,
                          {.seed = static_cast<std::uint32_t>(options.seed), .rendering = false});
     engine::Engine& world = command.world;
     world.Time().SetWallClock(std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::system_clock::now().time_since_epoch())
                                   .count());
-    // Until the analytics start-up fetches the settings, the file is this start's answer.
-    if (remote) VelmoraSDK::RemoteConfig::GetInstance().Init(*remote);
     if (!world.Scenes().LoadBuildList(ContentDir() / "build.json"))
         return Fail(err, "the game's build list cannot be read");
-    auto service = EmbeddedService::Start(world, options.data, error);
-    if (!service)
-        err << "nearmiss: no analytics service; records wait in the outbox: " << error << "\n";
+    analytics = StartAnalytics(world, options, std::move(std::get<std::string>(answer)), err);
 
     PlayReport report(out, options.json);
     PlaySummary summary;
+    DeliveryTally tally;
     std::optional<game::LevelEnding> ending;
     double lastLeft = 0;
     auto endings =
@@ -192,9 +199,14 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
         report.Scene(buildIndex, entry ? entry->name : "");
         if (!queued) {
             if (auto* core = VelmoraSDK::VelmoraCore::Instance()) {
+                // The core has read the world's identity on waking and signs nothing before it
+                // starts.
+                if (!options.gameId.empty()) core->GameID = options.gameId;
+                if (secret) core->GameSecret = *secret;
                 queued =
                     core->requestQueued.ConnectScoped([&](const VelmoraSDK::VelmoraRequest& r) {
                         ++summary.analyticsRecords;
+                        tally.Made(r.url, r.data);
                         report.Analytics(r.url, r.data);
                     });
             }
@@ -236,10 +248,15 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
         }
         progress.Show(summary.levels, world.Time().UnscaledTime() / std::max(realSeconds(), 1e-9));
     }
-    // Quitting stores the progress and what is unsent, which the next run sends.
+    // Quitting lets the posts in flight finish and stores the progress and
+    // what is unsent, which the next run sends.
     world.Quit();
     summary.gameSeconds = world.Time().UnscaledTime();
     summary.realSeconds = realSeconds();
+    const auto deliveries = tally.Count(analytics.embedded ? &analytics.embedded->Store() : nullptr,
+                                        command.host.outbox.get());
+    for (const auto& [endpoint, delivery] : deliveries) report.Delivery(endpoint, delivery);
+    summary.Add(deliveries, command.host.outbox.get());
     report.Summary(summary);
     return status;
 }
@@ -255,8 +272,25 @@ void AddPlayCommand(CLI::App& app, int& status, std::istream& in, std::ostream& 
     play->add_option("--profile", options->profile, "the player profile (content/profiles.json)");
     play->add_option("--data", options->data, "the data folder that keeps the player's progress");
     play->add_flag("--fresh", options->fresh, "start from a new install (empties the data folder)");
-    play->add_option("--remote-config", options->remoteConfig,
-                     "a remote settings document or an open answer, as this start's settings");
+    CLI::Option* remote = play->add_option(
+        "--remote-config", options->remoteConfig,
+        "a remote settings document or an open answer, as the service's open answer");
+    CLI::Option* analytics = play->add_option(
+        "--analytics", options->analytics,
+        "the address of another analytics service instead of the one inside the program");
+    play->add_option("--game-id", options->gameId, "the game id the other service knows")
+        ->needs(analytics);
+    play->add_option("--game-secret-file", options->gameSecretFile,
+                     "the file whose first line is the secret the other service knows")
+        ->needs(analytics);
+    CLI::Option* offline =
+        play->add_flag("--offline", options->offline,
+                       "no analytics service: the start waits for an answer that never comes");
+    offline->excludes(analytics);
+    CLI::Option* consent =
+        play->add_flag("--consent", options->consent,
+                       "the service asks for the player's consent, which the autopilot gives");
+    for (CLI::Option* served : {remote, consent}) served->excludes(analytics)->excludes(offline);
     play->add_flag("--json", options->json, "one JSON object per line instead of the timeline");
     play->callback(
         [options, &status, &in, &out, &err] { status = RunPlay(*options, in, out, err); });

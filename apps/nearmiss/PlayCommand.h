@@ -16,6 +16,14 @@ struct PlayOptions {
     std::string data = "nearmiss-data";
     bool fresh = false;
     std::string remoteConfig;  // empty: none
+    // Another analytics service than the one inside the program, and the
+    // identity the game signs with there (empty: the world's own).
+    std::string analytics;
+    std::string gameId;
+    std::string gameSecretFile;
+    // No analytics service: nothing answers.
+    bool offline = false;
+    bool consent = false;
     bool json = false;
 };
 

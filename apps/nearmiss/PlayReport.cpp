@@ -1,5 +1,7 @@
 #include "apps/nearmiss/PlayReport.h"
 
+#include "platform/AnalyticsOutbox.h"
+
 #include <cstdio>
 
 namespace cli {
@@ -12,7 +14,27 @@ std::string Format(const char* format, auto... values) {
     return text;
 }
 
+nlohmann::ordered_json OrNull(const std::optional<std::int64_t>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
+}
+
+std::string OrUnknown(const std::optional<std::int64_t>& value) {
+    return value ? std::to_string(*value) : std::string("unknown");
+}
+
 }  // namespace
+
+void PlaySummary::Add(const std::map<std::string, cli::Delivery>& deliveries,
+                      const platform::AnalyticsOutbox* outbox) {
+    for (const auto& [endpoint, delivery] : deliveries) {
+        if (delivery.delivered) delivered = delivered.value_or(0) + *delivery.delivered;
+        if (delivery.duplicates) duplicates = duplicates.value_or(0) + *delivery.duplicates;
+    }
+    if (!outbox) return;
+    pending = 0;
+    for (int stage = 0; stage < platform::kOutboxStages; ++stage)
+        *pending += outbox->Count(static_cast<platform::OutboxStage>(stage));
+}
 
 void PlayReport::Line(const nlohmann::ordered_json& line) {
     out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
@@ -45,6 +67,16 @@ void PlayReport::Analytics(std::string_view url, std::string_view record) {
     Line({{"kind", "analytics"}, {"url", url}, {"record", parsed}});
 }
 
+void PlayReport::Delivery(std::string_view endpoint, const cli::Delivery& delivery) {
+    if (!json_) return;
+    Line({{"kind", "delivery"},
+          {"endpoint", endpoint},
+          {"made", delivery.made},
+          {"delivered", OrNull(delivery.delivered)},
+          {"duplicates", OrNull(delivery.duplicates)},
+          {"pending", delivery.pending}});
+}
+
 void PlayReport::Summary(const PlaySummary& s) {
     const double speed = s.realSeconds > 0 ? s.gameSeconds / s.realSeconds : 0;
     if (json_) {
@@ -57,6 +89,9 @@ void PlayReport::Summary(const PlaySummary& s) {
               {"races_lost", s.racesLost},
               {"races_skipped", s.racesSkipped},
               {"analytics_records", s.analyticsRecords},
+              {"delivered", OrNull(s.delivered)},
+              {"pending", OrNull(s.pending)},
+              {"duplicates", OrNull(s.duplicates)},
               {"game_seconds", s.gameSeconds},
               {"real_seconds", s.realSeconds},
               {"speed", speed},
@@ -67,7 +102,9 @@ void PlayReport::Summary(const PlaySummary& s) {
          << s.levels << " levels in " << s.scenes << " scene loads: " << s.completed
          << " completed, " << s.failed << " failed, " << s.racesWon << " races won, " << s.racesLost
          << " races lost (" << s.racesSkipped << " skipped)\n"
-         << "analytics: " << s.analyticsRecords << " records queued\n"
+         << "analytics: " << s.analyticsRecords << " records made, " << OrUnknown(s.delivered)
+         << " delivered, " << OrUnknown(s.pending) << " pending, " << OrUnknown(s.duplicates)
+         << " duplicates\n"
          << Format("game time %.1f s in %.2f s of real time (%.0fx)", s.gameSeconds, s.realSeconds,
                    speed)
          << "\n";

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "apps/nearmiss/DeliveryTally.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -27,11 +31,20 @@ struct PlaySummary {
     int racesWon = 0;
     int racesLost = 0;
     int racesSkipped = 0;
+    // Requests queued, and of those the records the service stored (none:
+    // unknown, another service's store), the copies beyond the first, and
+    // every request the outbox holds at the end (none: no outbox).
     std::int64_t analyticsRecords = 0;
+    std::optional<std::int64_t> delivered;
+    std::optional<std::int64_t> duplicates;
+    std::optional<std::int64_t> pending;
     double gameSeconds = 0;
     double realSeconds = 0;
     // "levels" when the run played what was asked, "interrupted", or "stalled".
     std::string stopped = "levels";
+
+    void Add(const std::map<std::string, Delivery>& deliveries,
+             const platform::AnalyticsOutbox* outbox);
 };
 
 // What `play` prints: a readable timeline, or one JSON object per line.
@@ -43,6 +56,8 @@ public:
     void Level(const LevelLine& level);
     // A request queued to the analytics service: its address and record text.
     void Analytics(std::string_view url, std::string_view record);
+    // What became of one endpoint's records, once the run is over.
+    void Delivery(std::string_view endpoint, const cli::Delivery& delivery);
     void Summary(const PlaySummary& summary);
 
 private:

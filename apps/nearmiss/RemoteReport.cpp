@@ -313,6 +313,7 @@ std::variant<SettingsDocument, NotADocument> ExtractSettingsDocument(std::string
     if (!outer.document) return NotADocument{"the file is not JSON: " + outer.error};
     SettingsDocument settings{std::string(text), std::move(*outer.document)};
     if (settings.document.is_object() && IsOpenAnswer(settings.document)) {
+        settings.inOpenAnswer = true;
         auto member = settings.document.find("remote_config_json");
         if (member == settings.document.end() || member->is_null()) {
             settings.text = kEmptyDocument;
@@ -336,8 +337,9 @@ std::variant<SettingsDocument, NotADocument> ExtractSettingsDocument(std::string
 std::variant<RemoteReport, NotADocument> CheckRemoteDocument(std::string_view text) {
     auto extracted = ExtractSettingsDocument(text);
     if (auto* failure = std::get_if<NotADocument>(&extracted)) return *failure;
-    const auto& [documentText, documentJson] = std::get<SettingsDocument>(extracted);
-    const json* document = &documentJson;
+    const SettingsDocument& settings = std::get<SettingsDocument>(extracted);
+    const std::string& documentText = settings.text;
+    const json* document = &settings.document;
 
     CommandWorld command;
     // The store's own failure lines would repeat what the report says.

@@ -43,6 +43,7 @@ struct NotADocument {
 struct SettingsDocument {
     std::string text;
     nlohmann::json document;
+    bool inOpenAnswer = false;
 };
 std::variant<SettingsDocument, NotADocument> ExtractSettingsDocument(std::string_view text);
 

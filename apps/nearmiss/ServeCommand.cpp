@@ -2,13 +2,12 @@
 
 #include "apps/nearmiss/DocumentFile.h"
 #include "apps/nearmiss/InterruptScope.h"
+#include "apps/nearmiss/SecretFile.h"
 #include "engine/ParseJson.h"
-#include "engine/Quote.h"
 #include "server/AnalyticsService.h"
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace cli {
@@ -16,28 +15,10 @@ namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
-using engine::Quote;
 
 int Fail(std::ostream& err, const std::string& message) {
     err << "nearmiss: " << message << "\n";
     return 2;
-}
-
-// The secret is the file's first line, as `nearmiss play` writes it.
-std::optional<std::string> ReadSecret(const fs::path& file, std::string& error) {
-    std::ifstream in(file);
-    std::string line;
-    if (!in || !std::getline(in, line)) {
-        error = "cannot read the game secret " + Quote(file.string()) +
-                " (nearmiss play makes it in its data folder)";
-        return std::nullopt;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) {
-        error = "the game secret " + Quote(file.string()) + " is empty";
-        return std::nullopt;
-    }
-    return line;
 }
 
 // A JSON answer document from a file, or `fallback` when no file is named.
@@ -65,9 +46,11 @@ int RunServe(const ServeOptions& options, std::istream& in, std::ostream& out, s
     if (!faults) return Fail(err, "--faults: " + error);
     settings.faults = *faults;
     const fs::path data(options.data);
-    auto secret = ReadSecret(options.gameSecretFile.empty() ? data / "velmora-development.key"
-                                                            : fs::path(options.gameSecretFile),
-                             error);
+    auto secret = ReadSecretFile(options.gameSecretFile.empty() ? data / "velmora-development.key"
+                                                                : fs::path(options.gameSecretFile),
+                                 error);
+    if (!secret && options.gameSecretFile.empty())
+        error += " (nearmiss play makes it in its data folder)";
     if (!secret) return Fail(err, error);
     settings.secrets.emplace(options.gameId, *secret);
     auto open = ReadAnswer(options.openAnswer, settings.openAnswer, in, error);

@@ -152,6 +152,14 @@ TEST_F(PlayCommandTest, BadArgumentsAndFilesEndWithOneLineAndStatusTwo) {
         {{"--profile", "pro"}, "pro"},
         {{"--remote-config", (dir / "none.json").string()}, "none.json"},
         {{"--remote-config", (dir / "broken.json").string()}, "not JSON"},
+        {{"--analytics", "ftp://127.0.0.1/"}, "not an http:// or https:// address"},
+        {{"--analytics", "http://127.0.0.1:9", "--game-secret-file", (dir / "none.key").string()},
+         "none.key"},
+        {{"--game-id", "other"}, "requires --analytics"},
+        {{"--offline", "--analytics", "http://127.0.0.1:9"}, "excludes"},
+        {{"--consent", "--offline"}, "excludes"},
+        {{"--remote-config", (dir / "broken.json").string(), "--analytics", "http://127.0.0.1:9"},
+         "excludes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
