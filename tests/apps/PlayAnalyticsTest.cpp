@@ -67,6 +67,15 @@ TEST_F(PlayAnalyticsTest, TheEmbeddedServiceStoresEveryRecordSignedAndTheSecretS
     ASSERT_EQ(run.status, 0) << run.err;
     const auto made = Made(run);
     ASSERT_FALSE(made.empty());
+    // Game time kept to real time while the start-up waited, so the answer came within its wait.
+    int opens = 0;
+    for (const auto& [endpoint, record] : made) {
+        if (record.value("type", "") != "open_request") continue;
+        ++opens;
+        EXPECT_EQ(record["key_int1"], "is_using_remote_config");
+        EXPECT_EQ(record["value_int1"], 1);
+    }
+    EXPECT_EQ(opens, 1);
 
     auto store = OpenStore(data / "analytics.db");
     ASSERT_TRUE(store);
