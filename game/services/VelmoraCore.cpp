@@ -384,8 +384,8 @@ void VelmoraCore::Post(VelmoraRequest request) {
 }
 
 void VelmoraCore::Log(std::string_view message) {
-    // Records are JSON text, one line each, and are read back from the log as they are.
-    if (debug) Logger().info("{}", message);
+    // Saved lists are whole records, identities included: debug level, as the post line.
+    if (debug) Logger().debug("{}", message);
 }
 
 void VelmoraCore::OnDestroy() {

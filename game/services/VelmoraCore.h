@@ -37,7 +37,8 @@ public:
 
     // Failure reports beyond this many waiting for a retry are dropped.
     static constexpr std::size_t MAX_FAILED_COUNT = 100;
-    // The core's own lines (posts, queue files, focus) are written only while on.
+    // The core's own lines (posts, queue files, focus) are written only while
+    // on, and at debug level.
     static inline bool debug = true;
 
     // Milliseconds a request that failed its `tryCount`th attempt waits before
@@ -119,7 +120,7 @@ public:
     // Retries that are due, then every new request, to the native part; only
     // while delivery is allowed and the start-up has finished, unless forced.
     void ProcessQueues(bool force);
-    // The core's own line, written while `debug` is on.
+    // The core's own line, written at debug level while `debug` is on.
     void Log(std::string_view message);
 
     // A failed attempt reported by the native part: the request as JSON, its
