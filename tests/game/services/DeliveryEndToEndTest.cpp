@@ -102,8 +102,9 @@ struct DeliveryWorld {
 // loads it again. In the end the service holds every record, each signed.
 TEST(DeliveryEndToEndTest, EveryRecordArrivesSignedThroughInjectedFaultsAndAFocusLoss) {
     constexpr int kEvents = 300;
-    // Fifty records a frame: the failures outgrow the retry list, and the rest
-    // wait in the outbox for room.
+    // Fifty records a frame: on a machine that answers quickly the failures
+    // outgrow the retry list and the rest wait in the outbox for room (which
+    // the outbox's own tests show whatever the timing).
     constexpr int kPerFrame = 50;
     constexpr int kFocusLostAt = 150;
     constexpr int kBurstBeforeLeaving = 20;
@@ -172,8 +173,6 @@ TEST(DeliveryEndToEndTest, EveryRecordArrivesSignedThroughInjectedFaultsAndAFocu
     EXPECT_TRUE(delivered) << missing.size() << " of " << d.made.size() << " records missing, "
                            << "first: " << (missing.empty() ? "" : missing.front());
     EXPECT_EQ(d.made.size(), std::size_t(kEvents + kEvents / 25 + 2));
-    // The failures outgrew the retry list, and those beyond it arrived from the outbox.
-    EXPECT_GT(d.LogLinesWith("Failed Queue size -> "), 0u);
     // The forced pass at the focus loss left posts in flight, and some failed while away.
     EXPECT_GT(failedWhileAway, 0u);
     // Both kinds of fault were met: answers of 500, and posts that got no answer.

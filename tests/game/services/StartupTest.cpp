@@ -247,7 +247,7 @@ TEST(StartupTest, AReplyAfterTheWaitChangesNothingInThisRunAndIsKeptForTheNext) 
     testing_support::TempDir dir;
     testing_support::ReferenceService service(
         Answering({{"hash", "late"}, {"remote_config_json", Settings("LATE", "k", "v").dump()}},
-                  "delay=1:700ms,seed=1"));
+                  "delay=1:2500ms,seed=1"));
     Start s(dir / "data", service.BaseUrl());
     s.Run(false);
     ASSERT_TRUE(s.core->sdkIsReady);
