@@ -49,6 +49,8 @@ public:
     // Every request at `from` now at `to`, each due at once.
     virtual void Reset(OutboxStage from, OutboxStage to) = 0;
     virtual std::int64_t Count(OutboxStage stage) const = 0;
+    // Every request it holds, whatever its stage.
+    std::int64_t Stored() const;
     // Makes the writes since the last commit durable; false, logged, when they are not.
     virtual bool Commit() = 0;
 };

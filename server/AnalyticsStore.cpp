@@ -34,11 +34,9 @@ CREATE TABLE IF NOT EXISTS rejections (
 using Statement = platform::SqliteStatement;
 using Run = platform::SqliteRun;
 
-Statement Prepare(sqlite3* db, const char* text) { return platform::PrepareStatement(db, text); }
-
 // Name and count rows into a map; false when the query cannot run.
 bool CountsOf(sqlite3* db, const char* query, std::map<std::string, std::int64_t>& counts) {
-    const Statement statement = Prepare(db, query);
+    const Statement statement = platform::PrepareStatement(db, query);
     if (!statement) return false;
     Run run(statement);
     int step;
@@ -49,8 +47,8 @@ bool CountsOf(sqlite3* db, const char* query, std::map<std::string, std::int64_t
 // The counts as the file holds them, read once when it is opened.
 std::optional<StoreCounts> LoadCounts(sqlite3* db) {
     StoreCounts counts;
-    const Statement totals =
-        Prepare(db, "SELECT COUNT(*), COUNT(NULLIF(duplicate_of, 0)) FROM requests");
+    const Statement totals = platform::PrepareStatement(
+        db, "SELECT COUNT(*), COUNT(NULLIF(duplicate_of, 0)) FROM requests");
     if (!totals) return std::nullopt;
     {
         Run run(totals);
@@ -133,7 +131,7 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
          "authorization FROM requests ORDER BY id"},
     };
     for (const auto& [statement, text] : sql) {
-        *statement = Prepare(db, text);
+        *statement = platform::PrepareStatement(db, text);
         if (!*statement) return fail();
     }
     std::optional<StoreCounts> counts = LoadCounts(db);

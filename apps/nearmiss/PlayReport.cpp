@@ -31,9 +31,7 @@ void PlaySummary::Add(const std::map<std::string, cli::Delivery>& deliveries,
         if (delivery.duplicates) duplicates = duplicates.value_or(0) + *delivery.duplicates;
     }
     if (!outbox) return;
-    pending = 0;
-    for (int stage = 0; stage < platform::kOutboxStages; ++stage)
-        *pending += outbox->Count(static_cast<platform::OutboxStage>(stage));
+    pending = outbox->Stored();
 }
 
 void PlayReport::Line(const nlohmann::ordered_json& line) {

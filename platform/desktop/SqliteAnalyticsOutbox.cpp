@@ -132,7 +132,7 @@ std::int64_t SqliteAnalyticsOutbox::Add(std::string_view url, std::string_view d
         Refused("a request");
         return 0;
     }
-    ++counts_[static_cast<std::size_t>(stage)];
+    ++CountAt(stage);
     return sqlite3_last_insert_rowid(db_);
 }
 
@@ -158,8 +158,8 @@ void SqliteAnalyticsOutbox::Update(std::int64_t id, OutboxStage stage, std::int3
     SqliteRun run(statements_->update);
     run.Number(StageNumber(stage)).Number(tryCount).Number(lastTryTS).Number(id);
     if (run.Step() != SQLITE_DONE) return Refused("a change of a request");
-    --counts_[static_cast<std::size_t>(*was)];
-    ++counts_[static_cast<std::size_t>(stage)];
+    --CountAt(*was);
+    ++CountAt(stage);
 }
 
 void SqliteAnalyticsOutbox::Remove(std::int64_t id) {
@@ -168,13 +168,13 @@ void SqliteAnalyticsOutbox::Remove(std::int64_t id) {
     SqliteRun run(statements_->remove);
     run.Number(id);
     if (run.Step() != SQLITE_DONE) return Refused("the removal of a request");
-    --counts_[static_cast<std::size_t>(*was)];
+    --CountAt(*was);
 }
 
 std::vector<OutboxEntry> SqliteAnalyticsOutbox::Take(OutboxStage from, OutboxStage to,
                                                      std::size_t limit) {
     std::vector<OutboxEntry> taken;
-    if (limit == 0 || counts_[static_cast<std::size_t>(from)] == 0 || !Begin()) return taken;
+    if (limit == 0 || CountAt(from) == 0 || !Begin()) return taken;
     {
         SqliteRun run(statements_->select);
         run.Number(StageNumber(from)).Number(static_cast<std::int64_t>(limit));
@@ -192,8 +192,8 @@ std::vector<OutboxEntry> SqliteAnalyticsOutbox::Take(OutboxStage from, OutboxSta
         return {};
     }
     const auto moved = static_cast<std::int64_t>(taken.size());
-    counts_[static_cast<std::size_t>(from)] -= moved;
-    counts_[static_cast<std::size_t>(to)] += moved;
+    CountAt(from) -= moved;
+    CountAt(to) += moved;
     return taken;
 }
 
@@ -203,8 +203,8 @@ void SqliteAnalyticsOutbox::Reset(OutboxStage from, OutboxStage to) {
     run.Number(StageNumber(to)).Number(StageNumber(from));
     if (run.Step() != SQLITE_DONE) return Refused("a change of requests");
     const std::int64_t moved = sqlite3_changes64(db_);
-    counts_[static_cast<std::size_t>(from)] -= moved;
-    counts_[static_cast<std::size_t>(to)] += moved;
+    CountAt(from) -= moved;
+    CountAt(to) += moved;
 }
 
 std::int64_t SqliteAnalyticsOutbox::Count(OutboxStage stage) const {
@@ -227,7 +227,7 @@ void SqliteAnalyticsOutbox::CountStages() {
     while (run.Step() == SQLITE_ROW) {
         const std::int64_t stage = run.NumberAt(0);
         if (stage >= 0 && stage < kOutboxStages)
-            counts_[static_cast<std::size_t>(stage)] = run.NumberAt(1);
+            CountAt(static_cast<OutboxStage>(stage)) = run.NumberAt(1);
     }
 }
 

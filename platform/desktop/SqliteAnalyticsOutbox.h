@@ -47,6 +47,7 @@ private:
     // The stage the request is at now, or none when it is not stored.
     std::optional<OutboxStage> StageOf(std::int64_t id);
     void CountStages();
+    std::int64_t& CountAt(OutboxStage stage) { return counts_[static_cast<std::size_t>(stage)]; }
 
     sqlite3* db_;
     std::unique_ptr<Statements> statements_;

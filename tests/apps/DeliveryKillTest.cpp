@@ -97,12 +97,7 @@ void Drain(const fs::path& data, const std::string& url) {
     auto& core = world.CreateObject("Velmora").AddComponent<VelmoraSDK::VelmoraCore>();
     core.sdkIsReady = true;
     ASSERT_TRUE(command.host.outbox);
-    auto waiting = [&] {
-        std::int64_t stored = 0;
-        for (int stage = 0; stage < platform::kOutboxStages; ++stage)
-            stored += command.host.outbox->Count(static_cast<platform::OutboxStage>(stage));
-        return stored;
-    };
+    auto waiting = [&] { return command.host.outbox->Stored(); };
     const auto until = Clock::now() + std::chrono::seconds(60);
     while (waiting() > 0 && Clock::now() < until) {
         world.Time().SetWallClock(world.Time().WallClockMilliseconds() + 3000);

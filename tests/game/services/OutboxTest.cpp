@@ -31,13 +31,6 @@ std::map<std::string, int> SentTypes(const testing_support::LocalHttpServer& ser
     return types;
 }
 
-std::int64_t Stored(const DiskWorld& r) {
-    std::int64_t stored = 0;
-    for (int stage = 0; stage < platform::kOutboxStages; ++stage)
-        stored += r.host.outbox->Count(static_cast<OutboxStage>(stage));
-    return stored;
-}
-
 // Steps with the wall clock a few seconds on per frame, so that retries fall due.
 bool UntilWithRetries(DiskWorld& r, const std::function<bool()>& done) {
     return r.Until([&] {
@@ -67,7 +60,7 @@ TEST(OutboxTest, FailuresPastTheRetryCapWaitInTheOutboxAndAllArriveLater) {
     EXPECT_TRUE(r.log->Contains("Failed Queue size -> 100"));
 
     d.server.SetAnswer("/v2/event", 200, "{}");
-    ASSERT_TRUE(UntilWithRetries(r, [&] { return Stored(r) == 0; }));
+    ASSERT_TRUE(UntilWithRetries(r, [&] { return r.host.outbox->Stored() == 0; }));
     const auto sent = SentTypes(d.server);
     for (const std::string& name : names) EXPECT_GE(sent.count(name), 1u) << name;
 }
@@ -84,7 +77,7 @@ TEST(OutboxTest, FirstAttemptsPastTheQueueCapWaitInTheOutboxInOrder) {
     EXPECT_FALSE(r.log->Contains("dropped"));
 
     r.core->sdkIsReady = true;
-    ASSERT_TRUE(r.Until([&] { return Stored(r) == 0; }));
+    ASSERT_TRUE(r.Until([&] { return r.host.outbox->Stored() == 0; }));
     // Attempts go out in the order the records were made.
     std::vector<std::string> posted;
     for (const auto& line : r.log->Lines()) {
@@ -107,7 +100,7 @@ TEST(OutboxTest, ARefusalForGoodLeavesTheOutboxAndAServerErrorStays) {
     EXPECT_TRUE(r.log->Contains("for good (status 400)"));
     ASSERT_EQ(r.core->FailedQueue().size(), 1u);
     EXPECT_EQ(r.core->FailedQueue()[0].url, d.server.Url("/v2/monitoring"));
-    EXPECT_EQ(Stored(r), 1);
+    EXPECT_EQ(r.host.outbox->Stored(), 1);
 }
 
 TEST(OutboxTest, ARunThatEndsWithoutQuittingLeavesItsRequestsToTheNext) {
@@ -124,7 +117,7 @@ TEST(OutboxTest, ARunThatEndsWithoutQuittingLeavesItsRequestsToTheNext) {
     d.server.Release();
     d.server.SetAnswer("/hold", 200, "{}");
     auto& r = d.Start();
-    ASSERT_TRUE(r.Until([&] { return Stored(r) == 0; }));
+    ASSERT_TRUE(r.Until([&] { return r.host.outbox->Stored() == 0; }));
     const auto sent = SentTypes(d.server);
     for (const std::string& name : Names("waiting", 3)) EXPECT_EQ(sent.count(name), 1u) << name;
     int holds = 0;
@@ -146,7 +139,7 @@ TEST(OutboxTest, TheSavedListJoinsTheOutboxWithoutRepeatsAndIsThenRemoved) {
     const std::size_t before = d.server.Received().size();
     auto& r = d.Start();
     EXPECT_FALSE(std::filesystem::exists(d.dir / "data" / "VELMORA_DATA_QUEUE_"));
-    ASSERT_TRUE(r.Until([&] { return Stored(r) == 0; }));
+    ASSERT_TRUE(r.Until([&] { return r.host.outbox->Stored() == 0; }));
     int saved = 0;
     const auto received = d.server.Received();
     for (std::size_t i = before; i < received.size(); ++i)
