@@ -9,9 +9,11 @@
 #include "game/level/LevelEvents.h"
 #include "game/services/Velmora.h"
 #include "game/state/BuildSettings.h"
+#include "game/state/LevelIndex.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/RaceRewardSchedule.h"
 #include "game/state/RemoteSettings.h"
+#include "game/state/SaturatingAdd.h"
 #include "game/state/Stores.h"
 #include "platform/Attribution.h"
 
@@ -159,7 +161,7 @@ void UiHandler::Start() {
     if (engine::Text* title = levelText.Get())
         title->text = "LEVEL " + std::to_string(LevelNumber());
     ablevelno = remote::kAbLevel.Read(VelmoraSDK::RemoteConfig::GetInstance());
-    rewardNo = TakeWinCountAtLevelStart(stores);
+    rewardNo = TakeWinCountAtLevelStart(stores, LevelIndex());
     if (auto schedule = remote::kRaceRewards.Read(VelmoraSDK::RemoteConfig::GetInstance()))
         rewardString = *schedule;
     if (rewardString.empty()) rewardString = std::string(kBuiltInRaceRewards);
@@ -184,7 +186,9 @@ void UiHandler::OnDestroy() {
     if (registration && registration->instance.Get() == this) registration->instance = nullptr;
 }
 
-int UiHandler::LevelNumber() const { return Stores::Of(World()).prefs.GetInt(keys::kCLevel) + 1; }
+int UiHandler::LevelIndex() const { return ReadLevelIndex(Stores::Of(World()).prefs, log_.get()); }
+
+int UiHandler::LevelNumber() const { return game::LevelNumber(LevelIndex(), log_.get()); }
 
 VelmoraSDK::Params UiHandler::CashParams() const {
     return VelmoraSDK::Params::New().Set("cash", MoneyText(Stores::Of(World())));
@@ -217,22 +221,22 @@ void UiHandler::GameOver() {
     SetActive(gamePlayUI, false);
     VelmoraSDK::Velmora::LevelFailed(LevelNumber());
     auto& prefs = Stores::Of(World()).prefs;
-    prefs.SetInt(keys::kAttempt, prefs.GetInt(keys::kAttempt) + 1);
-    Announce(LevelOutcome::Failed, prefs.GetInt(keys::kCLevel));
+    prefs.SetInt(keys::kAttempt,
+                 SaturatingAdd(prefs.GetInt(keys::kAttempt), 1, keys::kAttempt, log_.get()));
+    Announce(LevelOutcome::Failed, LevelIndex());
     Invoke("PopLoseCanvas", 1.0f);
 }
 
 int UiHandler::CompleteLevel() {
     VelmoraSDK::Velmora::LevelCompleted(LevelNumber(), CashParams());
-    auto& prefs = Stores::Of(World()).prefs;
-    const int c = prefs.GetInt(keys::kCLevel);
-    prefs.SetInt(keys::kAttempt, 0);
+    const int c = LevelIndex();
+    Stores::Of(World()).prefs.SetInt(keys::kAttempt, 0);
     return c;
 }
 
 void UiHandler::LeaveLevel(int c) {
     SendMilestone(c);
-    Routing().Advance(Stores::Of(World()).prefs, c);
+    Routing().Advance(Stores::Of(World()).prefs, c, log_.get());
     advanced_ = true;
 }
 
@@ -283,7 +287,7 @@ void UiHandler::SendMilestone(int c) {
 void UiHandler::NextLevelButton() {
     // Once per level, and not after a completion, which has advanced already.
     if (advanced_) return;
-    LeaveLevel(Stores::Of(World()).prefs.GetInt(keys::kCLevel));
+    LeaveLevel(LevelIndex());
 }
 
 void UiHandler::ShowInterstitialButton() {
@@ -295,7 +299,9 @@ void UiHandler::ShowInterstitialButtonRestart() {
 }
 
 void UiHandler::GoOn(void (AdRequests::*throughAd)(), void (UiHandler::*direct)()) {
-    if (Stores::Of(World()).prefs.GetInt(keys::kCLevel) >= interstitialStartLevel - 1) {
+    const int gate =
+        SaturatingAdd(interstitialStartLevel, -1, remote::kFirstInterstitialLevel.key, log_.get());
+    if (LevelIndex() >= gate) {
         if (AdRequests* ads = AdRequests::Registered()) {
             (ads->*throughAd)();
             return;
@@ -341,7 +347,7 @@ void UiHandler::PopRaceFail() {
     if (isGameEnded) return;
     isGameEnded = true;
     raceLost_ = true;
-    Announce(LevelOutcome::RaceLost, Stores::Of(World()).prefs.GetInt(keys::kCLevel));
+    Announce(LevelOutcome::RaceLost, LevelIndex());
     SetActive(raceFailUI, true);
 }
 

@@ -137,6 +137,8 @@ public:
     }
 
 private:
+    // "cLevel" read as 0 or more.
+    int LevelIndex() const;
     // "cLevel" + 1, as every text and record shows it.
     int LevelNumber() const;
     VelmoraSDK::Params CashParams() const;

@@ -1,6 +1,8 @@
 #include "game/state/LevelSequence.h"
 
+#include "game/state/LevelIndex.h"
 #include "game/state/ProgressKeys.h"
+#include "game/state/SaturatingAdd.h"
 
 #include <spdlog/logger.h>
 
@@ -14,7 +16,8 @@ namespace {
 // Build indices below it are the start-up and the boot scene.
 constexpr int kFirstLevelScene = 2;
 
-// Level indices only grow from 0, but a stored value is outside input.
+// A level index read from the store is 0 or more, but Advance takes whatever
+// its caller passes.
 int TableEntry(const LevelTable& table, int levelIndex) {
     int i = levelIndex % 100;
     return table[static_cast<std::size_t>(i < 0 ? i + 100 : i)];
@@ -26,15 +29,15 @@ int LevelRouting::SceneOfCurrentLevel(platform::PreferenceStore& prefs, int scen
     return RouteToStoredLevel(prefs, sceneCount, &log);
 }
 
-void LevelRouting::Advance(platform::PreferenceStore& prefs, int c) const {
-    int n = c + 1;
+void LevelRouting::Advance(platform::PreferenceStore& prefs, int c, spdlog::logger* log) const {
+    const int n = SaturatingAdd(c, 1, keys::kCLevel, log);
     if (!InOpeningRun(n)) prefs.SetInt(keys::kRLevel, TableEntry(Table(), n));
     prefs.SetInt(keys::kCLevel, n);
 }
 
 int LevelRouting::RouteToStoredLevel(platform::PreferenceStore& prefs, int sceneCount,
                                      spdlog::logger* log) const {
-    int c = prefs.GetInt(keys::kCLevel);
+    const int c = ReadLevelIndex(prefs, log);
     if (InOpeningRun(c)) return c + kFirstLevelScene;
     const int stored = prefs.GetInt(keys::kRLevel);
     if (stored >= kFirstLevelScene && stored < sceneCount) return stored;

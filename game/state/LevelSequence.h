@@ -48,12 +48,14 @@ struct LevelRouting {
     // build of `sceneCount` scenes, so a bad stored value cannot fail the load.
     int SceneOfCurrentLevel(platform::PreferenceStore& prefs, int sceneCount,
                             spdlog::logger& log) const;
-    // Moves on from level index c: "rLevel" first when past the opening run, then "cLevel".
-    void Advance(platform::PreferenceStore& prefs, int c) const;
+    // Moves on from level index c: "rLevel" first when past the opening run,
+    // then "cLevel", which stays at the largest integer rather than overflow
+    // (logged when there is a log).
+    void Advance(platform::PreferenceStore& prefs, int c, spdlog::logger* log = nullptr) const;
     // The scene to load at boot (and on leaving the shop): in the opening run
     // by index, else "rLevel", first replaced by the table's entry for the
-    // level when it is 1 or less or at or past `sceneCount`; the repair is
-    // logged when there is a log.
+    // level when it is 1 or less or at or past `sceneCount`. "cLevel" is read
+    // as 0 or more; the repairs are logged when there is a log.
     int RouteToStoredLevel(platform::PreferenceStore& prefs,
                            int sceneCount = std::numeric_limits<int>::max(),
                            spdlog::logger* log = nullptr) const;

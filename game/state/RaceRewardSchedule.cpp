@@ -76,9 +76,9 @@ std::optional<RaceGrant> GrantOf(const RungLookup& rung, const platform::Culture
     return RaceGrant{letter, *amount, 0};
 }
 
-int TakeWinCountAtLevelStart(Stores& stores) {
+int TakeWinCountAtLevelStart(Stores& stores, int levelIndex) {
     int winCount = ReadWinCount(stores.saved);
-    if (stores.prefs.GetInt(keys::kCLevel) % 101 == 0) stores.saved.Set(keys::kRaceWinCount, 0);
+    if (levelIndex % 101 == 0) stores.saved.Set(keys::kRaceWinCount, 0);
     return winCount;
 }
 

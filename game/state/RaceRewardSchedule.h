@@ -59,9 +59,9 @@ struct RaceGrant {
 std::optional<RaceGrant> GrantOf(const RungLookup& rung, const platform::Culture& culture,
                                  spdlog::logger& log);
 
-// The win count a level scene starts with; at level indices 0, 101, 202, ...
-// the stored count is then reset to an integer 0.
-int TakeWinCountAtLevelStart(Stores& stores);
+// The win count the scene of a level index starts with; at level indices 0,
+// 101, 202, ... the stored count is then reset to an integer 0.
+int TakeWinCountAtLevelStart(Stores& stores, int levelIndex);
 
 // Applies a grant to the progress stores.
 void ApplyGrant(const RaceGrant& grant, Stores& stores);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,77 @@ TEST_F(UiHandlerTest, TheInterstitialGateGoesByTheFirstInterstitialLevel) {
         const std::vector<std::string> asked = {"showInterstitial", "showInterstitialRetry"};
         EXPECT_EQ(t.ads.asked, c.asks ? asked : std::vector<std::string>{});
         EXPECT_EQ(t.world.Scenes().HasPendingLoad(), !c.asks);
+        SetRemote({});
+    }
+}
+
+// Stored and remote integers at the ends of their range, through a whole
+// round: boot, a failure and its replay, a finish and the next boot. Each
+// boot lands on a level scene, nothing overflows, and each repair is logged.
+TEST(OutOfRangeIntegersTest, EveryRoundGoesOnAndEveryRepairIsLogged) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    struct Case {
+        const char* name;
+        int cLevel, attempt;
+        std::string firstInterstitialLevel;  // "" for none
+        int boots;
+        std::string title;
+        int attemptAfter;
+        bool asks;  // the lose screen's button goes through the ad manager
+        int cLevelAfter, bootsAfter;
+        std::string logged;  // "" for no repair
+    };
+    const Case cases[] = {
+        {"in range", 3, 0, "", 5, "LEVEL 4", 1, true, 4, 6, ""},
+        {"cLevel below 0", -5, 0, "", 2, "LEVEL 1", 1, true, 1, 3,
+         "cLevel -5 is below 0; it is read as level index 0"},
+        {"cLevel at the largest", kMost, 0, "", game::kLevelNos[47], "LEVEL 2147483647", 1, true,
+         kMost, game::kLevelNos[47],
+         "cLevel 2147483647 + 1 passes the integer range; it is held at 2147483647"},
+        {"attempt at the largest", 3, kMost, "", 5, "LEVEL 4", kMost, true, 4, 6,
+         "attempt 2147483647 + 1 passes the integer range; it is held at 2147483647"},
+        {"firstInterstitialLevel at the smallest", 3, 0, "-2147483648", 5, "LEVEL 4", 1, true, 4, 6,
+         "firstInterstitialLevel -2147483648 + -1 passes the integer range; it is held at "
+         "-2147483648"},
+        {"firstInterstitialLevel at the largest", 3, 0, "2147483647", 5, "LEVEL 4", 1, false, 4, 6,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelWorld t;
+        if (!c.firstInterstitialLevel.empty())
+            SetRemote({{"firstInterstitialLevel", c.firstInterstitialLevel}});
+        t.prefs->SetInt(keys::kCLevel, c.cLevel);
+        t.prefs->SetInt(keys::kAttempt, c.attempt);
+        const game::LevelRouting boot{game::kLevelCount, 3, 0, game::kLevelNos, game::kLevelNosB};
+        auto log = t.world.Log("game");
+        t.world.Scenes().LoadScene(0);
+        t.world.Step(0.01f);
+        const int boots = boot.RouteToStoredLevel(*t.prefs, LevelWorld::kScenes, log.get());
+        EXPECT_EQ(boots, c.boots);
+        t.world.Scenes().LoadScene(boots);
+        t.world.Step(0.01f);
+        t.UseAdManager();
+        UiHandler* level = UiHandler::Instance();
+        ASSERT_TRUE(level);
+        EXPECT_EQ(level->levelText->text, c.title);
+        level->GameOver();
+        EXPECT_EQ(t.Pref(keys::kAttempt), c.attemptAfter);
+        level->ShowInterstitialButtonRestart();
+        EXPECT_EQ(t.ads.asked, c.asks ? std::vector<std::string>{"showInterstitialRetry"}
+                                      : std::vector<std::string>{});
+        level->RestartLevelButton();
+        t.world.Step(0.01f);
+        EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), c.boots);
+        UiHandler::Instance()->LevelFinish();
+        EXPECT_EQ(t.Pref(keys::kCLevel), c.cLevelAfter);
+        EXPECT_EQ(boot.RouteToStoredLevel(*t.prefs, LevelWorld::kScenes, log.get()), c.bootsAfter);
+        if (c.logged.empty()) {
+            EXPECT_FALSE(t.log->Contains("passes the integer range"));
+            EXPECT_FALSE(t.log->Contains("is below 0"));
+        } else {
+            EXPECT_TRUE(t.log->Contains(c.logged));
+        }
         SetRemote({});
     }
 }

@@ -126,12 +126,4 @@ TEST(LevelRoutingTest, CurrentSceneRepairsAChoiceOutsideTheLevelScenes) {
     }
 }
 
-TEST(LevelRoutingTest, ACorruptNegativeLevelStaysInsideTheTable) {
-    MemoryPreferenceStore prefs({{"cLevel", -250}}, {});
-    LevelRouting routing = Routing(2);
-    EXPECT_EQ(routing.RouteToStoredLevel(prefs), -248);
-    routing.Advance(prefs, -250);
-    EXPECT_EQ(prefs.GetInt("cLevel"), -249);
-}
-
 }  // namespace

@@ -151,16 +151,14 @@ TEST_F(GrantTest, WinCountIsTheTruncatedFloatTextWhateverItsType) {
     for (const Case& c : cases) {
         t.saved.Set("RaceWinCount", c.stored);
         EXPECT_EQ(game::ReadWinCount(t.saved), c.read) << t.saved.TextForm("RaceWinCount");
-        t.prefs->SetInt("cLevel", 5);
-        EXPECT_EQ(game::TakeWinCountAtLevelStart(stores), c.read);
+        EXPECT_EQ(game::TakeWinCountAtLevelStart(stores, 5), c.read);
     }
 }
 
 TEST_F(GrantTest, WinCountResetsOnlyAtEveryHundredAndFirstLevel) {
     for (int level : {0, 1, 100, 101, 202, 203}) {
-        t.prefs->SetInt("cLevel", level);
         t.saved.Set("RaceWinCount", 4.0f);
-        EXPECT_EQ(game::TakeWinCountAtLevelStart(stores), 4) << level;
+        EXPECT_EQ(game::TakeWinCountAtLevelStart(stores, level), 4) << level;
         bool reset = level % 101 == 0;
         EXPECT_EQ(std::holds_alternative<int>(t.saved.Get("RaceWinCount")), reset) << level;
         EXPECT_EQ(game::ReadWinCount(t.saved), reset ? 0 : 4) << level;
