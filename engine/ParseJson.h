@@ -18,6 +18,9 @@ struct ParsedJson {
     std::optional<nlohmann::json> document;
     // One line; any piece of the text it quotes is escaped and cut.
     std::string error;
+    // The same where and why, without any piece of the text: for a text whose
+    // content must stay out of the log, such as a file's.
+    std::string errorWithoutText;
 };
 
 // Never throws for what the text holds: syntax errors, numbers out of range and

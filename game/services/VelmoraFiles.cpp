@@ -4,11 +4,10 @@
 #include "engine/Quote.h"
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
+#include "platform/ReadFileNoFollow.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 namespace VelmoraSDK {
 
@@ -28,19 +27,10 @@ bool VelmoraFiles::Exists(std::string_view name) const {
 
 std::optional<std::string> VelmoraFiles::Read(std::string_view name) {
     auto file = PathOf(name);
-    std::error_code code;
-    if (!file || !std::filesystem::exists(*file, code)) return std::nullopt;
-    if (!std::filesystem::is_regular_file(*file, code)) {
-        SetAside(name, "it is not a regular file");
-        return std::nullopt;
-    }
-    std::ifstream in(*file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || (!in && !in.eof())) {
-        SetAside(name, std::strerror(errno));
-        return std::nullopt;
-    }
-    return text;
+    if (!file) return std::nullopt;
+    platform::NoFollowRead read = platform::ReadFileNoFollow(*file);
+    if (!read.text && !read.missing) SetAside(name, read.failure);
+    return std::move(read.text);
 }
 
 void VelmoraFiles::SetAside(std::string_view name, std::string_view why) {

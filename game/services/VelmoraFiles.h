@@ -31,8 +31,9 @@ public:
     VelmoraFiles(engine::Engine& world, spdlog::logger& log);
 
     bool Exists(std::string_view name) const;
-    // The text; none when missing. One that cannot be read is logged and
-    // moved aside, so that it is not read again.
+    // The text; none when missing. A link is never followed: it, and a file
+    // that cannot be read, is logged and moved aside, so that it is not read
+    // again.
     std::optional<std::string> Read(std::string_view name);
     // A file whose content is unusable, logged with why and moved aside.
     void SetAside(std::string_view name, std::string_view why);

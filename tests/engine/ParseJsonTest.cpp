@@ -54,6 +54,35 @@ TEST(ParseJsonTest, WhatIsNotADocumentComesBackAsOneLineOfError) {
     }
 }
 
+// For a text whose content must stay out of the log: the same where and why,
+// and nothing of the text.
+TEST(ParseJsonTest, TheErrorWithoutTextQuotesNoneOfIt) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"root:SECRET", "syntax error at byte 1 (while parsing value - invalid literal)"},
+        {"{SECRET",
+         "syntax error at byte 2 (while parsing object key - invalid literal; expected string "
+         "literal)"},
+        {"[\"SECRET\xff\"]",
+         "syntax error at byte 9 (while parsing value - invalid string: ill-formed UTF-8 byte)"},
+        {R"({"SECRET": 1e400})", "a number is out of range (number overflow)"},
+        {"[1e4000000000SECRET]", "a number is out of range (number overflow)"},
+        {R"(["SECRET", 1,])", "syntax error at byte 14 (while parsing value - unexpected ']'"},
+        {Nested(65), "nested deeper than 64 levels at byte 65"},
+    };
+    for (const Case& c : cases) {
+        auto parsed = engine::ParseJson(c.text);
+        EXPECT_FALSE(parsed.document.has_value()) << c.text;
+        EXPECT_EQ(parsed.errorWithoutText.substr(0, c.error.size()), c.error)
+            << parsed.errorWithoutText;
+        EXPECT_EQ(parsed.errorWithoutText.find("SECRET"), std::string::npos);
+        EXPECT_EQ(parsed.errorWithoutText.find("last read"), std::string::npos);
+    }
+}
+
 TEST(ParseJsonTest, AQuotedPieceOfTheTextIsCut) {
     const std::string text = "\"" + std::string(100'000, 'a');  // a string that never ends
     auto parsed = engine::ParseJson(text);
