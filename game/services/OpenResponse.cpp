@@ -1,6 +1,8 @@
 #include "game/services/OpenResponse.h"
 
+#include "engine/Engine.h"
 #include "engine/ParseJson.h"
+#include "game/state/RemoteConfig.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +27,48 @@ void ReadDetail(const nlohmann::json& answer, const char* name, GDPROptionDetail
     ReadText(*found, "data", out.data);
 }
 
+// The settings document without a tag longer than kMaxUserTagBytes: the tag
+// goes into every record's header, and the document into the open_request
+// record. A document that is not one is left for RemoteConfig to refuse.
+void DropLongTag(std::string& document, spdlog::logger& log) {
+    if (document.size() <= kMaxUserTagBytes) return;
+    engine::ParsedJson parsed = engine::ParseJson(document);
+    if (!parsed.document || !parsed.document->is_object()) return;
+    auto tag = parsed.document->find("tag");
+    if (tag == parsed.document->end() || !tag->is_string()) return;
+    const std::size_t bytes = tag->get_ref<const std::string&>().size();
+    if (bytes <= kMaxUserTagBytes) return;
+    log.warn("the open answer's user tag of {} bytes is longer than {}; it is ignored", bytes,
+             kMaxUserTagBytes);
+    parsed.document->erase(tag);
+    document = parsed.document->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The pairs in order while they fit the header's share; the rest are ignored.
+void ReadMirrorData(const nlohmann::json& list, std::vector<MirrorDataItem>& out,
+                    spdlog::logger& log) {
+    std::size_t bytes = 0;
+    std::size_t ignored = 0;
+    for (const auto& item : list) {
+        if (!item.is_object()) continue;
+        MirrorDataItem pair;
+        ReadText(item, "key", pair.key);
+        ReadText(item, "value", pair.value);
+        const std::size_t size = pair.key.size() + pair.value.size();
+        if (out.size() == kMaxMirrorPairs || size > kMaxMirrorDataBytes - bytes) {
+            ++ignored;
+            continue;
+        }
+        bytes += size;
+        out.push_back(std::move(pair));
+    }
+    if (ignored > 0)
+        log.warn(
+            "the open answer's mirror data: {} pairs are ignored; a record carries at most {} "
+            "pairs of {} bytes in all",
+            ignored, kMaxMirrorPairs, kMaxMirrorDataBytes);
+}
+
 nlohmann::ordered_json DetailJson(const GDPROptionDetailModel& detail) {
     return {{"action", detail.action}, {"data", detail.data}};
 }
@@ -41,10 +85,11 @@ OpenResponse OpenResponse::New() {
 std::optional<OpenResponse> OpenResponse::Parse(std::string_view text, std::string& error) {
     engine::ParsedJson parsed = engine::ParseJson(text);
     if (!parsed.document || !parsed.document->is_object()) {
-        error = parsed.document ? "the answer is not a JSON object" : parsed.error;
+        error = parsed.document ? "the answer is not a JSON object" : parsed.errorWithoutText;
         return std::nullopt;
     }
     const nlohmann::json& json = *parsed.document;
+    auto log = engine::Engine::Current().Log("Velmora");
     OpenResponse answer = New();
     ReadText(json, "user_id", answer.user_id);
     ReadBool(json, "consent_required", answer.consent_required);
@@ -57,19 +102,13 @@ std::optional<OpenResponse> OpenResponse::Parse(std::string_view text, std::stri
     ReadDetail(json, "gdpr_option_2_data", answer.gdpr_option_2_data);
     ReadDetail(json, "gdpr_option_3_data", answer.gdpr_option_3_data);
     ReadText(json, "remote_config_json", answer.remote_config_json);
+    DropLongTag(answer.remote_config_json, *log);
     if (auto ad = json.find("ad_config"); ad != json.end() && ad->is_object())
         answer.ad_config = AdSettings::FromJson(*ad);
     if (auto internal = json.find("internal_config"); internal != json.end())
         answer.internal_config = InternalConfig::FromJson(*internal, answer.internal_config);
-    if (auto mirror = json.find("mirror_data"); mirror != json.end() && mirror->is_array()) {
-        for (const auto& item : *mirror) {
-            if (!item.is_object()) continue;
-            MirrorDataItem pair;
-            ReadText(item, "key", pair.key);
-            ReadText(item, "value", pair.value);
-            answer.mirror_data.push_back(std::move(pair));
-        }
-    }
+    if (auto mirror = json.find("mirror_data"); mirror != json.end() && mirror->is_array())
+        ReadMirrorData(*mirror, answer.mirror_data, *log);
     ReadText(json, "hash", answer.hash);
     return answer;
 }

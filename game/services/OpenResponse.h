@@ -4,6 +4,7 @@
 #include "game/services/InternalConfig.h"
 #include "game/state/AdConfig.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,13 @@ struct GDPROptionDetailModel {
 // The remote settings document a start without any other uses.
 inline constexpr std::string_view kEmptyRemoteConfig =
     R"({"tag":"NO_TAG","data":{"keys":[],"values":[]}})";
+
+// How much of an answer's mirror data is read. Every record's header repeats
+// it and the open_request record carries it once more; with the user tag's
+// bound, that stays under 300 KiB of a posted body even when escaping makes
+// every byte several, well inside the service's 1 MiB.
+inline constexpr std::size_t kMaxMirrorPairs = 64;
+inline constexpr std::size_t kMaxMirrorDataBytes = 16 * 1024;  // keys and values together
 
 // The service's answer to the open request, and the cached copy of it.
 struct OpenResponse {
@@ -42,8 +50,9 @@ struct OpenResponse {
     // A new answer; its two sections are the shared stores' current values.
     static OpenResponse New();
     // An answer read from JSON text over New(); a member that is missing or
-    // of the wrong type keeps its default. None, with `error`, when the text
-    // is no JSON object.
+    // of the wrong type keeps its default. A user tag or mirror data past
+    // their bounds are logged and ignored. None, with `error` (which quotes
+    // none of the text), when the text is no JSON object.
     static std::optional<OpenResponse> Parse(std::string_view text, std::string& error);
     std::string ToJson() const;
     // Its ad and internal sections become the shared stores'.

@@ -19,7 +19,7 @@ void RemoteConfig::Init(std::string_view documentText) {
     };
     if (documentText.empty()) return fail("the document is empty");
     engine::ParsedJson parsed = engine::ParseJson(documentText);
-    if (!parsed.document) return fail("not a settings document: " + parsed.error);
+    if (!parsed.document) return fail("not a settings document: " + parsed.errorWithoutText);
     const nlohmann::json& document = *parsed.document;
     if (!document.is_object())
         return fail("not a settings document: the text is not a JSON object");
@@ -27,7 +27,15 @@ void RemoteConfig::Init(std::string_view documentText) {
     auto tag = document.find("tag");
     if (tag != document.end() && !tag->is_string() && !tag->is_null())
         return fail("\"tag\" is not a text");
-    userTag = tag != document.end() && tag->is_string() ? tag->get<std::string>() : "NO_TAG";
+    userTag = "NO_TAG";
+    if (tag != document.end() && tag->is_string()) {
+        const auto& text = tag->get_ref<const std::string&>();
+        if (text.size() <= kMaxUserTagBytes)
+            userTag = text;
+        else
+            log->warn("RemoteConfig: the tag of {} bytes is longer than {}; it is ignored",
+                      text.size(), kMaxUserTagBytes);
+    }
 
     auto data = document.find("data");
     if (data == document.end() || data->is_null()) return fail("the document has no \"data\"");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -8,6 +9,10 @@
 
 namespace VelmoraSDK {
 
+// The longest user tag taken from a settings document: every record's header
+// carries it.
+inline constexpr std::size_t kMaxUserTagBytes = 1024;
+
 // The remote settings of this run: raw texts by key, typed only when read.
 // One store per world, so every test starts from an empty one.
 class RemoteConfig {
@@ -15,7 +20,8 @@ public:
     static RemoteConfig& GetInstance();
 
     // Merges a settings document ({"tag", "data": {"keys", "values"}}) into the
-    // store. A failure is logged and ends the merge; what was stored stays.
+    // store. A failure is logged and ends the merge; what was stored stays. A
+    // tag longer than kMaxUserTagBytes is logged and read as none ("NO_TAG").
     void Init(std::string_view documentText);
 
     std::string Get(std::string_view key, std::string_view defaultValue) const;

@@ -4,6 +4,7 @@
 #include "game/services/Velmora.h"
 #include "game/services/VelmoraCallbacks.h"
 #include "game/services/VelmoraCore.h"
+#include "game/services/VelmoraData.h"
 #include "game/services/VelmoraFiles.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/RemoteConfig.h"
@@ -308,6 +309,112 @@ TEST(StartupTest, UnreadableFilesAreSetAsideAndCountAsMissing) {
     EXPECT_EQ(ReadFile(data / "CACHED_OPEN_RESPONSE.unreadable-1"), "{not json");
     EXPECT_TRUE(s.log->Contains("moved it to"));
     s.world.Quit();
+}
+
+// Files an attacker could plant under the SDK's names: a link to a file
+// outside the folder is never followed, a text that is no answer is not quoted,
+// and either is set aside while the start goes on.
+TEST(StartupTest, HostileFilesAreNeitherFollowedNorQuoted) {
+    constexpr const char* kSecret = "root:$6$SECRETHASH:19000:0:99999:7:::";
+    struct Case {
+        const char* file;
+        bool link;  // else the secret is the file's own text
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"VELMORA_REMOTE_CONFIG_DATA", true, "(it is a symbolic link); moved it to"},
+        {"USER_DB_ID", true, "(it is a symbolic link); moved it to"},
+        {"CACHED_OPEN_RESPONSE", true, "(it is a symbolic link); moved it to"},
+        {"CACHED_OPEN_RESPONSE", false,
+         "\"CACHED_OPEN_RESPONSE\" cannot be used (syntax error at byte 1 (while parsing value - "
+         "invalid literal)); moved it to"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.link ? " as a link" : " as text"));
+        testing_support::TempDir dir;
+        const fs::path data = dir / "data";
+        fs::create_directories(data);
+        const fs::path outside = dir / "shadow";
+        testing_support::WriteFile(outside, kSecret);
+        if (c.link)
+            fs::create_symlink(outside, data / c.file);
+        else
+            testing_support::WriteFile(data / c.file, kSecret);
+        Start s(data, ClosedUrl());
+        s.Run();
+        ASSERT_TRUE(s.core->sdkIsReady);
+        EXPECT_TRUE(s.log->Contains(c.logged));
+        for (const engine::LogLine& line : s.log->Lines()) {
+            EXPECT_EQ(line.text.find("SECRET"), std::string::npos) << line.text;
+            EXPECT_EQ(line.text.find("last read"), std::string::npos) << line.text;
+        }
+        for (const json& record : s.records)
+            EXPECT_EQ(record.dump().find("SECRET"), std::string::npos) << record.dump();
+        const fs::path aside = data / (std::string(c.file) + ".unreadable-1");
+        EXPECT_EQ(fs::is_symlink(aside), c.link);
+        EXPECT_EQ(ReadFile(outside), kSecret);
+        s.world.Quit();
+    }
+}
+
+// The user tag and the mirror data go into every record: within their bounds
+// they arrive as the service sent them, past them they are ignored, and no
+// posted body outgrows the service's 1 MiB.
+TEST(StartupTest, TheTagAndTheMirrorDataAreBoundSoThatEveryRecordIsAccepted) {
+    struct Case {
+        const char* name;
+        std::string tag;
+        json mirror;
+        std::string tagUsed;
+        std::size_t pairsUsed;
+        std::vector<std::string> logged;
+    };
+    json withinMirror = json::array();
+    for (int i = 0; i < 64; ++i)
+        withinMirror.push_back({{"key", "k" + std::to_string(i % 10)},
+                                {"value", std::string(16 * 1024 / 64 - 2, '\x01')}});
+    json pastMirror = {{{"key", "cohort"}, {"value", "b"}},
+                       {{"key", "big"}, {"value", std::string(20 * 1024, 'v')}}};
+    for (int i = 0; i < 70; ++i) pastMirror.push_back({{"key", "k"}, {"value", "v"}});
+    const std::string longestTag(VelmoraSDK::kMaxUserTagBytes, '"');
+    const Case cases[] = {
+        {"within the bounds", longestTag, withinMirror, longestTag, 64, {}},
+        {"past them",
+         std::string(1'000'000, 'T'),
+         pastMirror,
+         "NO_TAG",
+         64,
+         {"the open answer's user tag of 1000000 bytes is longer than 1024; it is ignored",
+          "the open answer's mirror data: 8 pairs are ignored; a record carries at most 64 pairs "
+          "of 16384 bytes in all"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir;
+        const std::string settings = Settings(c.tag, "k", "v").dump();
+        testing_support::ReferenceService service(
+            Answering({{"remote_config_json", settings}, {"mirror_data", c.mirror}}));
+        Start s(dir / "data", service.BaseUrl());
+        s.Run();
+        ASSERT_TRUE(s.core->sdkIsReady);
+        ASSERT_TRUE(s.log->Contains("Status Code: 200"));
+        for (const std::string& line : c.logged) EXPECT_TRUE(s.log->Contains(line)) << line;
+        Velmora::Event("after", 1);
+        for (const json& record : s.records) {
+            const std::string body =
+                VelmoraSDK::SignEnvelope(record.dump(), 0, kSecret, s.core->Logger()).body;
+            EXPECT_LT(body.size(), 512u * 1024) << record.value("type", "");
+        }
+        const json& after = s.records.back();
+        EXPECT_EQ(after.at("user_tag"), c.tagUsed);
+        ASSERT_EQ(after.at("mirror_data").size(), c.pairsUsed);
+        EXPECT_EQ(after.at("mirror_data")[0], c.mirror[0]);
+        if (c.logged.empty()) {
+            EXPECT_EQ(after.at("mirror_data"), c.mirror);
+            EXPECT_EQ(ReadFile(dir / "data" / "VELMORA_REMOTE_CONFIG_DATA"), settings);
+        }
+        s.world.Quit();
+    }
 }
 
 TEST(StartupTest, TrackingConsentIsSentAndCopiedIntoLaterHeaders) {

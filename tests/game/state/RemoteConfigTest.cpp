@@ -195,7 +195,7 @@ TEST_F(RemoteConfigTest, HostileDocumentsFailAndKeepWhatWasStored) {
     };
     const Case cases[] = {
         {R"({"data":{"keys":["k"],"values":["1"]},"x":1e400})",
-         "not a settings document: a number is out of range (number overflow parsing \"1e400\")"},
+         "not a settings document: a number is out of range (number overflow)"},
         {R"({"data":{"keys":["k"],"values":[-1e999]}})", "a number is out of range"},
         {NestedMember(150'000), "not a settings document: nested deeper than 64 levels at byte"},
         {NestedMember(5'000), "nested deeper than 64 levels"},
@@ -221,6 +221,25 @@ TEST_F(RemoteConfigTest, HostileDocumentsFailAndKeepWhatWasStored) {
     config.Init(NestedMember(64));
     EXPECT_EQ(config.GetInt("k", 0), 1);
     EXPECT_TRUE(t.log->Lines().empty());
+}
+
+// Every record's header carries the tag, so one past the bound (a cached
+// document an earlier version kept) is read as none; the settings still apply.
+TEST_F(RemoteConfigTest, ATagPastItsBoundIsIgnoredAndTheSettingsApply) {
+    for (std::size_t bytes : {VelmoraSDK::kMaxUserTagBytes, VelmoraSDK::kMaxUserTagBytes + 1}) {
+        testing_support::GameWorld fresh;
+        auto& store = RemoteConfig::GetInstance();
+        const std::string tag(bytes, 'T');
+        store.Init(
+            nlohmann::json{{"tag", tag}, {"data", {{"keys", {"k"}}, {"values", {"7"}}}}}.dump());
+        const bool kept = bytes <= VelmoraSDK::kMaxUserTagBytes;
+        EXPECT_EQ(store.GetTag(), kept ? tag : "NO_TAG") << bytes;
+        EXPECT_EQ(store.GetInt("k", 0), 7) << bytes;
+        EXPECT_EQ(fresh.log->Contains("RemoteConfig: the tag of 1025 bytes is longer than 1024; "
+                                      "it is ignored"),
+                  !kept)
+            << bytes;
+    }
 }
 
 TEST_F(RemoteConfigTest, EachWorldHasItsOwnStore) {
