@@ -40,7 +40,7 @@ void BM_PlayStartToFirstLevel(benchmark::State& state) {
                                       .count());
         std::string error;
         if (!world.Scenes().LoadBuildList(cli::ContentDir() / "build.json") ||
-            !(service = cli::EmbeddedService::Start(world, data, "{}", error))) {
+            !(service = cli::EmbeddedService::Start(world, "{}", error))) {
             state.SkipWithError(error.empty() ? "no build list" : error.c_str());
             break;
         }

@@ -1,10 +1,12 @@
 #include "engine/Time.h"
 
 #include <cmath>
+#include <utility>
 
 namespace engine {
 
 std::int64_t Time::WallClockMilliseconds() const {
+    if (wallClockSource_) return wallClockSource_();
     return wallClockBase_ +
            static_cast<std::int64_t>(std::llround((realtime_ - wallClockSetAt_) * 1000.0));
 }
@@ -12,6 +14,11 @@ std::int64_t Time::WallClockMilliseconds() const {
 void Time::SetWallClock(std::int64_t millisecondsSinceEpoch) {
     wallClockBase_ = millisecondsSinceEpoch;
     wallClockSetAt_ = realtime_;
+    wallClockSource_ = nullptr;
+}
+
+void Time::SetWallClockSource(std::function<std::int64_t()> source) {
+    wallClockSource_ = std::move(source);
 }
 
 void Time::BeginFrame(float dt) {

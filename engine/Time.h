@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace engine {
 
@@ -18,9 +19,13 @@ public:
     std::uint64_t FrameCount() const { return frameCount_; }
 
     // Milliseconds since the epoch; starts where the host sets it and moves on
-    // with real time.
+    // with real time, unless the host gives a clock of its own.
     std::int64_t WallClockMilliseconds() const;
     void SetWallClock(std::int64_t millisecondsSinceEpoch);
+    // A host that steps faster than real time and talks to real services
+    // (timeouts, retry back-off) reads the machine's clock here, as a phone's
+    // game and wall clocks agree. Cleared by SetWallClock.
+    void SetWallClockSource(std::function<std::int64_t()> source);
 
     void BeginFrame(float dt);
     void PassRealTime(double seconds);
@@ -35,6 +40,7 @@ private:
     std::uint64_t frameCount_ = 0;
     std::int64_t wallClockBase_ = 0;
     double wallClockSetAt_ = 0;
+    std::function<std::int64_t()> wallClockSource_;
 };
 
 }  // namespace engine

@@ -21,7 +21,9 @@ inline constexpr int kOutboxStages = 5;
 
 struct OutboxEntry {
     std::int64_t id = 0;
-    std::string url;
+    // The endpoint path, joined to the base address of the run that sends it:
+    // a later run's service may listen elsewhere.
+    std::string endpoint;
     std::string data;  // the record, not the envelope
     std::int32_t tryCount = 0;
     std::int64_t lastTryTS = 0;
@@ -37,9 +39,10 @@ public:
     virtual ~AnalyticsOutbox();
 
     // The new request's id; 0 when it could not be stored.
-    virtual std::int64_t Add(std::string_view url, std::string_view data, OutboxStage stage) = 0;
-    // The stored request with this url and record, or 0.
-    virtual std::int64_t Find(std::string_view url, std::string_view data) = 0;
+    virtual std::int64_t Add(std::string_view endpoint, std::string_view data,
+                             OutboxStage stage) = 0;
+    // The stored request with this endpoint and record, or 0.
+    virtual std::int64_t Find(std::string_view endpoint, std::string_view data) = 0;
     virtual void Update(std::int64_t id, OutboxStage stage, std::int32_t tryCount,
                         std::int64_t lastTryTS) = 0;
     // The service accepted it, or refused it for good.

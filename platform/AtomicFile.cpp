@@ -6,6 +6,7 @@
 #include <spdlog/fmt/fmt.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <random>
@@ -108,6 +109,20 @@ MovedAside MoveAside(const fs::path& file, std::string_view mark) {
         if (lastError != EEXIST) break;
     }
     return {std::nullopt, lastError};
+}
+
+bool IsLeftBeside(std::string_view candidate, std::string_view fileName) {
+    if (!candidate.starts_with(fileName)) return false;
+    const std::string_view rest = candidate.substr(fileName.size());
+    if (rest.starts_with(kTemporaryMark)) return true;
+    // ".<mark>-N", as MoveAside names it.
+    const auto dash = rest.rfind('-');
+    if (!rest.starts_with('.') || dash == std::string_view::npos || dash < 2 ||
+        dash + 1 == rest.size())
+        return false;
+    const std::string_view mark = rest.substr(1, dash - 1), number = rest.substr(dash + 1);
+    return std::all_of(mark.begin(), mark.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace platform

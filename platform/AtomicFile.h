@@ -30,4 +30,8 @@ MovedAside MoveAside(const std::filesystem::path& file, std::string_view mark);
 // Removes the temporaries that writers of `file` killed mid-write left behind.
 void RemoveStaleTemporaries(const std::filesystem::path& file);
 
+// Whether `candidate` is a name left beside the file `fileName` by the two
+// helpers above: a temporary of a write, or a copy moved aside.
+bool IsLeftBeside(std::string_view candidate, std::string_view fileName);
+
 }  // namespace platform

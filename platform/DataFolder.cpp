@@ -16,14 +16,11 @@ namespace platform {
 
 namespace {
 
-// Lives in the folder for good: removing it would let a newcomer lock a fresh
-// file while an owner still holds the old one.
-constexpr const char* kLockFile = ".lock";
-
 // Permission bits say little (a root process ignores them, a read-only mount
 // overrides them), so the folder is tried for real with a file of our own.
 std::error_code ProbeWrite(const std::filesystem::path& folder) {
-    std::filesystem::path probe = folder / (".write-probe-" + std::to_string(::getpid()));
+    std::filesystem::path probe = folder / DataFolder::kProbePrefix;
+    probe += std::to_string(::getpid());
     int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return {errno, std::generic_category()};
     ::close(fd);
@@ -35,7 +32,9 @@ std::error_code ProbeWrite(const std::filesystem::path& folder) {
 // holder in the same process is refused too. Returns the descriptor, or -1
 // with errno set.
 int Lock(const std::filesystem::path& folder) {
-    const std::filesystem::path file = folder / kLockFile;
+    // Lives in the folder for good: removing it would let a newcomer lock a
+    // fresh file while an owner still holds the old one.
+    const std::filesystem::path file = folder / DataFolder::kLockFile;
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
     const int error = errno;
@@ -58,11 +57,6 @@ DataFolder::DataFolder(std::filesystem::path path, std::shared_ptr<spdlog::logge
                        QuotePath(path_), error.message());
         return;
     }
-    if (auto probe = ProbeWrite(path_)) {
-        logger_->error("data folder {} is not writable ({}); files will not be kept",
-                       QuotePath(path_), probe.message());
-        return;
-    }
     lockFd_ = Lock(path_);
     if (lockFd_ < 0) {
         const int lockError = errno;
@@ -77,6 +71,12 @@ DataFolder::DataFolder(std::filesystem::path path, std::shared_ptr<spdlog::logge
                 "read, nothing is written",
                 QuotePath(path_), std::generic_category().message(lockError));
         }
+        return;
+    }
+    // Only the owner probes: a second process leaves no trace in the folder.
+    if (auto probe = ProbeWrite(path_)) {
+        logger_->error("data folder {} is not writable ({}); files will not be kept",
+                       QuotePath(path_), probe.message());
         return;
     }
     writable_ = true;
@@ -101,6 +101,11 @@ std::optional<std::filesystem::path> DataFolder::File(std::string_view name) con
         return std::nullopt;
     }
     return path_ / relative;
+}
+
+std::optional<std::filesystem::path> DataFolder::WritableFile(std::string_view name) const {
+    if (!writable_) return std::nullopt;
+    return File(name);
 }
 
 }  // namespace platform

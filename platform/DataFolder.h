@@ -11,11 +11,14 @@ namespace platform {
 
 // The application's private folder for files that survive restarts. One
 // process at a time owns it, through a lock held for the object's life: two
-// writers sharing its files would undo each other's writes.
+// writers sharing its files would undo each other's writes. Every writer asks
+// for its path through WritableFile, so a process without the lock changes
+// nothing there.
 class DataFolder {
 public:
-    // Creates the folder when missing, checks once that files can be made in
-    // it and takes its lock without waiting.
+    // Creates the folder when missing, takes its lock without waiting and
+    // then checks once that files can be made in it. What keeps it from
+    // being written is logged here, once.
     DataFolder(std::filesystem::path path, std::shared_ptr<spdlog::logger> logger);
     ~DataFolder();
 
@@ -26,9 +29,17 @@ public:
     // False when files cannot be made in the folder or another owner holds
     // it: what is stored there may be read, but nothing may be written.
     bool Writable() const;
-    // The path of a file in the folder; none, and a log line, for a name that
-    // would leave it (absolute, or climbing out with "..").
+    // The path of a file in the folder, to read; none, and a log line, for a
+    // name that would leave it (absolute, or climbing out with "..").
     std::optional<std::filesystem::path> File(std::string_view name) const;
+    // The same path to create, replace, move or remove the file; none while
+    // the folder is not Writable().
+    std::optional<std::filesystem::path> WritableFile(std::string_view name) const;
+
+    // The files the folder itself keeps there: its lock, and the probe a
+    // killed process may leave.
+    static constexpr std::string_view kLockFile = ".lock";
+    static constexpr std::string_view kProbePrefix = ".write-probe-";
 
 private:
     std::filesystem::path path_;

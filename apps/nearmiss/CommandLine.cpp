@@ -26,6 +26,17 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     AddScheduleCommand(app, status, out);
     AddRemoteCommand(app, status, in, out, err);
     AddServeCommand(app, status, in, out, err);
+    // CLI11 would only say that a command is required.
+    if (!args.empty() && !args.front().starts_with('-') &&
+        app.get_subcommands(
+               [&](const CLI::App* command) { return command->check_name(args.front()); })
+            .empty()) {
+        err << "nearmiss: unknown command '" << engine::EscapeControl(args.front()) << "'\n"
+            << "commands:";
+        for (const CLI::App* command : app.get_subcommands({})) err << " " << command->get_name();
+        err << "\n";
+        return 2;
+    }
     // CLI11 takes the arguments last first, without the program name.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {

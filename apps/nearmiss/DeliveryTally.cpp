@@ -1,5 +1,6 @@
 #include "apps/nearmiss/DeliveryTally.h"
 
+#include "game/services/Endpoints.h"
 #include "platform/AnalyticsOutbox.h"
 #include "server/AnalyticsStore.h"
 
@@ -18,17 +19,10 @@ std::string Key(std::string_view endpoint, std::string_view record) {
 
 }  // namespace
 
-std::string EndpointOf(std::string_view url) {
-    const auto scheme = url.find("://");
-    const auto path = url.find('/', scheme == std::string_view::npos ? 0 : scheme + 3);
-    return path == std::string_view::npos ? "/" : std::string(url.substr(path));
-}
-
 void DeliveryTally::Made(std::string_view url, std::string_view record) {
-    std::string endpoint = EndpointOf(url);
+    std::string endpoint(VelmoraSDK::Endpoints::EndpointOf(url));
     std::string key = Key(endpoint, record);
-    made_.try_emplace(std::move(key),
-                      Record{std::string(url), std::move(endpoint), std::string(record)});
+    made_.try_emplace(std::move(key), Record{std::move(endpoint), std::string(record)});
 }
 
 std::map<std::string, Delivery> DeliveryTally::Count(const server::AnalyticsStore* store,
@@ -51,7 +45,8 @@ std::map<std::string, Delivery> DeliveryTally::Count(const server::AnalyticsStor
             delivery.duplicates =
                 delivery.duplicates.value_or(0) + std::max<std::int64_t>(stored - 1, 0);
         }
-        if (stored == 0 && outbox && outbox->Find(made.url, made.record) != 0) ++delivery.pending;
+        if (stored == 0 && outbox && outbox->Find(made.endpoint, made.record) != 0)
+            ++delivery.pending;
     }
     return counts;
 }

@@ -39,7 +39,6 @@ public:
 
 private:
     struct Record {
-        std::string url;
         std::string endpoint;
         std::string record;
     };
@@ -47,8 +46,5 @@ private:
     // each request is one entry.
     std::unordered_map<std::string, Record> made_;
 };
-
-// The path of an address ("/v2/event" of "http://127.0.0.1:8080/v2/event").
-std::string EndpointOf(std::string_view url);
 
 }  // namespace cli

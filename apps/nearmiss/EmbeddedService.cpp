@@ -3,21 +3,31 @@
 #include "engine/Engine.h"
 #include "game/services/VelmoraSettings.h"
 #include "game/state/BuildSettings.h"
+#include "platform/DataFolder.h"
 
 namespace cli {
 
 std::unique_ptr<EmbeddedService> EmbeddedService::Start(engine::Engine& world,
-                                                        const std::filesystem::path& dataFolder,
                                                         std::string openAnswer,
                                                         std::string& error) {
+    const auto* folder = world.Services().Find<platform::DataFolder>();
+    const std::optional<std::filesystem::path> database =
+        folder ? folder->WritableFile(kDatabaseFile) : std::nullopt;
+    if (!database) {
+        error = "the data folder cannot be written (in use by another run, or read-only)";
+        return nullptr;
+    }
     auto identity = VelmoraSDK::VelmoraSettings::Load(world, *world.Log("Velmora"));
     if (!identity || identity->GameID.empty() || identity->GameSecret.empty()) {
-        error = "the game has no analytics identity (no data folder for its key?)";
+        error = "the game has no analytics identity (its key file cannot be read or made)";
         return nullptr;
     }
     std::unique_ptr<EmbeddedService> embedded(new EmbeddedService);
-    embedded->store_ = server::AnalyticsStore::Open(dataFolder / "analytics.db", error);
-    if (!embedded->store_) return nullptr;
+    embedded->store_ = server::AnalyticsStore::Open(*database, error);
+    if (!embedded->store_) {
+        error = "its database cannot be opened: " + error;
+        return nullptr;
+    }
     server::ServiceSettings settings;
     settings.secrets.emplace(identity->GameID, identity->GameSecret);
     settings.openAnswer = std::move(openAnswer);

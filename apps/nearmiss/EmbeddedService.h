@@ -14,16 +14,19 @@ class Engine;
 namespace cli {
 
 // The reference analytics service inside the program, on a free loopback
-// port, its database in the data folder, accepting the game the world's
-// settings name with the secret the world's secret store gives, answering
-// `openAnswer` to the open request. The world's analytics go to it.
+// port, its database in the world's data folder, accepting the game the
+// world's settings name with the secret the world's secret store gives,
+// answering `openAnswer` to the open request. The world's analytics go to it.
 class EmbeddedService {
 public:
-    // None, with `error`, when the world has no identity to serve or the
-    // service cannot start.
-    static std::unique_ptr<EmbeddedService> Start(engine::Engine& world,
-                                                  const std::filesystem::path& dataFolder,
-                                                  std::string openAnswer, std::string& error);
+    // Its database in the data folder.
+    static constexpr std::string_view kDatabaseFile = "analytics.db";
+
+    // None, with `error` saying why in a line, when the world has no data
+    // folder of its own to keep the database in, no identity to serve, or
+    // the service cannot start.
+    static std::unique_ptr<EmbeddedService> Start(engine::Engine& world, std::string openAnswer,
+                                                  std::string& error);
 
     server::AnalyticsStore& Store() { return *store_; }
     std::string Url() const;

@@ -4,6 +4,7 @@
 #include "apps/nearmiss/DeliveryTally.h"
 #include "apps/nearmiss/DocumentFile.h"
 #include "apps/nearmiss/EmbeddedService.h"
+#include "apps/nearmiss/FreshStart.h"
 #include "apps/nearmiss/InterruptScope.h"
 #include "apps/nearmiss/OpenAnswer.h"
 #include "apps/nearmiss/PlayReport.h"
@@ -15,7 +16,6 @@
 #include "game/services/VelmoraCore.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/ProgressKeys.h"
-#include "platform/DataFolder.h"
 #include "sim/Autopilot.h"
 #include "sim/PlayerProfile.h"
 
@@ -40,30 +40,6 @@ using Clock = std::chrono::steady_clock;
 constexpr float kStep = 1.0f / 60;
 // A run that leaves no level for this long of game time is stuck.
 constexpr double kStallSeconds = 600;
-
-// Removes what the game wrote in the folder, so that the run starts as a new
-// install; the folder's lock and the game's keys stay. Refused while another
-// run holds the folder.
-bool EmptyGameFiles(const fs::path& dir, std::string& error) {
-    std::error_code code;
-    if (!fs::exists(dir, code)) return true;
-    auto log = std::make_shared<spdlog::logger>("fresh");
-    platform::DataFolder folder(dir, log);
-    if (!folder.Writable()) {
-        error = Quote(dir.string()) + " is in use by another run, or cannot be written";
-        return false;
-    }
-    for (const auto& entry : fs::directory_iterator(dir, code)) {
-        const fs::path& file = entry.path();
-        if (!entry.is_regular_file() || file.filename() == ".lock" || file.extension() == ".key")
-            continue;
-        if (!fs::remove(file, code)) {
-            error = "cannot remove " + Quote(file.string()) + ": " + code.message();
-            return false;
-        }
-    }
-    return true;
-}
 
 // The progress line on a terminal: levels left of the asked, and the speed.
 class ProgressBar {
@@ -111,16 +87,30 @@ AnalyticsTarget StartAnalytics(engine::Engine& world, const PlayOptions& options
     if (!options.analytics.empty()) {
         baseUrl = options.analytics;
         while (baseUrl.ends_with('/')) baseUrl.pop_back();
-    } else if (options.offline) {
-        target.silent = SilentListener::Open(error);
-        // Without it, a closed loopback port is as far as the requests go.
-        baseUrl = target.silent ? target.silent->Url() : "http://127.0.0.1:0";
-    } else {
-        target.embedded = EmbeddedService::Start(world, options.data, std::move(openAnswer), error);
+        return target;
     }
-    if (!error.empty())
-        err << "nearmiss: no analytics service; records wait in the outbox: " << error << "\n";
+    if (!options.offline) {
+        target.embedded = EmbeddedService::Start(world, std::move(openAnswer), error);
+        if (target.embedded) return target;
+        // Whatever listens at the build's own address must not get them.
+        err << "nearmiss: the analytics service cannot start (" << error
+            << "); running offline, records wait in the outbox\n";
+    }
+    target.silent = SilentListener::Open(error);
+    // Without it, a closed loopback port is as far as the requests go.
+    baseUrl = target.silent ? target.silent->Url() : "http://127.0.0.1:0";
+    if (!target.silent) err << "nearmiss: no silent listener (" << error << ")\n";
     return target;
+}
+
+// The update prompt ends the start: the game never begins.
+std::optional<std::string> UpdateDemanded(const platform::SimulatedNativeDialogs& dialogs) {
+    for (const platform::ShownDialog& shown : dialogs.Shown()) {
+        if (shown.kind != platform::DialogKind::UpdatePrompt) continue;
+        const auto* core = VelmoraSDK::VelmoraCore::Instance();
+        return core ? core->openResponse.internal_config.min_app_version : std::string();
+    }
+    return std::nullopt;
 }
 
 bool IsHttpAddress(std::string_view url) {
@@ -159,9 +149,13 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     CommandWorld command(options.data,
                          {.seed = static_cast<std::uint32_t>(options.seed), .rendering = false});
     engine::Engine& world = command.world;
-    world.Time().SetWallClock(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count());
+    // The machine's clock: timeouts and retry back-off count real seconds
+    // however fast the frames go.
+    world.Time().SetWallClockSource([] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    });
     if (!world.Scenes().LoadBuildList(ContentDir() / "build.json"))
         return Fail(err, "the game's build list cannot be read");
     analytics = StartAnalytics(world, options, std::move(std::get<std::string>(answer)), err);
@@ -237,8 +231,18 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
             break;
         }
         world.Step(kStep);
+        // Shown once the frame's requests are stored, so a kill loses none that was shown.
+        report.EndFrame();
         pacer.AfterFrame(world);
         player.AfterFrame();
+        if (auto version = UpdateDemanded(*command.host.dialogs)) {
+            err << "nearmiss: the game shows the update prompt: the service asks for version "
+                << Quote(*version) << " or later, this build is "
+                << Quote(command.host.device->ApplicationVersion()) << "; the game cannot start\n";
+            summary.stopped = "update required";
+            status = kUpdateRequired;
+            break;
+        }
         if (world.Time().UnscaledTime() - lastLeft > kStallSeconds) {
             err << "nearmiss: the run is stuck: no level was left in " << kStallSeconds
                 << " s of game time\n";
@@ -258,6 +262,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     for (const auto& [endpoint, delivery] : deliveries) report.Delivery(endpoint, delivery);
     summary.Add(deliveries, command.host.outbox.get());
     report.Summary(summary);
+    report.EndFrame();
     return status;
 }
 

@@ -27,9 +27,13 @@ struct PlayOptions {
     bool json = false;
 };
 
+// The service asks for a newer build: the game shows the update prompt and never starts.
+inline constexpr int kUpdateRequired = 3;
+
 // Plays the game from its first scene until `levels` levels have been left.
-// Status 0; 2 for a bad argument or an unreadable file; 130 after Ctrl-C,
-// with the progress saved and the summary so far printed.
+// Status 0; 1 when the run is stuck; 2 for a bad argument, an unreadable
+// file or a data folder --fresh may not empty; kUpdateRequired; 130 after
+// Ctrl-C, with the progress saved and the summary so far printed.
 int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
 void AddPlayCommand(CLI::App& app, int& status, std::istream& in, std::ostream& out,

@@ -34,6 +34,12 @@ void PlaySummary::Add(const std::map<std::string, cli::Delivery>& deliveries,
     pending = outbox->Stored();
 }
 
+void PlayReport::EndFrame() {
+    if (out_.tellp() <= 0) return;
+    sink_ << out_.view();
+    out_.str({});
+}
+
 void PlayReport::Line(const nlohmann::ordered_json& line) {
     out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }

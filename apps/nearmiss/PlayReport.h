@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -47,10 +48,15 @@ struct PlaySummary {
              const platform::AnalyticsOutbox* outbox);
 };
 
-// What `play` prints: a readable timeline, or one JSON object per line.
+// What `play` prints: a readable timeline, or one JSON object per line. The
+// lines of a frame are held until EndFrame, so that a record is shown only
+// once the frame has stored it.
 class PlayReport {
 public:
-    PlayReport(std::ostream& out, bool json) : out_(out), json_(json) {}
+    PlayReport(std::ostream& out, bool json) : sink_(out), json_(json) {}
+
+    // Writes the lines held since the last call.
+    void EndFrame();
 
     void Scene(int buildIndex, std::string_view name);
     void Level(const LevelLine& level);
@@ -63,7 +69,8 @@ public:
 private:
     void Line(const nlohmann::ordered_json& line);
 
-    std::ostream& out_;
+    std::ostream& sink_;
+    std::ostringstream out_;
     bool json_;
 };
 

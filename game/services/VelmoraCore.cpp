@@ -170,7 +170,7 @@ void VelmoraCore::SaveQueues() {
     const std::string text = saved.ToJson(Logger());
     auto* folder = World().Services().Find<platform::DataFolder>();
     std::optional<std::filesystem::path> file;
-    if (folder && folder->Writable()) file = folder->File(QUEUE_DATA_FILE);
+    if (folder) file = folder->WritableFile(QUEUE_DATA_FILE);
     if (!file) {
         Logger().warn(
             "the unsent requests cannot be saved: no writable data folder; {} stay in "
@@ -178,6 +178,7 @@ void VelmoraCore::SaveQueues() {
             _failedQueue.size());
         return;
     }
+    CommitOutbox();
     if (auto failure = platform::WriteFileAtomically(*file, text)) {
         Logger().error("the unsent requests cannot be saved ({}: {}); {} stay in memory",
                        failure->step, std::strerror(failure->error), _failedQueue.size());
@@ -212,16 +213,18 @@ void VelmoraCore::ReloadSaved() {
     std::set<std::pair<std::string, std::string>> seen;
     bool allStored = outbox_ != nullptr;
     for (VelmoraRequest& request : saved->queue) {
-        // Due at once, however soon the application came back.
+        // Due at once, however soon the application came back, and to this
+        // run's service, wherever the one it was saved for listened.
         request.tryCount = 0;
         request.lastTryTS = 0;
         request.outboxId = 0;
+        const std::string endpoint(Endpoints::EndpointOf(request.url));
+        request.url = Url(endpoint);
         if (!seen.emplace(request.url, request.data).second) continue;
         // The outbox already holds what this run or the last one saved; the
         // rest joins it, and reaches the retry list from there.
-        if (outbox_ &&
-            (outbox_->Find(request.url, request.data) != 0 ||
-             outbox_->Add(request.url, request.data, platform::OutboxStage::Parked) != 0))
+        if (outbox_ && (outbox_->Find(endpoint, request.data) != 0 ||
+                        outbox_->Add(endpoint, request.data, platform::OutboxStage::Parked) != 0))
             continue;
         allStored = false;
         merged.push_back(std::move(request));
@@ -237,7 +240,8 @@ void VelmoraCore::ReloadSaved() {
     // Once the outbox holds all of it for good, reading the file again would only repeat it.
     if (allStored && outbox_->Commit()) {
         std::error_code ignored;
-        std::filesystem::remove(*file, ignored);
+        if (auto writable = folder->WritableFile(QUEUE_DATA_FILE))
+            std::filesystem::remove(*writable, ignored);
     }
 }
 
@@ -296,7 +300,8 @@ void VelmoraCore::FailedRequest(std::string reqJson) {
 
 void VelmoraCore::Store(VelmoraRequest& request, platform::OutboxStage stage) {
     if (!outbox_) return;
-    if (request.outboxId == 0) request.outboxId = outbox_->Add(request.url, request.data, stage);
+    if (request.outboxId == 0)
+        request.outboxId = outbox_->Add(Endpoints::EndpointOf(request.url), request.data, stage);
     if (request.outboxId != 0)
         outbox_->Update(request.outboxId, stage, request.tryCount, request.lastTryTS);
 }
@@ -339,15 +344,14 @@ void VelmoraCore::ProcessQueues(bool force) {
     }
 }
 
-namespace {
 template <class List>
-void Append(List& list, std::vector<platform::OutboxEntry> entries) {
+void VelmoraCore::Append(List& list, std::vector<platform::OutboxEntry> entries) const {
     for (platform::OutboxEntry& entry : entries) {
-        list.push_back(VelmoraRequest{std::move(entry.url), std::move(entry.data), entry.tryCount,
-                                      entry.lastTryTS, entry.id});
+        list.push_back(VelmoraRequest{Url(Endpoints::EndpointOf(entry.endpoint)),
+                                      std::move(entry.data), entry.tryCount, entry.lastTryTS,
+                                      entry.id});
     }
 }
-}  // namespace
 
 void VelmoraCore::TakeParked(std::vector<VelmoraRequest>& list, std::size_t room) {
     Append(list,
@@ -383,6 +387,10 @@ void VelmoraCore::Post(VelmoraRequest request) {
                              request.outboxId);
 }
 
+void VelmoraCore::CommitOutbox() {
+    if (outbox_) outbox_->Commit();
+}
+
 void VelmoraCore::Log(std::string_view message) {
     // Saved lists are whole records, identities included: debug level, as the post line.
     if (debug) Logger().debug("{}", message);
@@ -406,7 +414,7 @@ void VelmoraCore::AddToQueue(VelmoraRequest request) {
         const bool spill =
             _queue.size() >= cap || outbox_->Count(platform::OutboxStage::Spilled) > 0;
         request.outboxId =
-            outbox_->Add(request.url, request.data,
+            outbox_->Add(Endpoints::EndpointOf(request.url), request.data,
                          spill ? platform::OutboxStage::Spilled : platform::OutboxStage::Queued);
         if (spill && request.outboxId != 0) {
             Announce(request);

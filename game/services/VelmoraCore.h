@@ -160,6 +160,12 @@ private:
     void TakeFromOutbox();
     // Up to `room` failed requests from the outbox onto the end of `list`.
     void TakeParked(std::vector<VelmoraRequest>& list, std::size_t room);
+    // Stored requests onto the end of `list`, addressed to this run's service.
+    template <class List>
+    void Append(List& list, std::vector<platform::OutboxEntry> entries) const;
+    // What was queued becomes durable before a slow write of the core's own,
+    // so a kill during that write loses none of it.
+    void CommitOutbox();
     engine::Routine StartupRoutine(bool oldUser);
     // Raises onInitialized, begins the session and sends the open request.
     void OpenRequest();

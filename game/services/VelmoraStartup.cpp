@@ -114,6 +114,7 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
     remote.Init(openResponse.remote_config_json);
     openResponse.ApplySections();
     ApplyInternalConfig();
+    CommitOutbox();
     files.Write(REMOTE_CONFIG_FILE, openResponse.remote_config_json);
     files.Write(USER_ID_FILE, openResponse.user_id);
     files.Write(CACHED_OPEN_RESPONSE_FILE, answer);
@@ -192,6 +193,7 @@ void VelmoraCore::OpenAnswered(const platform::HttpResponse& response) {
         if (answer && openWaitOver_) {
             // This run has started with the earlier answer; the next start begins from this one.
             Logger().warn("the open answer came after the wait; it is kept for the next start");
+            CommitOutbox();
             VelmoraFiles(World(), Logger()).Write(CACHED_OPEN_RESPONSE_FILE, answer->ToJson());
         } else if (answer) {
             openResponse = std::move(*answer);

@@ -68,13 +68,14 @@ std::optional<std::string> FileSecretStore::Secret(std::string_view name) {
                            ErrorText(error));
             return std::nullopt;
         }
-        if (!folder_->Writable()) {
+        const std::optional<fs::path> writable = folder_->WritableFile(name);
+        if (!writable) {
             logger_->warn("no secret file {}, and the data folder is not writable; no secret",
                           QuotePath(*file));
             return std::nullopt;
         }
         bool taken = false;
-        std::optional<std::string> made = Generate(*file, taken);
+        std::optional<std::string> made = Generate(*writable, taken);
         if (!taken) return made;
     }
     logger_->error("secret file {} keeps changing; no secret", QuotePath(*file));

@@ -6,12 +6,6 @@
 
 namespace platform {
 
-namespace {
-// File names in the data folder.
-constexpr std::string_view kPreferenceFile = "preferences.json";
-constexpr std::string_view kOutboxFile = "velmora-outbox.db";
-}  // namespace
-
 HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& options) {
     auto log = world.Log("platform");
     HostPlatform host;
@@ -24,6 +18,20 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
         host.prefs = std::make_shared<MemoryPreferenceStore>();
     } else {
         host.dataFolder = std::make_shared<DataFolder>(options.dataFolder, log);
+        // A second process leaves the outbox to the folder's owner.
+        if (auto outboxFile = host.dataFolder->WritableFile(kOutboxFile)) {
+            host.outbox = SqliteAnalyticsOutbox::Open(*outboxFile, world.Log("VelmoraNative"));
+        }
+        if (auto outbox = host.outbox) {
+            // A frame's requests are durable before the frame's slow writes
+            // begin; at quit, after the client's shutdown, so the failures it
+            // reports then are kept.
+            world.frameEnded.Connect([outbox] { outbox->Commit(); });
+            world.focusChanged.Connect([outbox](bool hasFocus) {
+                if (!hasFocus) outbox->Commit();
+            });
+            world.quitting.Connect([outbox] { outbox->Commit(); });
+        }
         auto file = std::make_shared<FilePreferenceStore>(
             host.dataFolder->File(kPreferenceFile).value(), log,
             FilePreferenceStoreOptions{options.preferenceWriteInterval, host.dataFolder});
@@ -36,17 +44,6 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
         });
         world.quitting.Connect([file] { file->Flush(); });
         host.prefs = file;
-        if (auto outboxFile = host.dataFolder->File(kOutboxFile)) {
-            host.outbox = SqliteAnalyticsOutbox::Open(*outboxFile, world.Log("VelmoraNative"));
-        }
-        if (auto outbox = host.outbox) {
-            // After the client's shutdown, so the failures it reports at quit are kept.
-            world.frameEnded.Connect([outbox] { outbox->Commit(); });
-            world.focusChanged.Connect([outbox](bool hasFocus) {
-                if (!hasFocus) outbox->Commit();
-            });
-            world.quitting.Connect([outbox] { outbox->Commit(); });
-        }
     }
     host.saved = std::make_shared<SavedVariables>(*host.prefs, *host.culture, log);
     if (!options.variableDeclarations.empty())

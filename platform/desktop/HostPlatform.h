@@ -30,6 +30,10 @@ class Engine;
 
 namespace platform {
 
+// The host's files in the data folder.
+inline constexpr std::string_view kPreferenceFile = "preferences.json";
+inline constexpr std::string_view kOutboxFile = "velmora-outbox.db";
+
 struct HostOptions {
     // Empty: preferences live in memory only (tests, dry runs).
     std::filesystem::path dataFolder;

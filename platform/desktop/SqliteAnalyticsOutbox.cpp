@@ -1,6 +1,7 @@
 #include "platform/desktop/SqliteAnalyticsOutbox.h"
 
 #include "engine/Quote.h"
+#include "platform/SqliteDatabase.h"
 
 #include <utility>
 
@@ -13,6 +14,7 @@ PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
 CREATE TABLE IF NOT EXISTS requests (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
+    -- the endpoint path; earlier files hold whole addresses, read the same way
     url TEXT NOT NULL,
     data TEXT NOT NULL,
     key INTEGER NOT NULL,
@@ -30,7 +32,7 @@ UPDATE requests SET stage = 0 WHERE stage = 1;
 UPDATE requests SET stage = 4, try_count = 0, last_try_ts = 0 WHERE stage IN (2, 3, 4);
 )sql";
 
-// FNV-1a over the url, a separator and the record: finds a request by its
+// FNV-1a over the endpoint, a separator and the record: finds a request by its
 // content without indexing whole records.
 std::int64_t KeyOf(std::string_view url, std::string_view data) {
     std::uint64_t hash = 14695981039346656037ull;
@@ -57,19 +59,16 @@ struct SqliteAnalyticsOutbox::Statements {
 
 std::unique_ptr<SqliteAnalyticsOutbox> SqliteAnalyticsOutbox::Open(
     const std::filesystem::path& file, std::shared_ptr<spdlog::logger> log) {
-    sqlite3* db = nullptr;
-    const int opened =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    auto fail = [&] {
+    OpenedDatabase opened = OpenSqliteDatabase(file, kSchema, *log);
+    sqlite3* db = opened.db.get();
+    auto fail = [&](std::string_view why) {
         log->error("the analytics outbox {} cannot be opened ({}); unsent requests live in memory",
-                   engine::Quote(file.string()), db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
-        sqlite3_close(db);
+                   engine::Quote(file.string()), why);
         return nullptr;
     };
-    if (opened != SQLITE_OK) return fail();
-    sqlite3_busy_timeout(db, 1000);
-    if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
-    if (sqlite3_exec(db, kRecover, nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+    if (!db) return fail(opened.error);
+    if (sqlite3_exec(db, kRecover, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(sqlite3_errmsg(db));
     auto statements = std::make_unique<Statements>();
     const std::pair<SqliteStatement*, const char*> sql[] = {
         {&statements->begin, "BEGIN"},
@@ -93,22 +92,26 @@ std::unique_ptr<SqliteAnalyticsOutbox> SqliteAnalyticsOutbox::Open(
     };
     for (const auto& [statement, text] : sql) {
         *statement = PrepareStatement(db, text);
-        if (!*statement) return fail();
+        if (!*statement) return fail(sqlite3_errmsg(db));
     }
     std::unique_ptr<SqliteAnalyticsOutbox> outbox(
-        new SqliteAnalyticsOutbox(db, std::move(statements), std::move(log)));
+        new SqliteAnalyticsOutbox(std::move(opened.db), std::move(statements), std::move(log)));
     outbox->CountStages();
     return outbox;
 }
 
-SqliteAnalyticsOutbox::SqliteAnalyticsOutbox(sqlite3* db, std::unique_ptr<Statements> statements,
+SqliteAnalyticsOutbox::SqliteAnalyticsOutbox(SqliteHandle db,
+                                             std::unique_ptr<Statements> statements,
                                              std::shared_ptr<spdlog::logger> log)
-    : db_(db), statements_(std::move(statements)), log_(std::move(log)) {}
+    : handle_(std::move(db)),
+      db_(handle_.get()),
+      statements_(std::move(statements)),
+      log_(std::move(log)) {}
 
 SqliteAnalyticsOutbox::~SqliteAnalyticsOutbox() {
     Commit();
+    // Statements first: a database with statements left open does not close.
     statements_.reset();
-    sqlite3_close(db_);
 }
 
 bool SqliteAnalyticsOutbox::Begin() {
@@ -123,11 +126,11 @@ void SqliteAnalyticsOutbox::Refused(const char* what) {
     log_->error("the analytics outbox refused {}: {}", what, sqlite3_errmsg(db_));
 }
 
-std::int64_t SqliteAnalyticsOutbox::Add(std::string_view url, std::string_view data,
+std::int64_t SqliteAnalyticsOutbox::Add(std::string_view endpoint, std::string_view data,
                                         OutboxStage stage) {
     if (!Begin()) return 0;
     SqliteRun run(statements_->insert);
-    run.Text(url).Text(data).Number(KeyOf(url, data)).Number(StageNumber(stage));
+    run.Text(endpoint).Text(data).Number(KeyOf(endpoint, data)).Number(StageNumber(stage));
     if (run.Step() != SQLITE_DONE) {
         Refused("a request");
         return 0;
@@ -136,9 +139,9 @@ std::int64_t SqliteAnalyticsOutbox::Add(std::string_view url, std::string_view d
     return sqlite3_last_insert_rowid(db_);
 }
 
-std::int64_t SqliteAnalyticsOutbox::Find(std::string_view url, std::string_view data) {
+std::int64_t SqliteAnalyticsOutbox::Find(std::string_view endpoint, std::string_view data) {
     SqliteRun run(statements_->find);
-    run.Number(KeyOf(url, data)).Text(url).Text(data);
+    run.Number(KeyOf(endpoint, data)).Text(endpoint).Text(data);
     return run.Step() == SQLITE_ROW ? run.NumberAt(0) : 0;
 }
 

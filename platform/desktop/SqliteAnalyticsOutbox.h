@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AnalyticsOutbox.h"
+#include "platform/SqliteDatabase.h"
 #include "platform/SqliteStatement.h"
 
 #include <spdlog/logger.h>
@@ -12,10 +13,13 @@
 namespace platform {
 
 // The outbox as one SQLite file in WAL mode. A frame's writes share one
-// transaction, committed by the host at the end of the frame, at focus loss
-// and at quit; a process killed at any moment loses at most the writes of
-// the frame it was in. A write the database refuses (a full disk) is logged,
-// and the request lives on in the core's memory as it would without a store.
+// transaction, committed by the host at the end of the frame (before any
+// other durable write of the frame), at focus loss and at quit, and by the
+// analytics core before writes of its own; a process killed at any moment
+// loses at most the writes since the last commit. A write the database
+// refuses (a full disk) is logged, and the request lives on in the core's
+// memory as it would without a store. A file that holds no usable database
+// is moved aside and a new outbox started.
 class SqliteAnalyticsOutbox : public AnalyticsOutbox {
 public:
     // The outbox in `file`, made when missing; none, logged, when it cannot be opened.
@@ -25,8 +29,8 @@ public:
     SqliteAnalyticsOutbox(const SqliteAnalyticsOutbox&) = delete;
     SqliteAnalyticsOutbox& operator=(const SqliteAnalyticsOutbox&) = delete;
 
-    std::int64_t Add(std::string_view url, std::string_view data, OutboxStage stage) override;
-    std::int64_t Find(std::string_view url, std::string_view data) override;
+    std::int64_t Add(std::string_view endpoint, std::string_view data, OutboxStage stage) override;
+    std::int64_t Find(std::string_view endpoint, std::string_view data) override;
     void Update(std::int64_t id, OutboxStage stage, std::int32_t tryCount,
                 std::int64_t lastTryTS) override;
     void Remove(std::int64_t id) override;
@@ -37,7 +41,7 @@ public:
 
 private:
     struct Statements;
-    SqliteAnalyticsOutbox(sqlite3* db, std::unique_ptr<Statements> statements,
+    SqliteAnalyticsOutbox(SqliteHandle db, std::unique_ptr<Statements> statements,
                           std::shared_ptr<spdlog::logger> log);
 
     // Opens the frame's transaction when none is open; false, logged, when it cannot.
@@ -49,6 +53,7 @@ private:
     void CountStages();
     std::int64_t& CountAt(OutboxStage stage) { return counts_[static_cast<std::size_t>(stage)]; }
 
+    SqliteHandle handle_;
     sqlite3* db_;
     std::unique_ptr<Statements> statements_;
     std::shared_ptr<spdlog::logger> log_;

@@ -12,11 +12,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -29,7 +34,8 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kGame = "nearmiss-development";
 const std::string kSecret(64, 'd');
 
-// The delivery child, its output read as it comes.
+// `nearmiss play` over the data folder, its analytics going to the address
+// given, its output read as it comes.
 class Child {
 public:
     Child(const fs::path& data, const std::string& url) {
@@ -39,13 +45,17 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::string path = NEARMISS_DELIVERY_CHILD, folder = data.string(), address = url;
-        char* argv[] = {path.data(), folder.data(), address.data(), nullptr};
-        const int spawned = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ);
+        std::vector<std::string> args = {NEARMISS_PROGRAM, "play",        "--json",
+                                         "--levels",       "1000000",     "--data",
+                                         data.string(),    "--analytics", url};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipe[1]);
         out_ = pipe[0];
-        if (spawned != 0) throw std::runtime_error("cannot start the delivery child");
+        if (spawned != 0) throw std::runtime_error("cannot start nearmiss");
     }
     ~Child() {
         if (pid_ > 0) Kill();
@@ -75,16 +85,39 @@ public:
         int status = 0;
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
-        // What it printed before it died; a cut-off last line is not a record.
+        // What it printed before it died.
         Read(Clock::now() + std::chrono::seconds(2));
     }
-    const std::vector<std::string>& Lines() const { return lines_; }
+    // The records it showed; a line cut off by the kill shows none.
+    std::vector<nlohmann::json> Records() const {
+        std::vector<nlohmann::json> records;
+        for (const std::string& line : lines_) {
+            auto parsed = nlohmann::json::parse(line, nullptr, false);
+            if (parsed.is_object() && parsed.value("kind", "") == "analytics")
+                records.push_back(parsed["record"]);
+        }
+        return records;
+    }
 
 private:
     pid_t pid_ = -1;
     int out_ = -1;
     std::string buffer_;
     std::vector<std::string> lines_;
+};
+
+// The reference service on a port of its own over the test's store: each run
+// of the game finds the service somewhere else than the run before it.
+struct Service {
+    Service(server::AnalyticsStore& store, const server::ServiceSettings& settings)
+        : service(store, settings) {
+        std::string error;
+        if (!service.Start(error)) throw std::runtime_error(error);
+        url = "http://127.0.0.1:" + std::to_string(service.Port());
+    }
+    ~Service() { service.Stop(); }
+    server::AnalyticsService service;
+    std::string url;
 };
 
 // A run over the same folder that delivers what the killed runs left, the
@@ -108,7 +141,11 @@ void Drain(const fs::path& data, const std::string& url) {
     world.Quit();
 }
 
-TEST(DeliveryKillTest, EveryRecordQueuedBeforeAKillIsDeliveredAfterARestart) {
+// Rounds of a game run killed with SIGKILL at a random moment, half of them in
+// its first second, each against the service on a new port; then a run that
+// delivers what they left. Every record a killed run showed is stored.
+// NEARMISS_KILL_ROUNDS asks for more rounds than the suite's.
+TEST(DeliveryKillTest, EveryRecordShownBeforeAKillIsDeliveredAfterARestart) {
     testing_support::TempDir dir;
     const fs::path data = dir / "data";
     fs::create_directories(data);
@@ -124,34 +161,41 @@ TEST(DeliveryKillTest, EveryRecordQueuedBeforeAKillIsDeliveredAfterARestart) {
     auto faults = server::ParseFaults("500=0.2,drop=0.1,seed=5", error);
     ASSERT_TRUE(faults) << error;
     settings.faults = *faults;
-    server::AnalyticsService service(*store, settings);
-    ASSERT_TRUE(service.Start(error)) << error;
-    const std::string url = "http://127.0.0.1:" + std::to_string(service.Port());
 
+    const char* asked = std::getenv("NEARMISS_KILL_ROUNDS");
+    const int rounds = asked ? std::max(1, std::atoi(asked)) : 8;
     std::mt19937 random(20261223);
-    std::set<std::string> printed;
-    for (int round = 0; round < 6; ++round) {
+    std::set<nlohmann::json> shown;
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
-        Child child(data, url);
-        // Killed once it has queued something, a random moment later.
-        const auto started = Clock::now();
-        while (child.Lines().empty() && Clock::now() - started < std::chrono::seconds(20))
-            child.Read(Clock::now() + std::chrono::milliseconds(50));
-        child.Read(Clock::now() + std::chrono::milliseconds(random() % 800));
+        Service service(*store, settings);
+        Child child(dir / "data", service.url);
+        if (round % 2 == 0) {
+            // Anywhere in the start: the open request, the start-up's files.
+            child.Read(Clock::now() + std::chrono::milliseconds(random() % 1000));
+        } else {
+            const auto started = Clock::now();
+            while (child.Records().empty() && Clock::now() - started < std::chrono::seconds(20))
+                child.Read(Clock::now() + std::chrono::milliseconds(50));
+            ASSERT_FALSE(child.Records().empty()) << "the run showed no record";
+            child.Read(Clock::now() + std::chrono::milliseconds(random() % 800));
+        }
         child.Kill();
-        ASSERT_FALSE(child.Lines().empty()) << "the child queued nothing";
-        printed.insert(child.Lines().begin(), child.Lines().end());
+        for (nlohmann::json& record : child.Records()) shown.insert(std::move(record));
     }
-    Drain(data, url);
-    service.Stop();
+    {
+        Service service(*store, settings);
+        Drain(data, service.url);
+    }
 
-    std::set<std::string> stored;
+    std::set<nlohmann::json> stored;
     for (const server::StoredRequest& request : store->Requests())
-        stored.insert(request.request.record);
+        stored.insert(nlohmann::json::parse(request.request.record));
     std::size_t missing = 0;
-    for (const std::string& record : printed) missing += stored.count(record) == 0 ? 1 : 0;
-    EXPECT_EQ(missing, 0u) << "of " << printed.size() << " records queued before a kill";
-    ::testing::Test::RecordProperty("records", static_cast<int>(printed.size()));
+    for (const nlohmann::json& record : shown) missing += stored.count(record) == 0 ? 1 : 0;
+    EXPECT_EQ(missing, 0u) << "of " << shown.size() << " records shown before a kill";
+    ::testing::Test::RecordProperty("rounds", rounds);
+    ::testing::Test::RecordProperty("records", static_cast<int>(shown.size()));
     ::testing::Test::RecordProperty("duplicates", static_cast<int>(store->Counts().duplicates));
 }
 

@@ -1,13 +1,18 @@
 #include "CommandTestSupport.h"
 
 #include "apps/nearmiss/SecretFile.h"
+#include "platform/DataFolder.h"
 #include "platform/HmacSha256.h"
 #include "server/AnalyticsService.h"
+#include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,6 +55,14 @@ struct PlayAnalyticsTest : ::testing::Test {
         for (const auto& row : rows)
             stored.emplace(row.request.endpoint, nlohmann::json::parse(row.request.record));
         return stored;
+    }
+    // Every file under the folder, with its bytes.
+    static std::map<fs::path, std::string> Files(const fs::path& folder) {
+        std::map<fs::path, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                files[entry.path()] = testing_support::ReadFile(entry.path());
+        return files;
     }
     static std::unique_ptr<server::AnalyticsStore> OpenStore(const fs::path& file) {
         std::string error;
@@ -184,6 +197,95 @@ TEST_F(PlayAnalyticsTest, WithConsentTheAutopilotAcceptsAndTheGameGoesOn) {
     EXPECT_EQ(scenes[1]["build_index"], 1);
     EXPECT_EQ(Kind(run, "level").size(), 1u);
     EXPECT_EQ(Kind(run, "summary").at(0)["delivered"], Made(run).size());
+}
+
+// What an offline run left goes to the next run's service, which listens on
+// another port than any the offline run knew.
+TEST_F(PlayAnalyticsTest, AnOfflineRunsRecordsGoToTheNextRunsService) {
+    const CommandRun offline = Play({"--levels", "1", "--offline"});
+    ASSERT_EQ(offline.status, 0) << offline.err;
+    const auto left = Made(offline);
+    ASSERT_FALSE(left.empty());
+    const CommandRun next =
+        RunNearmiss({"play", "--json", "--data", data.string(), "--levels", "1"});
+    ASSERT_EQ(next.status, 0) << next.err;
+    auto store = OpenStore(data / "analytics.db");
+    ASSERT_TRUE(store);
+    const auto stored = Stored(store->Requests());
+    for (const auto& record : left) EXPECT_TRUE(stored.contains(record)) << record.second.dump();
+    for (const auto& record : Made(next)) EXPECT_TRUE(stored.contains(record));
+    EXPECT_EQ(Kind(next, "summary").at(0)["pending"], 0);
+}
+
+// When the service inside the program cannot start, the records wait in the
+// outbox rather than go to whatever listens at the build's own address.
+TEST_F(PlayAnalyticsTest, WithoutItsOwnServiceARunGoesOfflineAndSaysWhy) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        const char* why;
+    } cases[] = {
+        {"a key open to others",
+         [&] {
+             testing_support::WriteFile(data / "velmora-development.key", std::string(64, 'a'));
+             fs::permissions(data / "velmora-development.key",
+                             fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+         },
+         "no analytics identity"},
+        {"a database that cannot be opened", [&] { fs::create_directories(data / "analytics.db"); },
+         "database cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        c.spoil();
+        const CommandRun run =
+            RunNearmiss({"play", "--json", "--data", data.string(), "--levels", "1"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("the analytics service cannot start"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        const auto made = Kind(run, "analytics");
+        ASSERT_FALSE(made.empty());
+        for (const auto& line : made)
+            EXPECT_FALSE(line["url"].get<std::string>().starts_with("http://127.0.0.1:8080/"));
+        const auto summary = Kind(run, "summary").at(0);
+        EXPECT_EQ(summary["pending"], summary["analytics_records"]);
+    }
+}
+
+// A second run on a folder another process holds reads what is stored there
+// and writes nothing: no file in it changes by a byte.
+TEST_F(PlayAnalyticsTest, ASecondRunOnAFolderInUseChangesNothingInIt) {
+    ASSERT_EQ(Play({"--levels", "2"}).status, 0);
+    const auto before = Files(data);
+    ASSERT_TRUE(before.contains(data / "analytics.db"));
+    platform::DataFolder owner(data, std::make_shared<spdlog::logger>("owner"));
+    ASSERT_TRUE(owner.Writable());
+    const CommandRun second =
+        RunNearmiss({"play", "--json", "--data", data.string(), "--levels", "2"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(Kind(second, "level").size(), 2u);
+    EXPECT_EQ(Files(data), before);
+}
+
+// However fast the frames go, a failed post waits its back-off in the
+// machine's seconds, as on a phone: a short run tries each record about once.
+TEST_F(PlayAnalyticsTest, RetriesWaitTheirBackOffOnTheMachinesClock) {
+    testing_support::LocalHttpServer failing;
+    for (const char* path :
+         {"/v2/open", "/v2/event", "/v2/gdpr", "/v2/session", "/v2/monitoring", "/v2/adrevenue"})
+        failing.SetAnswer(path, 500, "");
+    const CommandRun run = Play({"--levels", "10", "--analytics", failing.Url("")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t made = Made(run).size();
+    ASSERT_GT(made, 20u);
+    const auto received = failing.Received();
+    const auto posts = std::count_if(received.begin(), received.end(), [](const auto& request) {
+        return request.path != "/v2/open";
+    });
+    EXPECT_LE(static_cast<std::size_t>(posts), 2 * made) << "for " << made << " records";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "CommandTestSupport.h"
 
+#include "apps/nearmiss/PlayCommand.h"
 #include "game/state/LevelSequence.h"
 #include "platform/desktop/FilePreferenceStore.h"
 #include "support/TempDir.h"
@@ -10,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +22,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using testing_support::CommandRun;
 using testing_support::RunNearmiss;
 
@@ -201,6 +205,56 @@ TEST_F(PlayCommandTest, CtrlCStoresTheProgressPrintsTheSummaryAndExits130) {
     platform::FilePreferenceStore stored(dir / "data" / "preferences.json",
                                          std::make_shared<spdlog::logger>("test"));
     EXPECT_GT(stored.GetInt("cLevel"), 0);
+}
+
+// --fresh empties a folder of the game's files by name and refuses one that
+// holds anything else, removing nothing.
+TEST_F(PlayCommandTest, FreshRemovesOnlyTheGamesFilesAndRefusesAFolderWithOthers) {
+    const fs::path data = dir / "data";
+    ASSERT_EQ(Play({"--fresh", "--levels", "1"}).status, 0);
+    for (const char* left : {"preferences.json.corrupt-1", "analytics.db-wal.corrupt-2",
+                             "CACHED_OPEN_RESPONSE.tmp-00ff00ff00ff00ff"})
+        testing_support::WriteFile(data / left, "left");
+    ASSERT_EQ(Play({"--fresh", "--levels", "1"}).status, 0);
+    for (const char* gone : {"preferences.json.corrupt-1", "analytics.db-wal.corrupt-2",
+                             "CACHED_OPEN_RESPONSE.tmp-00ff00ff00ff00ff"})
+        EXPECT_FALSE(fs::exists(data / gone)) << gone;
+
+    struct Case {
+        const char* name;
+        bool folder;
+    } others[] = {{"notes.txt", false}, {"preferences.json.bak", false}, {"photos", true}};
+    for (const Case& c : others) {
+        SCOPED_TRACE(c.name);
+        if (c.folder)
+            fs::create_directories(data / c.name);
+        else
+            testing_support::WriteFile(data / c.name, "mine");
+        const auto before = std::distance(fs::directory_iterator(data), fs::directory_iterator());
+        const CommandRun run = Play({"--fresh", "--levels", "1"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(std::string("\"") + c.name + "\""), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), before);
+        EXPECT_TRUE(fs::exists(data / "preferences.json"));
+        fs::remove_all(data / c.name);
+    }
+    EXPECT_TRUE(fs::exists(data / "velmora-development.key"));
+}
+
+// The service asks for a newer build: the run says so at once and ends with a status of its own.
+TEST_F(PlayCommandTest, AnUpdateDemandEndsTheRunAtOnceWithItsOwnStatus) {
+    testing_support::WriteFile(
+        dir / "answer.json",
+        R"({"remote_config_json": "{\"data\": {}}", "internal_config": {"min_app_version": "99.1"}})");
+    const CommandRun run =
+        Play({"--fresh", "--json", "--remote-config", (dir / "answer.json").string()});
+    EXPECT_EQ(run.status, cli::kUpdateRequired);
+    EXPECT_NE(run.err.find("the game shows the update prompt"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\"99.1\""), std::string::npos) << run.err;
+    EXPECT_TRUE(Kind(run, "level").empty());
+    EXPECT_EQ(Kind(run, "summary").at(0)["stopped"], "update required");
+    EXPECT_LT(Kind(run, "summary").at(0)["game_seconds"].get<double>(), 60.0);
 }
 
 }  // namespace

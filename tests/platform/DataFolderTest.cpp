@@ -55,6 +55,9 @@ TEST_F(DataFolderTest, OneOwnerAtATime) {
     EXPECT_FALSE(second.Writable());
     EXPECT_EQ(log->Count("data folder \"" + dir.Path().string() + "\" is in use"), 1);
     EXPECT_EQ(second.File("prefs.json"), dir / "prefs.json") << "what is stored can still be read";
+    EXPECT_EQ(second.WritableFile("prefs.json"), std::nullopt) << "but nothing may be written";
+    EXPECT_EQ(owner->WritableFile("prefs.json"), dir / "prefs.json");
+    EXPECT_EQ(owner->WritableFile("../prefs.json"), std::nullopt);
 
     std::string failure = testing::RunInChild([&]() -> std::string {
         DataFolder inChild(dir.Path(), logging.Get("platform"));

@@ -57,10 +57,12 @@ struct DiskCore {
         for (auto endpoint : {"/v2/event", "/v2/session", "/v2/monitoring"})
             server.SetAnswer(endpoint, 200, "{}");
     }
-    // A new run; the last one ends first, as a killed process would, without a quit.
-    DiskWorld& Start(bool ready = true) {
+    // A new run; the last one ends first, as a killed process would, without a
+    // quit. It sends to the local service unless given another address.
+    DiskWorld& Start(bool ready = true, const std::string& baseUrl = {}) {
         run.reset();
-        run = std::make_unique<DiskWorld>(dir / "data", server.Url(""), ready);
+        run = std::make_unique<DiskWorld>(dir / "data", baseUrl.empty() ? server.Url("") : baseUrl,
+                                          ready);
         return *run;
     }
     std::string SavedText() { return ReadFile(dir / "data" / "VELMORA_DATA_QUEUE_"); }

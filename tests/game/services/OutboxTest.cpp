@@ -147,4 +147,29 @@ TEST(OutboxTest, TheSavedListJoinsTheOutboxWithoutRepeatsAndIsThenRemoved) {
     EXPECT_EQ(saved, 1);
 }
 
+// A stored request goes to the service of the run that sends it, whatever
+// address the run that queued or saved it knew.
+TEST(OutboxTest, RequestsGoToTheServiceOfTheRunThatSendsThem) {
+    DiskCore d;
+    const std::string gone = "http://127.0.0.1:" + std::to_string(testing_support::ClosedPort());
+    {
+        auto& r = d.Start(true, gone);
+        for (const std::string& name : Names("moved", 3)) Velmora::Event(name, 1);
+        ASSERT_TRUE(r.Until([&] { return r.core->FailedQueue().size() == 3; }));
+    }
+    testing_support::WriteFile(d.dir / "data" / "VELMORA_DATA_QUEUE_",
+                               nlohmann::json{{"queue",
+                                               {{{"url", gone + "/v2/event"},
+                                                 {"data", R"({"type":"listed"})"},
+                                                 {"tryCount", 2},
+                                                 {"lastTryTS", 5}}}}}
+                                   .dump());
+    auto& r = d.Start();
+    ASSERT_TRUE(r.Until([&] { return r.host.outbox->Stored() == 0; }));
+    const auto sent = SentTypes(d.server);
+    for (const std::string& name : Names("moved", 3)) EXPECT_EQ(sent.count(name), 1u) << name;
+    EXPECT_EQ(sent.count("listed"), 1u);
+    for (const std::string& path : d.Paths()) EXPECT_EQ(path, "/v2/event");
+}
+
 }  // namespace

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 
 namespace platform {
 namespace {
 
+namespace fs = std::filesystem;
 using Stage = OutboxStage;
 
 class SqliteAnalyticsOutboxTest : public ::testing::Test {
@@ -125,11 +128,49 @@ TEST_F(SqliteAnalyticsOutboxTest, ReopeningPutsBackWhatTheLastRunLeftDueAtOnce) 
     }
 }
 
-TEST_F(SqliteAnalyticsOutboxTest, AFileThatIsNoDatabaseIsLoggedAndGivesNoOutbox) {
-    testing_support::WriteFile(dir / "outbox.db", std::string(4096, 'x'));
+TEST_F(SqliteAnalyticsOutboxTest, AFileThatHoldsNoUsableDatabaseIsMovedAsideForANewOutbox) {
+    const fs::path file = dir / "outbox.db";
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"another kind of file", [&] { testing_support::WriteFile(file, std::string(4096, 'x')); }},
+        {"a damaged database",
+         [&] {
+             {
+                 auto outbox = Open();
+                 for (int i = 0; i < 300; ++i)
+                     outbox->Add("/v2/event", std::string(200, 'r'), Stage::Queued);
+             }
+             std::string bytes = testing_support::ReadFile(file);
+             ASSERT_GT(bytes.size(), 3 * 4096u);
+             bytes.replace(2 * 4096, 4096, std::string(4096, 'x'));
+             testing_support::WriteFile(file, bytes);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(dir.Path())) fs::remove(entry.path());
+        c.spoil();
+        const std::string spoiled = testing_support::ReadFile(file);
+        log->Clear();
+        auto outbox = Open();
+        ASSERT_TRUE(outbox);
+        EXPECT_TRUE(log->Contains("holds no usable database"));
+        EXPECT_EQ(testing_support::ReadFile(dir / "outbox.db.corrupt-1"), spoiled);
+        EXPECT_EQ(outbox->Stored(), 0);
+        EXPECT_NE(outbox->Add("/v2/event", "{}", Stage::Queued), 0);
+        EXPECT_TRUE(outbox->Commit());
+        EXPECT_EQ(CommittedRows(), 1);
+    }
+}
+
+TEST_F(SqliteAnalyticsOutboxTest, AFileThatCannotBeOpenedIsLeftAsItIs) {
+    fs::create_directories(dir / "outbox.db");
     EXPECT_FALSE(Open());
     EXPECT_TRUE(log->Contains("cannot be opened"));
-    EXPECT_EQ(testing_support::ReadFile(dir / "outbox.db"), std::string(4096, 'x'));
+    EXPECT_TRUE(fs::is_directory(dir / "outbox.db"));
+    EXPECT_FALSE(fs::exists(dir / "outbox.db.corrupt-1"));
 }
 
 }  // namespace
