@@ -40,7 +40,7 @@ std::string QueueData::ToJson(spdlog::logger& log) const { return WriteJson(*thi
 std::optional<QueueData> QueueData::Parse(std::string_view text, spdlog::logger& log) {
     engine::ParsedJson parsed = engine::ParseJson(text);
     if (!parsed.document) {
-        log.error("the saved request list is not read: {}", parsed.error);
+        log.error("the saved request list is not read: {}", parsed.errorWithoutText);
         return std::nullopt;
     }
     auto list =

@@ -22,14 +22,13 @@
 #include "platform/DataFolder.h"
 #include "platform/Device.h"
 #include "platform/LowMemoryWarnings.h"
+#include "platform/ReadFileNoFollow.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <set>
 #include <utility>
@@ -196,14 +195,20 @@ void VelmoraCore::ReloadSaved() {
     auto* folder = World().Services().Find<platform::DataFolder>();
     if (!folder) return;
     std::optional<std::filesystem::path> file = folder->File(QUEUE_DATA_FILE);
-    std::error_code missing;
-    if (!file || !std::filesystem::is_regular_file(*file, missing)) return;
-    std::ifstream in(*file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        Logger().error("the saved requests cannot be read: {}", std::strerror(errno));
+    if (!file) return;
+    platform::NoFollowRead read = platform::ReadFileNoFollow(*file);
+    if (read.missing) return;
+    if (!read.text) {
+        // Set aside, so that every focus gain does not refuse it again.
+        const auto writable = folder->WritableFile(QUEUE_DATA_FILE);
+        const platform::MovedAside moved =
+            writable ? platform::MoveAside(*writable, "unreadable") : platform::MovedAside{};
+        Logger().error("the saved requests cannot be read ({}){}", read.failure,
+                       moved.to ? "; moved aside as " + engine::Quote(moved.to->filename().string())
+                                : std::string());
         return;
     }
+    const std::string& text = *read.text;
     Log("QUEUE <- " + text);
     std::optional<QueueData> saved = QueueData::Parse(text, Logger());
     if (!saved) return;

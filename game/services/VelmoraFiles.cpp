@@ -34,9 +34,9 @@ std::optional<std::string> VelmoraFiles::Read(std::string_view name) {
 }
 
 void VelmoraFiles::SetAside(std::string_view name, std::string_view why) {
-    auto file = PathOf(name);
-    if (!file) return;
-    if (!folder_->Writable()) {
+    if (!PathOf(name)) return;
+    const auto file = folder_->WritableFile(name);
+    if (!file) {
         log_.error("{} cannot be used ({}); it is treated as missing", engine::Quote(name), why);
         return;
     }
@@ -52,8 +52,8 @@ void VelmoraFiles::SetAside(std::string_view name, std::string_view why) {
 }
 
 void VelmoraFiles::Write(std::string_view name, std::string_view text) {
-    auto file = PathOf(name);
-    if (!file || !folder_->Writable()) return;
+    const auto file = folder_ ? folder_->WritableFile(name) : std::nullopt;
+    if (!file) return;
     if (auto failure = platform::WriteFileAtomically(*file, text)) {
         log_.error("{} cannot be written ({}: {}); it keeps its earlier text", engine::Quote(name),
                    failure->step, std::strerror(failure->error));

@@ -28,6 +28,9 @@ namespace {
 
 // How long the start-up waits for the open answer, in game time.
 constexpr double kOpenWaitSeconds = 5.0;
+// The answer in use rides with "open_request"; a larger one would make that
+// record larger than the service takes, and it would be refused for good.
+constexpr std::size_t kMaxAnswerInRecordBytes = 256 * 1024;
 
 // A cached remote settings text is used only when it is a JSON object.
 bool IsSettingsDocument(const std::string& text) {
@@ -102,6 +105,11 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
 
     const std::string answer = openResponse.ToJson();
     Logger().info("{}", answer);
+    const bool answerFits = answer.size() <= kMaxAnswerInRecordBytes;
+    if (!answerFits) {
+        Logger().warn("the open answer of {} bytes is longer than {}; open_request goes without it",
+                      answer.size(), kMaxAnswerInRecordBytes);
+    }
     Velmora::Event(
         "open_request", -1,
         Params::New()
@@ -109,7 +117,7 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
             .Set("game_duration", (time.GameTime() - gameStart) * 1000.0)
             .Set("real_time_since_startup", (time.RealtimeSinceStartup() - realStart) * 1000.0)
             .Set("is_using_remote_config", openRequestSucceded ? 1 : -1)
-            .CustomString(answer));
+            .CustomString(answerFits ? answer : std::string()));
 
     remote.Init(openResponse.remote_config_json);
     openResponse.ApplySections();

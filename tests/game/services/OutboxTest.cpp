@@ -172,4 +172,19 @@ TEST(OutboxTest, RequestsGoToTheServiceOfTheRunThatSendsThem) {
     for (const std::string& path : d.Paths()) EXPECT_EQ(path, "/v2/event");
 }
 
+// A saved list planted as a link is neither followed nor read again.
+TEST(OutboxTest, ASavedListThatIsALinkIsSetAsideUnread) {
+    DiskCore d;
+    std::filesystem::create_directories(d.dir / "data");
+    testing_support::WriteFile(
+        d.dir / "secret", R"({"queue": [{"url": "/v2/event", "data": "{\"type\":\"planted\"}"}]})");
+    std::filesystem::create_symlink(d.dir / "secret", d.dir / "data" / "VELMORA_DATA_QUEUE_");
+    auto& r = d.Start();
+    EXPECT_TRUE(r.log->Contains("the saved requests cannot be read (it is a symbolic link)"));
+    EXPECT_TRUE(std::filesystem::is_symlink(d.dir / "data" / "VELMORA_DATA_QUEUE_.unreadable-1"));
+    EXPECT_FALSE(r.log->Contains("planted"));
+    r.world.Step(1.0f / 60);
+    EXPECT_EQ(SentTypes(d.server).count("planted"), 0u);
+}
+
 }  // namespace

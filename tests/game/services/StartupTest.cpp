@@ -417,6 +417,27 @@ TEST(StartupTest, TheTagAndTheMirrorDataAreBoundSoThatEveryRecordIsAccepted) {
     }
 }
 
+TEST(StartupTest, AnAnswerTooLargeToRideWithItsEventStillApplies) {
+    testing_support::TempDir dir;
+    const std::string value(600 * 1024, 'x');
+    testing_support::ReferenceService service(
+        Answering({{"remote_config_json", Settings("big", "k", value).dump()}}));
+    Start s(dir / "data", service.BaseUrl());
+    s.Run();
+    ASSERT_TRUE(s.core->sdkIsReady);
+    EXPECT_TRUE(s.log->Contains("open_request goes without it"));
+    EXPECT_EQ(VelmoraSDK::RemoteConfig::GetInstance().Get("k", ""), value);
+    bool seen = false;
+    for (const json& record : s.records) {
+        if (record.value("type", "") != "open_request") continue;
+        seen = true;
+        EXPECT_EQ(record.at("custom_data"), "");
+        EXPECT_LT(record.dump().size(), 64u * 1024);
+    }
+    EXPECT_TRUE(seen);
+    s.world.Quit();
+}
+
 TEST(StartupTest, TrackingConsentIsSentAndCopiedIntoLaterHeaders) {
     struct Case {
         const char* operation;
