@@ -1,13 +1,10 @@
 #pragma once
 
-namespace engine {
-class Engine;
-}
-
 namespace game {
 
 // What the level flow asks of the ad manager. The ad manager registers itself
-// with its world when it is created; until one does, nobody answers.
+// as the world's engine::WorldInstance<AdRequests> when it is created; until
+// one does, nobody answers.
 class AdRequests {
 public:
     virtual ~AdRequests();
@@ -19,11 +16,6 @@ public:
     virtual void showInterstitialRetry() = 0;
     // A rewarded video that, watched to the end, replays the race.
     virtual void showRewardedRestartRace() = 0;
-
-    // The one registered in the current world, or none.
-    static AdRequests* Registered();
-    static void Register(engine::Engine& world, AdRequests* requests);
-    static void Unregister(engine::Engine& world, AdRequests* requests);
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/WorldInstance.h"
 #include "engine/render/Camera.h"
 #include "game/ads/AdRequests.h"
 #include "game/level/BannerMarkers.h"
@@ -25,16 +26,15 @@ namespace game {
 
 namespace {
 
-struct Registration {
-    engine::Ref<UiHandler> instance;
-    // Said once per run, not once per level.
-    bool warnedNoAdManager = false;
+// Said once per run, not once per level.
+struct NoAdManagerWarned {
+    bool warned = false;
 };
 
 void WarnNoAdManager(engine::Engine& world, spdlog::logger& log) {
-    auto& registration = world.Services().GetOrCreate<Registration>();
-    if (registration.warnedNoAdManager) return;
-    registration.warnedNoAdManager = true;
+    auto& said = world.Services().GetOrCreate<NoAdManagerWarned>();
+    if (said.warned) return;
+    said.warned = true;
     log.warn(
         "no ad manager: levels load without interstitials and races cannot be restarted by a "
         "video");
@@ -122,21 +122,14 @@ void UiHandler::Describe(engine::ComponentTypeBuilder<UiHandler>& type) {
     for (const auto& [name, hook] : kHooks) type.Operation(name, hook);
 }
 
-UiHandler* UiHandler::Instance() {
-    engine::Engine* world = engine::Engine::CurrentOrNull();
-    if (!world) return nullptr;
-    const Registration* registration = world->Services().Find<Registration>();
-    return registration ? registration->instance.Get() : nullptr;
-}
+UiHandler* UiHandler::Instance() { return engine::WorldInstance<UiHandler>::Instance(); }
 
 void UiHandler::Awake() {
     // A controller of an unloaded scene is gone, and its handle with it.
-    auto& registration = World().Services().GetOrCreate<Registration>();
-    if (registration.instance && registration.instance.Get() != this) {
+    if (!engine::WorldInstance<UiHandler>::Claim(World(), *this)) {
         World().Destroy(Owner());
         return;
     }
-    registration.instance = this;
     log_ = World().Log("level");
     const auto& config = VelmoraSDK::RemoteConfig::GetInstance();
     interstitialStartLevel = remote::kFirstInterstitialLevel.Read(config);
@@ -150,7 +143,7 @@ void UiHandler::Awake() {
         lvl50 = settings->lvl50;
     }
     if (Stores::Of(World()).saved.GetInt(keys::kIapNoads) != 0) {
-        registration.instance->DisableBannerBackgrounds();
+        DisableBannerBackgrounds();
     } else {
         ShowBannerLayout(false);
     }
@@ -181,10 +174,7 @@ void UiHandler::Update() {
     }
 }
 
-void UiHandler::OnDestroy() {
-    auto* registration = World().Services().Find<Registration>();
-    if (registration && registration->instance.Get() == this) registration->instance = nullptr;
-}
+void UiHandler::OnDestroy() { engine::WorldInstance<UiHandler>::Release(World(), *this); }
 
 int UiHandler::LevelIndex() const { return ReadLevelIndex(Stores::Of(World()).prefs, log_.get()); }
 
@@ -302,7 +292,7 @@ void UiHandler::GoOn(void (AdRequests::*throughAd)(), void (UiHandler::*direct)(
     const int gate =
         SaturatingAdd(interstitialStartLevel, -1, remote::kFirstInterstitialLevel.key, log_.get());
     if (LevelIndex() >= gate) {
-        if (AdRequests* ads = AdRequests::Registered()) {
+        if (AdRequests* ads = engine::WorldInstance<AdRequests>::Instance()) {
             (ads->*throughAd)();
             return;
         }
@@ -352,7 +342,7 @@ void UiHandler::PopRaceFail() {
 }
 
 void UiHandler::RaceFailRetry() {
-    if (AdRequests* ads = AdRequests::Registered()) {
+    if (AdRequests* ads = engine::WorldInstance<AdRequests>::Instance()) {
         ads->showRewardedRestartRace();
         return;
     }

@@ -7,6 +7,7 @@
 #include "engine/Quote.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
+#include "engine/WorldInstance.h"
 #include "game/services/Endpoints.h"
 #include "game/services/MonitoringData.h"
 #include "game/services/MonitoringUtils.h"
@@ -35,13 +36,6 @@
 
 namespace VelmoraSDK {
 
-namespace {
-// The world's registered core; a world holds one of these once a core woke.
-struct Registration {
-    engine::Ref<VelmoraCore> instance;
-};
-}  // namespace
-
 void VelmoraCore::Describe(engine::ComponentTypeBuilder<VelmoraCore>& type) {
     type.Field("maxQueueSize", &VelmoraCore::maxQueueSize)
         .Field("defaultGameID", &VelmoraCore::defaultGameID)
@@ -51,20 +45,13 @@ void VelmoraCore::Describe(engine::ComponentTypeBuilder<VelmoraCore>& type) {
         .Operation("sendUiConsentStatus", &VelmoraCore::sendUiConsentStatus);
 }
 
-VelmoraCore* VelmoraCore::Instance() {
-    engine::Engine* world = engine::Engine::CurrentOrNull();
-    if (!world) return nullptr;
-    const Registration* registration = world->Services().Find<Registration>();
-    return registration ? registration->instance.Get() : nullptr;
-}
+VelmoraCore* VelmoraCore::Instance() { return engine::WorldInstance<VelmoraCore>::Instance(); }
 
 void VelmoraCore::Awake() {
-    auto& registration = World().Services().GetOrCreate<Registration>();
-    if (registration.instance) {
+    if (!engine::WorldInstance<VelmoraCore>::Claim(World(), *this)) {
         World().Destroy(Owner());
         return;
     }
-    registration.instance = this;
     World().DontDestroyOnLoad(Owner());
     if (const auto* settings = World().Services().Find<game::BuildSettings>())
         baseUrl_ = settings->analyticsBaseUrl;
@@ -403,8 +390,7 @@ void VelmoraCore::Log(std::string_view message) {
 
 void VelmoraCore::OnDestroy() {
     ReportDropped(true);
-    auto* registration = World().Services().Find<Registration>();
-    if (registration && registration->instance.Get() == this) registration->instance = nullptr;
+    engine::WorldInstance<VelmoraCore>::Release(World(), *this);
 }
 
 void VelmoraCore::AcceptGDPR() {

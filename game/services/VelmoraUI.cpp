@@ -1,6 +1,7 @@
 #include "game/services/VelmoraUI.h"
 
 #include "engine/Engine.h"
+#include "engine/WorldInstance.h"
 #include "game/services/Endpoints.h"
 #include "game/services/GDPRRequest.h"
 #include "game/services/GDPRScreen.h"
@@ -18,10 +19,6 @@ namespace {
 constexpr int kFirstGameScene = 1;
 constexpr int kTargetFrameRate = 60;
 
-struct Registration {
-    engine::Ref<VelmoraUI> instance;
-};
-
 void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
     if (object) object->SetActive(shown);
 }
@@ -34,14 +31,10 @@ void VelmoraUI::Describe(engine::ComponentTypeBuilder<VelmoraUI>& type) {
         .Operation("AcceptGDPR", &VelmoraUI::AcceptGDPR);
 }
 
-VelmoraUI* VelmoraUI::Instance() {
-    engine::Engine* world = engine::Engine::CurrentOrNull();
-    if (!world) return nullptr;
-    const Registration* registration = world->Services().Find<Registration>();
-    return registration ? registration->instance.Get() : nullptr;
-}
+VelmoraUI* VelmoraUI::Instance() { return engine::WorldInstance<VelmoraUI>::Instance(); }
 
-void VelmoraUI::Awake() { World().Services().GetOrCreate<Registration>().instance = this; }
+// The last screen made is the instance.
+void VelmoraUI::Awake() { engine::WorldInstance<VelmoraUI>::Replace(World(), *this); }
 
 void VelmoraUI::Start() {
     World().SetTargetFrameRate(kTargetFrameRate);
@@ -54,10 +47,7 @@ void VelmoraUI::Update() {
                                         [](const auto& toggle) { return toggle && toggle->isOn; });
 }
 
-void VelmoraUI::OnDestroy() {
-    auto* registration = World().Services().Find<Registration>();
-    if (registration && registration->instance.Get() == this) registration->instance = nullptr;
-}
+void VelmoraUI::OnDestroy() { engine::WorldInstance<VelmoraUI>::Release(World(), *this); }
 
 void VelmoraUI::Init() {
     loaderUI = World().Objects().Find("loader");

@@ -188,10 +188,10 @@ TEST(AutopilotTest, AScreenThatStaysAfterItsButtonIsReportedNotWaitedOnSilently)
     // An ad manager that takes the request and shows nothing.
     testing_support::RecordingAds ads;
     Played t(Quick(0));
-    game::AdRequests::Register(t.world, &ads);
+    engine::WorldInstance<game::AdRequests>::Claim(t.world, ads, ads);
     t.prefs->SetInt(keys::kCLevel, 5);
     t.Play(40);
-    game::AdRequests::Unregister(t.world, &ads);
+    engine::WorldInstance<game::AdRequests>::Release(t.world, ads);
     EXPECT_THAT(ads.asked, ElementsAre("showInterstitial", "showInterstitial"));
     EXPECT_THAT(t.Actions("c"),
                 ElementsAre("click \"Win\" ShowInterstitialButton", "call ShowInterstitialButton"));

@@ -2,6 +2,7 @@
 
 #include "support/GameWorld.h"
 
+#include "engine/WorldInstance.h"
 #include "game/ads/AdRequests.h"
 #include "game/level/UiHandler.h"
 #include "game/services/VelmoraCore.h"
@@ -17,7 +18,7 @@
 namespace testing_support {
 
 // An ad manager that notes what it was asked.
-struct RecordingAds : game::AdRequests {
+struct RecordingAds : game::AdRequests, engine::Object {
     std::vector<std::string> asked;
     void showInterstitial() override { asked.push_back("showInterstitial"); }
     void showInterstitialRetry() override { asked.push_back("showInterstitialRetry"); }
@@ -41,7 +42,7 @@ struct LevelWorld : GameWorld {
         settings->lvl10 = "tok010";
         settings->lvl20 = "tok020";
     }
-    ~LevelWorld() { game::AdRequests::Unregister(world, &ads); }
+    ~LevelWorld() { engine::WorldInstance<game::AdRequests>::Release(world, ads); }
 
     static nlohmann::json Level() {
         return nlohmann::json::parse(R"({"objects": [
@@ -81,7 +82,7 @@ struct LevelWorld : GameWorld {
         world.Step(0.01f);
         return *game::UiHandler::Instance();
     }
-    void UseAdManager() { game::AdRequests::Register(world, &ads); }
+    void UseAdManager() { engine::WorldInstance<game::AdRequests>::Claim(world, ads, ads); }
 
     // The events queued to the analytics core, as "type level" texts.
     std::vector<std::string> Events() const {
