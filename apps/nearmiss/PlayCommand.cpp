@@ -14,6 +14,7 @@
 #include "engine/Quote.h"
 #include "game/level/LevelEvents.h"
 #include "game/services/VelmoraCore.h"
+#include "game/services/VelmoraSettings.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/ProgressKeys.h"
 #include "sim/Autopilot.h"
@@ -159,6 +160,15 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     if (!world.Scenes().LoadBuildList(ContentDir() / "build.json"))
         return Fail(err, "the game's build list cannot be read");
     analytics = StartAnalytics(world, options, std::move(std::get<std::string>(answer)), err);
+    // The identity another service knows, there before the core wakes.
+    if (!options.gameId.empty() || secret) {
+        auto identity = std::make_shared<VelmoraSDK::VelmoraSettings>(
+            VelmoraSDK::VelmoraSettings::Load(world, *world.Log("Velmora"))
+                .value_or(VelmoraSDK::VelmoraSettings{}));
+        if (!options.gameId.empty()) identity->GameID = options.gameId;
+        if (secret) identity->GameSecret = *secret;
+        world.Services().Provide(std::move(identity));
+    }
 
     PlayReport report(out, options.json);
     PlaySummary summary;
@@ -193,10 +203,6 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
         report.Scene(buildIndex, entry ? entry->name : "");
         if (!queued) {
             if (auto* core = VelmoraSDK::VelmoraCore::Instance()) {
-                // The core has read the world's identity on waking and signs nothing before it
-                // starts.
-                if (!options.gameId.empty()) core->GameID = options.gameId;
-                if (secret) core->GameSecret = *secret;
                 queued =
                     core->requestQueued.ConnectScoped([&](const VelmoraSDK::VelmoraRequest& r) {
                         ++summary.analyticsRecords;

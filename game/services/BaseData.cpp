@@ -1,13 +1,10 @@
 #include "game/services/BaseData.h"
 
-#include "engine/Engine.h"
 #include "engine/ExceptionText.h"
 #include "engine/Quote.h"
 #include "game/ads/Version.h"
 #include "game/services/RecordWriter.h"
-#include "game/services/VelmoraCore.h"
 #include "game/services/VelmoraVersion.h"
-#include "game/state/RemoteConfig.h"
 #include "platform/Device.h"
 
 #include <algorithm>
@@ -60,27 +57,27 @@ std::string TimeZoneOffsetText(int minutes) {
     return text;
 }
 
-void BaseData::Fill(VelmoraCore& core, std::int64_t sessionId) {
+void BaseData::Fill(const HeaderStamp& stamp, spdlog::logger& log) {
     // What cannot fail comes first, so that a failing device still leaves a
     // record with its number, its times and the core's identity.
-    engine::Engine& world = core.World();
-    idfa = core.idfa;
-    idfv = core.idfv;
-    build_number = core.buildNumber;
-    user_id = core.userId;
-    consent_status = core.consentStatus;
-    mirror_data = core.mirrorData;
-    adjustId = core.adjustId;
-    real_session_id = core.realSessionId;
+    idfa = stamp.idfa;
+    idfv = stamp.idfv;
+    build_number = stamp.buildNumber;
+    user_id = stamp.userId;
+    consent_status = stamp.consentStatus;
+    if (stamp.mirrorData) mirror_data = *stamp.mirrorData;
+    adjustId = stamp.adjustId;
+    real_session_id = stamp.realSessionId;
     sdk_version = VelmoraVersion::SDK_VERSION;
     ad_sdk_version = QuillonGames::Advertisements::Version::SDK_VERSION;
-    user_tag = RemoteConfig::GetInstance().GetTag();
-    create_date = world.Time().WallClockMilliseconds();
-    session_id = sessionId;
-    real_time_since_start_up = static_cast<float>(world.Time().RealtimeSinceStartup());
-    order = core.TakeOrder();
+    user_tag = stamp.userTag;
+    create_date = stamp.now;
+    session_id = stamp.sessionId;
+    real_time_since_start_up = static_cast<float>(stamp.realtimeSinceStartup);
+    order = stamp.order;
+    if (!stamp.device) return;
     try {
-        const auto& device = world.Services().Get<platform::Device>();
+        const platform::Device& device = *stamp.device;
         timezone_offset = TimeZoneOffsetText(device.TimeZoneOffsetMinutes());
         bundle = device.BundleId();
         lang = LanguageCode(device.Language());
@@ -88,7 +85,7 @@ void BaseData::Fill(VelmoraCore& core, std::int64_t sessionId) {
         os_version = device.OperatingSystem();
         device_model = device.Model();
     } catch (...) {
-        core.Logger().error(
+        log.error(
             "record header: a device query failed ({}); the device members after it are empty",
             engine::EscapeControl(engine::ExceptionText(std::current_exception())));
     }

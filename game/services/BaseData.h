@@ -7,15 +7,38 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class Device;
+}
+
 namespace VelmoraSDK {
 
 class RecordWriter;
-class VelmoraCore;
 
 // A pair the service asked to have repeated in every record.
 struct MirrorDataItem {
     std::string key;
     std::string value;
+};
+
+// What a record's header is stamped from at the moment it is made: the SDK's
+// identity values, the user tag, the clocks, the session, the record's
+// number and the device (none: its members stay empty).
+struct HeaderStamp {
+    std::string_view idfa;
+    std::string_view idfv;
+    std::string_view buildNumber;
+    std::string_view userId;
+    std::string_view consentStatus;
+    std::string_view adjustId;
+    const std::vector<MirrorDataItem>* mirrorData = nullptr;
+    std::int64_t realSessionId = 0;
+    std::string_view userTag;
+    std::int64_t now = 0;
+    double realtimeSinceStartup = 0;
+    std::int64_t sessionId = 0;
+    std::int32_t order = 0;
+    const platform::Device* device = nullptr;
 };
 
 // The header every record of the SDK begins with: device, application,
@@ -46,10 +69,9 @@ struct BaseData {
     std::vector<MirrorDataItem> mirror_data;
     std::string adjustId;
 
-    // Stamps the header now, in the core's world, and takes the record's number
-    // from the core's counter. A device query that throws is logged and leaves
-    // the members it would have filled empty.
-    void Fill(VelmoraCore& core, std::int64_t sessionId);
+    // Stamps the header. A device query that throws is logged and leaves the
+    // members it would have filled empty.
+    void Fill(const HeaderStamp& stamp, spdlog::logger& log);
 
     // The members in the order the service reads them; a record type writes
     // its own after these.

@@ -75,22 +75,22 @@ nlohmann::ordered_json DetailJson(const GDPROptionDetailModel& detail) {
 
 }  // namespace
 
-OpenResponse OpenResponse::New() {
+OpenResponse OpenResponse::New(const AdSettings& ad, const InternalConfig& internal) {
     OpenResponse answer;
-    answer.ad_config = AdConfig::GetInstance().Settings();
-    answer.internal_config = InternalConfig::GetInstance();
+    answer.ad_config = ad;
+    answer.internal_config = internal;
     return answer;
 }
 
-std::optional<OpenResponse> OpenResponse::Parse(std::string_view text, std::string& error) {
+std::optional<OpenResponse> OpenResponse::Parse(std::string_view text, const OpenResponse& blank,
+                                                spdlog::logger& log, std::string& error) {
     engine::ParsedJson parsed = engine::ParseJson(text);
     if (!parsed.document || !parsed.document->is_object()) {
         error = parsed.document ? "the answer is not a JSON object" : parsed.errorWithoutText;
         return std::nullopt;
     }
     const nlohmann::json& json = *parsed.document;
-    auto log = engine::Engine::Current().Log("Velmora");
-    OpenResponse answer = New();
+    OpenResponse answer = blank;
     ReadText(json, "user_id", answer.user_id);
     ReadBool(json, "consent_required", answer.consent_required);
     ReadText(json, "gdpr_body_text", answer.gdpr_body_text);
@@ -102,13 +102,13 @@ std::optional<OpenResponse> OpenResponse::Parse(std::string_view text, std::stri
     ReadDetail(json, "gdpr_option_2_data", answer.gdpr_option_2_data);
     ReadDetail(json, "gdpr_option_3_data", answer.gdpr_option_3_data);
     ReadText(json, "remote_config_json", answer.remote_config_json);
-    DropLongTag(answer.remote_config_json, *log);
+    DropLongTag(answer.remote_config_json, log);
     if (auto ad = json.find("ad_config"); ad != json.end() && ad->is_object())
         answer.ad_config = AdSettings::FromJson(*ad);
     if (auto internal = json.find("internal_config"); internal != json.end())
         answer.internal_config = InternalConfig::FromJson(*internal, answer.internal_config);
     if (auto mirror = json.find("mirror_data"); mirror != json.end() && mirror->is_array())
-        ReadMirrorData(*mirror, answer.mirror_data, *log);
+        ReadMirrorData(*mirror, answer.mirror_data, log);
     ReadText(json, "hash", answer.hash);
     return answer;
 }
@@ -138,9 +138,9 @@ std::string OpenResponse::ToJson() const {
     return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void OpenResponse::ApplySections() const {
-    AdConfig::GetInstance().Init(ad_config);
-    InternalConfig::GetInstance() = internal_config;
+void OpenResponse::ApplySections(AdConfig& ad, InternalConfig& internal) const {
+    ad.Init(ad_config);
+    internal = internal_config;
 }
 
 }  // namespace VelmoraSDK

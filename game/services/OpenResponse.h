@@ -4,6 +4,8 @@
 #include "game/services/InternalConfig.h"
 #include "game/state/AdConfig.h"
 
+#include <spdlog/logger.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -47,16 +49,17 @@ struct OpenResponse {
     std::vector<MirrorDataItem> mirror_data;
     std::string hash;
 
-    // A new answer; its two sections are the shared stores' current values.
-    static OpenResponse New();
-    // An answer read from JSON text over New(); a member that is missing or
-    // of the wrong type keeps its default. A user tag or mirror data past
-    // their bounds are logged and ignored. None, with `error` (which quotes
-    // none of the text), when the text is no JSON object.
-    static std::optional<OpenResponse> Parse(std::string_view text, std::string& error);
+    // A new answer, its two sections the settings in use.
+    static OpenResponse New(const AdSettings& ad, const InternalConfig& internal);
+    // An answer read from JSON text over `blank`; a member that is missing or
+    // of the wrong type keeps blank's. A user tag or mirror data past their
+    // bounds are logged and ignored. None, with `error` (which quotes none of
+    // the text), when the text is no JSON object.
+    static std::optional<OpenResponse> Parse(std::string_view text, const OpenResponse& blank,
+                                             spdlog::logger& log, std::string& error);
     std::string ToJson() const;
-    // Its ad and internal sections become the shared stores'.
-    void ApplySections() const;
+    // Its ad and internal sections become the settings in use.
+    void ApplySections(AdConfig& ad, InternalConfig& internal) const;
 };
 
 }  // namespace VelmoraSDK

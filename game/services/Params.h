@@ -42,7 +42,8 @@ private:
 
 // The parameter bag of one event, filled by chained calls:
 // Params::New().Set("pack", "city").Set("cash", 120).CustomString(json).
-// A refused value is logged and the chain goes on with the same bag.
+// A refused value is noted and the chain goes on with the same bag; the
+// core logs what was refused when it sends the event.
 class Params {
 public:
     static Params New() { return Params(); }
@@ -56,6 +57,8 @@ public:
     ParamValues<std::int32_t> intVals;
     ParamValues<double> doubleVals;
     std::optional<std::string> customData;
+    // The lines saying what was refused, in order.
+    std::vector<std::string_view> refusals;
 };
 
 }  // namespace VelmoraSDK

@@ -5,7 +5,6 @@
 #include "engine/Quote.h"
 #include "game/services/AdRevenueData.h"
 #include "game/services/Endpoints.h"
-#include "game/services/EventData.h"
 #include "game/services/IapStatusRequest.h"
 #include "game/services/IapStatusResponse.h"
 #include "game/services/MonitoringUtils.h"
@@ -77,16 +76,7 @@ void Velmora::Init(bool isOldUser, bool gdprSupported) {
 }
 
 void Velmora::Event(std::string_view type, std::int32_t level, const Params& params) {
-    VelmoraCore* core = CoreOrWarn();
-    if (!core) return;
-    EventData record;
-    // Before the core's first session (its start-up begins one) the event is
-    // stamped with session 0 and queued all the same.
-    record.Fill(*core, core->SessionStart());
-    record.type = type;
-    record.level = level;
-    record.SetParams(params);
-    core->AddToQueue(record, Endpoints::kEvent);
+    if (VelmoraCore* core = CoreOrWarn()) core->Event(type, level, params);
 }
 
 void Velmora::LevelStarted(std::int32_t level, const Params& params) {
@@ -114,7 +104,7 @@ void Velmora::IronsourceAdRevenueEvent(std::string_view impressionData) {
     VelmoraCore* core = CoreOrWarn();
     if (!core) return;
     AdRevenueData record;
-    record.Fill(*core, core->SessionStart());
+    core->Stamp(record);
     record.ironsourceRevenueData = impressionData;
     core->AddToQueue(record, Endpoints::kAdRevenue);
 }
@@ -132,7 +122,7 @@ void Velmora::IsIapBanned(IapStatusCallback callback) {
         return;
     }
     IapStatusRequest record;
-    record.Fill(*core, core->SessionStart());
+    core->Stamp(record);
     const SignedBody request = SignEnvelope(record.ToJson(core->Logger()), core->SessionStart(),
                                             core->GameSecret, core->Logger());
     engine::Ref<VelmoraCore> coreRef(core);

@@ -3,16 +3,14 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/ExceptionText.h"
-#include "engine/ParseJson.h"
 #include "engine/Quote.h"
-#include "engine/Ref.h"
 #include "engine/SceneObject.h"
 #include "engine/WorldInstance.h"
 #include "game/services/Endpoints.h"
+#include "game/services/EventData.h"
 #include "game/services/MonitoringData.h"
 #include "game/services/MonitoringUtils.h"
 #include "game/services/QueueData.h"
-#include "game/services/Velmora.h"
 #include "game/services/VelmoraData.h"
 #include "game/services/VelmoraSettings.h"
 #include "game/state/BuildSettings.h"
@@ -25,13 +23,8 @@
 #include "platform/LowMemoryWarnings.h"
 #include "platform/ReadFileNoFollow.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <limits>
-#include <set>
 #include <utility>
 
 namespace VelmoraSDK {
@@ -40,6 +33,7 @@ void VelmoraCore::Describe(engine::ComponentTypeBuilder<VelmoraCore>& type) {
     type.Field("maxQueueSize", &VelmoraCore::maxQueueSize)
         .Field("defaultGameID", &VelmoraCore::defaultGameID)
         .Field("defaultGameSecret", &VelmoraCore::defaultGameSecret)
+        .Field("debug", &VelmoraCore::debug)
         .Operation("FailedRequest", &VelmoraCore::FailedRequest)
         .Operation("setConsentStatus", &VelmoraCore::setConsentStatus)
         .Operation("sendUiConsentStatus", &VelmoraCore::sendUiConsentStatus);
@@ -53,8 +47,10 @@ void VelmoraCore::Awake() {
         return;
     }
     World().DontDestroyOnLoad(Owner());
+    delivery_ =
+        std::make_unique<Delivery>(Logger(), World().Services().Find<platform::AnalyticsOutbox>());
     if (const auto* settings = World().Services().Find<game::BuildSettings>())
-        baseUrl_ = settings->analyticsBaseUrl;
+        delivery_->SetBaseUrl(settings->analyticsBaseUrl);
     else
         Logger().error("no build settings: requests go to an empty analytics address");
     if (maxQueueSize < 1) {
@@ -67,8 +63,8 @@ void VelmoraCore::Awake() {
         Logger().error("the device id could not be read ({}); idfv stays empty",
                        engine::EscapeControl(engine::ExceptionText(std::current_exception())));
     }
-    outbox_ = World().Services().Find<platform::AnalyticsOutbox>();
-    openResponse = OpenResponse::New();
+    openResponse =
+        OpenResponse::New(AdConfig::GetInstance().Settings(), InternalConfig::GetInstance());
     native_ = std::make_unique<VelmoraAndroid>(World(), Owner().name);
     LoadSettings();
 }
@@ -79,27 +75,21 @@ void VelmoraCore::Start() {
     if (auto* warnings = World().Services().Find<platform::LowMemoryWarnings>()) {
         lowMemory_ = warnings->lowMemory.ConnectScoped([this] {
             if (lowMemoryLoggingEnabled)
-                Velmora::Event("Application_low_memory",
-                               MonitoringUtils::GetInstance().CurrentLevel());
+                Event("Application_low_memory", MonitoringUtils::GetInstance().CurrentLevel());
         });
     }
     const auto* crashes = World().Services().Find<platform::CrashReports>();
     if (!crashLogEnabled || !crashes) return;
     if (auto crash = crashes->LastReport()) {
-        Velmora::Event("Application_last_crash_log", MonitoringUtils::GetInstance().CurrentLevel(),
-                       Params::New().Set("time", crash->time).Set("text", crash->text));
+        Event("Application_last_crash_log", MonitoringUtils::GetInstance().CurrentLevel(),
+              Params::New().Set("time", crash->time).Set("text", crash->text));
     }
 }
 
 void VelmoraCore::Update() {
     if (!monitoringEnabled) return;
-    _fps = 1.0f / World().Time().UnscaledDeltaTime();
-    if (!std::isfinite(_fps)) return;
-    if (World().Time().GameTime() > _nextActionTime) {
-        _nextActionTime += _period;
-        // One decimal, ties to even.
-        MonitoringUtils::GetInstance().AddSample(std::nearbyint(double(_fps) * 10.0) / 10.0);
-    }
+    monitoring.Frame(World().Time().UnscaledDeltaTime(), World().Time().GameTime(),
+                     MonitoringUtils::GetInstance());
 }
 
 void VelmoraCore::OnApplicationFocus(bool hasFocus) {
@@ -110,13 +100,13 @@ void VelmoraCore::OnApplicationFocus(bool hasFocus) {
 }
 
 void VelmoraCore::FocusLost() {
-    focusLostAt_ = World().Time().RealtimeSinceStartup();
+    sessions.Lost(World().Time().RealtimeSinceStartup());
     Log("Focus Lost");
     processQueues = false;
     const std::int64_t now = World().Time().WallClockMilliseconds();
     const auto* device = World().Services().Find<platform::Device>();
-    if (currentSession) {
-        SessionData& session = *currentSession;
+    if (sessions.currentSession) {
+        SessionData& session = *sessions.currentSession;
         session.idfa = idfa;
         session.idfv = idfv;
         session.user_tag = RemoteConfig::GetInstance().GetTag();
@@ -127,32 +117,26 @@ void VelmoraCore::FocusLost() {
         session.end_time = now;
         AddToQueue(session, Endpoints::kSession);
     }
-    MonitoringData monitoring;
-    monitoring.Fill(*this, SessionStart());
-    monitoring.fpsLogs = MonitoringUtils::GetInstance().TakeFpsLog();
-    monitoring.currentLevelLog = MonitoringUtils::GetInstance().TakeLevelLog();
-    if (device) monitoring.systemMemory = device->SystemMemoryMb();
-    AddToQueue(monitoring, Endpoints::kMonitoring);
+    MonitoringData record;
+    Stamp(record);
+    record.fpsLogs = MonitoringUtils::GetInstance().TakeFpsLog();
+    record.currentLevelLog = MonitoringUtils::GetInstance().TakeLevelLog();
+    if (device) record.systemMemory = device->SystemMemoryMb();
+    AddToQueue(record, Endpoints::kMonitoring);
     ProcessQueues(true);
     SaveQueues();
 }
 
 void VelmoraCore::FocusGained() {
-    SessionData& session = BeginSession();
-    const double now = World().Time().RealtimeSinceStartup();
-    if (focusLostAt_ && now - *focusLostAt_ > focusInterval) {
-        realSessionId = session.start_time;
-        eventOrder = 0;
-    }
+    BeginSession();
+    sessions.Regained(World().Time().RealtimeSinceStartup(), focusInterval);
     Log("Focus Gained");
     ReloadSaved();
     processQueues = true;
 }
 
 void VelmoraCore::SaveQueues() {
-    for (VelmoraRequest& request : _queue) _failedQueue.push_back(std::move(request));
-    _queue.clear();
-    const QueueData saved{_failedQueue};
+    const QueueData saved = delivery_->Unsent();
     const std::string text = saved.ToJson(Logger());
     auto* folder = World().Services().Find<platform::DataFolder>();
     std::optional<std::filesystem::path> file;
@@ -161,21 +145,17 @@ void VelmoraCore::SaveQueues() {
         Logger().warn(
             "the unsent requests cannot be saved: no writable data folder; {} stay in "
             "memory",
-            _failedQueue.size());
+            saved.queue.size());
         return;
     }
     CommitOutbox();
     if (auto failure = platform::WriteFileAtomically(*file, text)) {
         Logger().error("the unsent requests cannot be saved ({}: {}); {} stay in memory",
-                       failure->step, std::strerror(failure->error), _failedQueue.size());
+                       failure->step, std::strerror(failure->error), saved.queue.size());
         return;
     }
     Log("QUEUE -> " + text);
-    _failedQueue.clear();
-    if (outbox_) {
-        outbox_->Reset(platform::OutboxStage::Queued, platform::OutboxStage::Parked);
-        outbox_->Reset(platform::OutboxStage::Retrying, platform::OutboxStage::Parked);
-    }
+    delivery_->Saved();
 }
 
 void VelmoraCore::ReloadSaved() {
@@ -199,38 +179,8 @@ void VelmoraCore::ReloadSaved() {
     Log("QUEUE <- " + text);
     std::optional<QueueData> saved = QueueData::Parse(text, Logger());
     if (!saved) return;
-    // Failures reported while away stay, after the saved ones, without repeats.
-    std::vector<VelmoraRequest> merged;
-    merged.reserve(saved->queue.size() + _failedQueue.size());
-    std::set<std::pair<std::string, std::string>> seen;
-    bool allStored = outbox_ != nullptr;
-    for (VelmoraRequest& request : saved->queue) {
-        // Due at once, however soon the application came back, and to this
-        // run's service, wherever the one it was saved for listened.
-        request.tryCount = 0;
-        request.lastTryTS = 0;
-        request.outboxId = 0;
-        const std::string endpoint(Endpoints::EndpointOf(request.url));
-        request.url = Url(endpoint);
-        if (!seen.emplace(request.url, request.data).second) continue;
-        // The outbox already holds what this run or the last one saved; the
-        // rest joins it, and reaches the retry list from there.
-        if (outbox_ && (outbox_->Find(endpoint, request.data) != 0 ||
-                        outbox_->Add(endpoint, request.data, platform::OutboxStage::Parked) != 0))
-            continue;
-        allStored = false;
-        merged.push_back(std::move(request));
-    }
-    if (outbox_) {
-        const std::size_t listed = merged.size() + _failedQueue.size();
-        TakeParked(merged, MAX_FAILED_COUNT - std::min(listed, MAX_FAILED_COUNT));
-    }
-    for (VelmoraRequest& request : _failedQueue) {
-        if (seen.emplace(request.url, request.data).second) merged.push_back(std::move(request));
-    }
-    _failedQueue = std::move(merged);
     // Once the outbox holds all of it for good, reading the file again would only repeat it.
-    if (allStored && outbox_->Commit()) {
+    if (delivery_->Merge(std::move(*saved))) {
         std::error_code ignored;
         if (auto writable = folder->WritableFile(QUEUE_DATA_FILE))
             std::filesystem::remove(*writable, ignored);
@@ -238,7 +188,13 @@ void VelmoraCore::ReloadSaved() {
 }
 
 void VelmoraCore::LoadSettings() {
-    if (auto settings = VelmoraSettings::Load(World(), Logger())) {
+    // The host may give the identity itself; otherwise the resource names it.
+    std::optional<VelmoraSettings> settings;
+    if (const auto* given = World().Services().Find<VelmoraSettings>())
+        settings = *given;
+    else
+        settings = VelmoraSettings::Load(World(), Logger());
+    if (settings) {
         GameID = std::move(settings->GameID);
         GameSecret = std::move(settings->GameSecret);
     } else {
@@ -260,42 +216,7 @@ void VelmoraCore::LoadSettings() {
 }
 
 void VelmoraCore::FailedRequest(std::string reqJson) {
-    std::string error;
-    std::optional<VelmoraRequest> request = VelmoraRequest::Parse(reqJson, error);
-    if (!request) {
-        Logger().error("FailedRequest: the report is not a request ({}); it is dropped", error);
-        return;
-    }
-    request->lastTryTS = World().Time().WallClockMilliseconds();
-    // The native part reports the envelope it sent; the retry signs the record afresh.
-    engine::ParsedJson envelope = engine::ParseJson(request->data);
-    const nlohmann::json* inner = nullptr;
-    if (envelope.document && envelope.document->is_object()) {
-        auto found = envelope.document->find("data");
-        if (found != envelope.document->end() && found->is_string()) inner = &*found;
-    }
-    if (!inner) {
-        Logger().error("FailedRequest: the request to {} holds no envelope; it is dropped",
-                       engine::Quote(request->url));
-        return;
-    }
-    request->data = inner->get<std::string>();
-    if (_failedQueue.size() < MAX_FAILED_COUNT) {
-        Store(*request, platform::OutboxStage::Retrying);
-        _failedQueue.push_back(std::move(*request));
-    } else {
-        Logger().info("Failed Queue size -> {}", _failedQueue.size());
-        // Past the cap it waits in the outbox, when there is one, for room in the list.
-        Store(*request, platform::OutboxStage::Parked);
-    }
-}
-
-void VelmoraCore::Store(VelmoraRequest& request, platform::OutboxStage stage) {
-    if (!outbox_) return;
-    if (request.outboxId == 0)
-        request.outboxId = outbox_->Add(Endpoints::EndpointOf(request.url), request.data, stage);
-    if (request.outboxId != 0)
-        outbox_->Update(request.outboxId, stage, request.tryCount, request.lastTryTS);
+    delivery_->Failed(reqJson, World().Time().WallClockMilliseconds());
 }
 
 std::vector<platform::HttpHeader> VelmoraCore::RequestHeaders(
@@ -307,80 +228,39 @@ std::vector<platform::HttpHeader> VelmoraCore::RequestHeaders(
 
 void VelmoraCore::OnEndOfFrame() {
     // A count noted in a quiet stretch is not held back until the next drop.
-    ReportDropped(false);
+    delivery_->ReportDropped(World().Time().RealtimeSinceStartup(), false);
     ProcessQueues(false);
-}
-
-std::int64_t VelmoraCore::RetryDelayMilliseconds(std::int32_t tryCount) {
-    // A negative count (a hand-edited file) waits as a first failure would.
-    const int exponent = tryCount < 0 ? 1 : tryCount % 6;
-    return (std::int64_t(1) << exponent) * 1000;
 }
 
 void VelmoraCore::ProcessQueues(bool force) {
     if (!force && (!processQueues || !sdkIsReady)) return;
-    TakeFromOutbox();
-    const std::int64_t now = World().Time().WallClockMilliseconds();
-    // From the last to the first, so a removal leaves the rest in place.
-    for (std::size_t i = _failedQueue.size(); i-- > 0;) {
-        if (now - _failedQueue[i].lastTryTS <= RetryDelayMilliseconds(_failedQueue[i].tryCount))
-            continue;
-        VelmoraRequest due = std::move(_failedQueue[i]);
-        _failedQueue.erase(_failedQueue.begin() + static_cast<std::ptrdiff_t>(i));
-        Post(std::move(due));
-    }
-    while (!_queue.empty()) {
-        VelmoraRequest next = std::move(_queue.front());
-        _queue.pop_front();
-        Post(std::move(next));
-    }
+    delivery_->SetMaxQueueSize(static_cast<std::size_t>(std::max(maxQueueSize, 1)));
+    delivery_->SetPostLines(debug);
+    delivery_->Process(World().Time().WallClockMilliseconds(),
+                       [this](const VelmoraRequest& request) { Send(request); });
 }
 
-template <class List>
-void VelmoraCore::Append(List& list, std::vector<platform::OutboxEntry> entries) const {
-    for (platform::OutboxEntry& entry : entries) {
-        list.push_back(VelmoraRequest{Url(Endpoints::EndpointOf(entry.endpoint)),
-                                      std::move(entry.data), entry.tryCount, entry.lastTryTS,
-                                      entry.id});
-    }
-}
-
-void VelmoraCore::TakeParked(std::vector<VelmoraRequest>& list, std::size_t room) {
-    Append(list,
-           outbox_->Take(platform::OutboxStage::Parked, platform::OutboxStage::Retrying, room));
-}
-
-void VelmoraCore::TakeFromOutbox() {
-    if (!outbox_) return;
-    TakeParked(_failedQueue, MAX_FAILED_COUNT - std::min(_failedQueue.size(), MAX_FAILED_COUNT));
-    // First attempts wait while a queue's worth is still in flight, so that a
-    // slow service does not pile them up in memory.
-    const auto cap = static_cast<std::size_t>(std::max(maxQueueSize, 1));
-    if (outbox_->Count(platform::OutboxStage::Sent) < maxQueueSize) {
-        Append(_queue, outbox_->Take(platform::OutboxStage::Spilled, platform::OutboxStage::Queued,
-                                     cap - std::min(_queue.size(), cap)));
-    }
-}
-
-void VelmoraCore::Post(VelmoraRequest request) {
-    const std::int64_t now = World().Time().WallClockMilliseconds();
-    // Whole records: only at the level a developer turns on.
-    if (debug) {
-        Logger().debug("{} - {} -> {} : {}", request.tryCount, now - request.lastTryTS, request.url,
-                       request.data);
-    }
-    if (request.tryCount < std::numeric_limits<std::int32_t>::max()) ++request.tryCount;
-    request.lastTryTS = now;
-    if (outbox_ && request.outboxId != 0)
-        outbox_->Update(request.outboxId, platform::OutboxStage::Sent, request.tryCount, now);
+void VelmoraCore::Send(const VelmoraRequest& request) {
     const SignedBody body = SignEnvelope(request.data, SessionStart(), GameSecret, Logger());
     if (native_)
         native_->VelmoraPost(request.url, body.body, GameID, body.authorization, request.tryCount,
                              request.outboxId);
 }
 
+void VelmoraCore::Event(std::string_view type, std::int32_t level, const Params& params) {
+    for (const std::string_view refusal : params.refusals) Logger().error(refusal);
+    EventData record;
+    // Before the core's first session (its start-up begins one) the event is
+    // stamped with session 0 and queued all the same.
+    Stamp(record);
+    record.type = type;
+    record.level = level;
+    record.SetParams(params);
+    AddToQueue(record, Endpoints::kEvent);
+}
+
 void VelmoraCore::CommitOutbox() {
-    if (outbox_) outbox_->Commit();
+    if (auto* outbox = delivery_->Outbox()) outbox->Commit();
 }
 
 void VelmoraCore::Log(std::string_view message) {
@@ -389,7 +269,7 @@ void VelmoraCore::Log(std::string_view message) {
 }
 
 void VelmoraCore::OnDestroy() {
-    ReportDropped(true);
+    if (delivery_) delivery_->ReportDropped(World().Time().RealtimeSinceStartup(), true);
     engine::WorldInstance<VelmoraCore>::Release(World(), *this);
 }
 
@@ -399,30 +279,10 @@ void VelmoraCore::AcceptGDPR() {
 }
 
 void VelmoraCore::AddToQueue(VelmoraRequest request) {
-    const auto cap = static_cast<std::size_t>(std::max(maxQueueSize, 1));
-    if (outbox_) {
-        // Behind requests already spilled, so that first attempts keep their order.
-        const bool spill =
-            _queue.size() >= cap || outbox_->Count(platform::OutboxStage::Spilled) > 0;
-        request.outboxId =
-            outbox_->Add(Endpoints::EndpointOf(request.url), request.data,
-                         spill ? platform::OutboxStage::Spilled : platform::OutboxStage::Queued);
-        if (spill && request.outboxId != 0) {
-            Announce(request);
-            return;
-        }
-    }
-    _queue.push_back(std::move(request));
-    while (_queue.size() > cap) {
-        const VelmoraRequest& oldest = _queue.front();
-        if (outbox_ && oldest.outboxId != 0)
-            outbox_->Update(oldest.outboxId, platform::OutboxStage::Spilled, 0, 0);
-        else
-            ++droppedUnreported_;
-        _queue.pop_front();
-    }
-    ReportDropped(false);
-    Announce(_queue.back());
+    delivery_->SetMaxQueueSize(static_cast<std::size_t>(std::max(maxQueueSize, 1)));
+    const VelmoraRequest& queued =
+        delivery_->Add(std::move(request), World().Time().RealtimeSinceStartup());
+    Announce(queued);
 }
 
 void VelmoraCore::Announce(const VelmoraRequest& request) {
@@ -436,40 +296,41 @@ void VelmoraCore::AddToQueue(const BaseData& record, std::string_view endpoint) 
 }
 
 const SessionData* VelmoraCore::GetCurrentSession() const {
-    return currentSession ? &*currentSession : nullptr;
+    return sessions.currentSession ? &*sessions.currentSession : nullptr;
 }
 
 SessionData& VelmoraCore::BeginSession() {
-    SessionData& session = currentSession.emplace();
-    session.start_time = World().Time().WallClockMilliseconds();
-    session.Fill(*this, session.start_time);
+    SessionData& session = sessions.Begin(World().Time().WallClockMilliseconds());
+    Stamp(session, session.start_time);
     return session;
 }
 
-std::int64_t VelmoraCore::SessionStart() const {
-    return currentSession ? currentSession->start_time : 0;
-}
+void VelmoraCore::Stamp(BaseData& record) { Stamp(record, SessionStart()); }
 
-std::int32_t VelmoraCore::TakeOrder() {
-    const std::int32_t order = eventOrder;
-    // Wraps after 2^31 records rather than overflow.
-    eventOrder = static_cast<std::int32_t>(static_cast<std::uint32_t>(order) + 1u);
-    return order;
+void VelmoraCore::Stamp(BaseData& record, std::int64_t sessionId) {
+    const engine::Time& time = World().Time();
+    HeaderStamp stamp;
+    stamp.idfa = idfa;
+    stamp.idfv = idfv;
+    stamp.buildNumber = buildNumber;
+    stamp.userId = userId;
+    stamp.consentStatus = consentStatus;
+    stamp.adjustId = adjustId;
+    stamp.mirrorData = &mirrorData;
+    stamp.realSessionId = sessions.realSessionId;
+    const std::string tag = RemoteConfig::GetInstance().GetTag();
+    stamp.userTag = tag;
+    stamp.now = time.WallClockMilliseconds();
+    stamp.realtimeSinceStartup = time.RealtimeSinceStartup();
+    stamp.sessionId = sessionId;
+    stamp.order = sessions.TakeOrder();
+    stamp.device = World().Services().Find<platform::Device>();
+    record.Fill(stamp, Logger());
 }
 
 spdlog::logger& VelmoraCore::Logger() {
     if (!log_) log_ = World().Log("Velmora");
     return *log_;
-}
-
-void VelmoraCore::ReportDropped(bool force) {
-    if (droppedUnreported_ == 0) return;
-    const double now = World().Time().RealtimeSinceStartup();
-    if (!force && lastDropReport_ && now - *lastDropReport_ < 1.0) return;
-    Logger().warn("the queue holds at most {} requests: dropped the {} oldest", maxQueueSize,
-                  droppedUnreported_);
-    droppedUnreported_ = 0;
-    lastDropReport_ = now;
 }
 
 }  // namespace VelmoraSDK

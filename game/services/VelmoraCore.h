@@ -5,11 +5,15 @@
 #include "engine/Routine.h"
 #include "engine/Signal.h"
 #include "game/services/BaseData.h"
+#include "game/services/Delivery.h"
+#include "game/services/Monitoring.h"
+#include "game/services/OpenAnswers.h"
 #include "game/services/OpenResponse.h"
+#include "game/services/Params.h"
 #include "game/services/SessionData.h"
+#include "game/services/Sessions.h"
 #include "game/services/VelmoraAndroid.h"
 #include "game/services/VelmoraRequest.h"
-#include "platform/AnalyticsOutbox.h"
 #include "platform/HttpClient.h"
 
 #include <spdlog/logger.h>
@@ -24,10 +28,13 @@
 
 namespace VelmoraSDK {
 
-// The analytics SDK's long-lived behaviour: the identity copied into every
-// record header, the record counter, the current session and the queue of
-// requests waiting for their first attempt. One per world, kept across scene
-// loads; a later copy destroys its own object.
+// The analytics SDK's long-lived behaviour, as the game and its scenes know
+// it: its fields, its operations by name, the identity copied into every
+// record header. The work is done by plain parts it holds and hands the
+// world's clocks: Delivery (the lists, the outbox, the saved list, the
+// back-off), Sessions, Monitoring and the start-up's answer rule
+// (OpenAnswers). One per world, kept across scene loads; a later copy
+// destroys its own object.
 class VelmoraCore : public engine::Behaviour {
 public:
     static void Describe(engine::ComponentTypeBuilder<VelmoraCore>& type);
@@ -35,19 +42,17 @@ public:
     // The registered core of the current world, or none.
     static VelmoraCore* Instance();
 
-    // Failure reports beyond this many waiting for a retry are dropped.
-    static constexpr std::size_t MAX_FAILED_COUNT = 100;
-    // The core's own lines (posts, queue files, focus) are written only while
-    // on, and at debug level.
-    static inline bool debug = true;
+    // Failure reports beyond this many waiting for a retry wait in the outbox.
+    static constexpr std::size_t MAX_FAILED_COUNT = Delivery::MAX_FAILED_COUNT;
 
-    // Milliseconds a request that failed its `tryCount`th attempt waits before
-    // the next: 2^(tryCount mod 6) seconds (2, 4, 8, 16, 32, then 1 again).
-    static std::int64_t RetryDelayMilliseconds(std::int32_t tryCount);
+    // The core's own lines (posts, queue files, focus) are written only while
+    // on, and at debug level. A scene field, so a build can turn them off.
+    bool debug = true;
 
     // Sent in the "GameID" header; signs every body with GameSecret, which is
-    // never sent, logged or written anywhere. Both come from the settings
-    // resource; a value equal to its placeholder counts as missing.
+    // never sent, logged or written anywhere. Both come from the host's
+    // VelmoraIdentity, or else the settings resource; a value equal to its
+    // placeholder counts as missing.
     std::string GameID;
     std::string GameSecret;
     std::string defaultGameID;
@@ -61,11 +66,8 @@ public:
     std::string userId;
     std::string consentStatus = "NotDetermined";
     std::vector<MirrorDataItem> mirrorData;
-    std::int64_t realSessionId = 0;
-    // Every record takes the next number (TakeOrder).
-    std::int32_t eventOrder = 0;
-    // None until the first session begins.
-    std::optional<SessionData> currentSession;
+    // The current and the real session, and the record counter.
+    Sessions sessions;
     // The open answer in use: the service's, the cached one, or one made from defaults.
     OpenResponse openResponse;
     // The start-up's open request has not been answered yet.
@@ -85,9 +87,7 @@ public:
     bool sdkIsReady = false;
     // Performance samples: one every `_period` seconds of game time.
     bool monitoringEnabled = true;
-    float _nextActionTime = 0;
-    float _period = 2.0f;
-    float _fps = 0;
+    Monitoring monitoring;
     // An absence longer than this, in seconds of real time, starts a new real session.
     double focusInterval = 300;
     // Reports of the platform's low-memory warnings and of the last run's crash.
@@ -120,6 +120,8 @@ public:
     // Retries that are due, then every new request, to the native part; only
     // while delivery is allowed and the start-up has finished, unless forced.
     void ProcessQueues(bool force);
+    // Sends an event of the SDK or the game: the record made, stamped and queued.
+    void Event(std::string_view type, std::int32_t level, const Params& params = {});
     // The core's own line, written at debug level while `debug` is on.
     void Log(std::string_view message);
 
@@ -127,7 +129,7 @@ public:
     // data still the envelope that was sent. Kept for a retry, up to
     // MAX_FAILED_COUNT.
     void FailedRequest(std::string reqJson);
-    const std::vector<VelmoraRequest>& FailedQueue() const { return _failedQueue; }
+    const std::vector<VelmoraRequest>& FailedQueue() const { return delivery_->FailedQueue(); }
 
     // The native part; none on a copy that removed itself.
     VelmoraAndroid* Native() { return native_.get(); }
@@ -137,32 +139,23 @@ public:
     void AddToQueue(VelmoraRequest request);
     // The record's JSON text, queued to the endpoint under the base address.
     void AddToQueue(const BaseData& record, std::string_view endpoint);
-    std::deque<VelmoraRequest>& Queue() { return _queue; }
-    std::string Url(std::string_view endpoint) const { return baseUrl_ + std::string(endpoint); }
+    std::deque<VelmoraRequest>& Queue() { return delivery_->Queue(); }
+    std::string Url(std::string_view endpoint) const { return delivery_->Url(endpoint); }
 
     const SessionData* GetCurrentSession() const;
     // A new current session starting now, its header filled with that start.
     SessionData& BeginSession();
-    // What records are stamped with: the current session's start, or 0 before
-    // the first session (such records are still queued, not lost).
-    std::int64_t SessionStart() const;
+    std::int64_t SessionStart() const { return sessions.Start(); }
+    // A record's header, stamped now in the current session with the next number.
+    void Stamp(BaseData& record);
+    // The same in a session of the caller's.
+    void Stamp(BaseData& record, std::int64_t sessionId);
 
-    // The counter's value for a new record; the counter moves on by one.
-    std::int32_t TakeOrder();
     spdlog::logger& Logger();
 
 private:
     // Raises requestQueued for the request.
     void Announce(const VelmoraRequest& request);
-    // The request's place in the outbox, added when it has none; nothing without an outbox.
-    void Store(VelmoraRequest& request, platform::OutboxStage stage);
-    // Waiting requests from the outbox, as far as the two lists have room.
-    void TakeFromOutbox();
-    // Up to `room` failed requests from the outbox onto the end of `list`.
-    void TakeParked(std::vector<VelmoraRequest>& list, std::size_t room);
-    // Stored requests onto the end of `list`, addressed to this run's service.
-    template <class List>
-    void Append(List& list, std::vector<platform::OutboxEntry> entries) const;
     // What was queued becomes durable before a slow write of the core's own,
     // so a kill during that write loses none of it.
     void CommitOutbox();
@@ -170,17 +163,16 @@ private:
     // Raises onInitialized, begins the session and sends the open request.
     void OpenRequest();
     void OpenAnswered(const platform::HttpResponse& response);
+    // An answer with nothing of its own, its sections the settings in use.
+    OpenResponse Blank() const;
     // The answer's internal settings as the core's own fields.
     void ApplyInternalConfig();
     // Sends the tracking-consent events; the result event only when asked.
     void ConsentChanged(std::string status, std::string_view changeEvent, bool sendResult);
-    // Logs the requests dropped since the last report, at most once a second
-    // of real time unless forced.
-    void ReportDropped(bool force);
-    // The identity from the settings resource; what is missing is logged.
+    // The identity the host gave, or the settings resource's; what is missing is logged.
     void LoadSettings();
     // Hands the request to the native part, signed; it comes back only if it fails.
-    void Post(VelmoraRequest request);
+    void Send(const VelmoraRequest& request);
     void FocusLost();
     void FocusGained();
     // Everything unsent goes to the saved list; kept in memory when it cannot be written.
@@ -188,22 +180,13 @@ private:
     // The saved list joins the retries, each due at once.
     void ReloadSaved();
 
-    std::deque<VelmoraRequest> _queue;
-    std::vector<VelmoraRequest> _failedQueue;
     std::unique_ptr<VelmoraAndroid> native_;
-    // Where unsent requests outlive the process; none without a data folder.
-    platform::AnalyticsOutbox* outbox_ = nullptr;
-    std::string baseUrl_;
     std::shared_ptr<spdlog::logger> log_;
-    std::int64_t droppedUnreported_ = 0;
-    std::optional<double> lastDropReport_;
-    // Real time at the last focus loss, for the real-session rule.
-    std::optional<double> focusLostAt_;
+    // Made when the core wakes, over the world's outbox when it has one.
+    std::unique_ptr<Delivery> delivery_;
+    OpenAnswers openAnswers_;
     std::optional<engine::Connection> lowMemory_;
     bool startupBegun_ = false;
-    // The start-up stopped waiting for the open answer; a later one only goes to the cache.
-    bool openWaitOver_ = false;
-    std::string cachedOpenResponse_;
     std::string consentResult_;
 };
 

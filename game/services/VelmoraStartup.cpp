@@ -76,7 +76,7 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
     Logger().info("Remote Config From File --> {}", engine::EscapeControl(cached.value_or("")));
 
     RemoteConfig& remote = RemoteConfig::GetInstance();
-    openResponse = OpenResponse::New();
+    openResponse = Blank();
     if (cached) {
         remote.Init(*cached);
         remote.SetFirstOpen(false);
@@ -101,7 +101,7 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
 
     while (openRequestWaiting && time.GameTime() - gameStart < kOpenWaitSeconds)
         co_await engine::NextFrame();
-    openWaitOver_ = true;
+    openAnswers_.EndWait();
 
     const std::string answer = openResponse.ToJson();
     Logger().info("{}", answer);
@@ -110,17 +110,16 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
         Logger().warn("the open answer of {} bytes is longer than {}; open_request goes without it",
                       answer.size(), kMaxAnswerInRecordBytes);
     }
-    Velmora::Event(
-        "open_request", -1,
-        Params::New()
-            .Set("real_duration", static_cast<double>(time.WallClockMilliseconds() - wallStart))
-            .Set("game_duration", (time.GameTime() - gameStart) * 1000.0)
-            .Set("real_time_since_startup", (time.RealtimeSinceStartup() - realStart) * 1000.0)
-            .Set("is_using_remote_config", openRequestSucceded ? 1 : -1)
-            .CustomString(answerFits ? answer : std::string()));
+    Event("open_request", -1,
+          Params::New()
+              .Set("real_duration", static_cast<double>(time.WallClockMilliseconds() - wallStart))
+              .Set("game_duration", (time.GameTime() - gameStart) * 1000.0)
+              .Set("real_time_since_startup", (time.RealtimeSinceStartup() - realStart) * 1000.0)
+              .Set("is_using_remote_config", openRequestSucceded ? 1 : -1)
+              .CustomString(answerFits ? answer : std::string()));
 
     remote.Init(openResponse.remote_config_json);
-    openResponse.ApplySections();
+    openResponse.ApplySections(AdConfig::GetInstance(), InternalConfig::GetInstance());
     ApplyInternalConfig();
     CommitOutbox();
     files.Write(REMOTE_CONFIG_FILE, openResponse.remote_config_json);
@@ -128,12 +127,12 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
     files.Write(CACHED_OPEN_RESPONSE_FILE, answer);
     userId = openResponse.user_id;
     mirrorData = openResponse.mirror_data;
-    if (currentSession) currentSession->user_tag = remote.GetTag();
+    if (sessions.currentSession) sessions.currentSession->user_tag = remote.GetTag();
 
     const auto* device = World().Services().Find<platform::Device>();
     const std::string appVersion = device ? device->ApplicationVersion() : std::string();
     if (NeedsUpdate(appVersion, openResponse.internal_config.min_app_version)) {
-        Velmora::Event("force_update_seen", -1, Params::New().Set("version_seen", appVersion));
+        Event("force_update_seen", -1, Params::New().Set("version_seen", appVersion));
         if (native_) native_->ShowForceUpdate("Update needed", "Please update your application");
         co_return;
     }
@@ -148,26 +147,27 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
 
 void VelmoraCore::OpenRequest() {
     VelmoraCallbacks::Of(World()).onInitialized.Emit();
-    SessionData& session = BeginSession();
-    realSessionId = session.start_time;
-    Velmora::Event("velmora_sdk_versions_info", -1,
-                   Params::New().CustomString(VersionData::Collect(World()).ToJson(Logger())));
+    BeginSession();
+    sessions.BeginReal();
+    Event("velmora_sdk_versions_info", -1,
+          Params::New().CustomString(VersionData::Collect(World()).ToJson(Logger())));
 
     OpenData record;
-    record.Fill(*this, session.start_time);
+    Stamp(record);
     record.is_old_user = isOldUser;
     record.gdpr_supported = gdprSupported;
     VelmoraFiles files(World(), Logger());
-    cachedOpenResponse_ = files.Read(CACHED_OPEN_RESPONSE_FILE).value_or("");
-    if (!cachedOpenResponse_.empty()) {
+    std::string cached = files.Read(CACHED_OPEN_RESPONSE_FILE).value_or("");
+    if (!cached.empty()) {
         std::string error;
-        if (auto previous = OpenResponse::Parse(cachedOpenResponse_, error)) {
+        if (auto previous = OpenResponse::Parse(cached, Blank(), Logger(), error)) {
             record.hash = previous->hash;
         } else {
             files.SetAside(CACHED_OPEN_RESPONSE_FILE, error);
-            cachedOpenResponse_.clear();
+            cached.clear();
         }
     }
+    openAnswers_.SetCached(std::move(cached));
     const SignedBody body =
         SignEnvelope(record.ToJson(Logger()), SessionStart(), GameSecret, Logger());
     engine::Ref<VelmoraCore> self(this);
@@ -185,26 +185,13 @@ void VelmoraCore::OpenRequest() {
 
 void VelmoraCore::OpenAnswered(const platform::HttpResponse& response) {
     try {
-        Logger().info("Status Code: {}", response.status);
-        Logger().info("Body: {}", engine::EscapeControl(response.body));
-        std::optional<OpenResponse> answer;
-        std::string error;
-        if (!response.Answered()) {
-            Logger().info("Request Error");
-        } else if (response.status == 200) {
-            answer = OpenResponse::Parse(response.body, error);
-            if (!answer) Logger().error("the open answer is not read: {}", error);
-        } else if (response.status == 204 && !openWaitOver_) {
-            answer = OpenResponse::Parse(cachedOpenResponse_, error);
-            if (answer) Velmora::Event("hashed_open_response", -1);
-        }
-        if (answer && openWaitOver_) {
-            // This run has started with the earlier answer; the next start begins from this one.
-            Logger().warn("the open answer came after the wait; it is kept for the next start");
+        OpenAnswers::Outcome outcome = openAnswers_.Answered(response, Blank(), Logger());
+        if (outcome.fromCache) Event("hashed_open_response", -1);
+        if (outcome.forNextStart) {
             CommitOutbox();
-            VelmoraFiles(World(), Logger()).Write(CACHED_OPEN_RESPONSE_FILE, answer->ToJson());
-        } else if (answer) {
-            openResponse = std::move(*answer);
+            VelmoraFiles(World(), Logger()).Write(CACHED_OPEN_RESPONSE_FILE, *outcome.forNextStart);
+        } else if (outcome.use) {
+            openResponse = std::move(*outcome.use);
             openRequestSucceded = true;
         }
     } catch (...) {
@@ -212,6 +199,10 @@ void VelmoraCore::OpenAnswered(const platform::HttpResponse& response) {
                        engine::EscapeControl(engine::ExceptionText(std::current_exception())));
     }
     openRequestWaiting = false;
+}
+
+OpenResponse VelmoraCore::Blank() const {
+    return OpenResponse::New(AdConfig::GetInstance().Settings(), InternalConfig::GetInstance());
 }
 
 void VelmoraCore::ApplyInternalConfig() {
@@ -233,10 +224,9 @@ void VelmoraCore::sendUiConsentStatus(std::string status) {
 
 void VelmoraCore::ConsentChanged(std::string status, std::string_view changeEvent,
                                  bool sendResult) {
-    if (sendResult)
-        Velmora::Event("set_idfa_consent_result", -1, Params::New().Set("status", status));
+    if (sendResult) Event("set_idfa_consent_result", -1, Params::New().Set("status", status));
     consentResult_ = status;
-    Velmora::Event(changeEvent, -1, Params::New().Set("status", status));
+    Event(changeEvent, -1, Params::New().Set("status", status));
     consentStatus = std::move(status);
 }
 

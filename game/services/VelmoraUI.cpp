@@ -108,7 +108,7 @@ void VelmoraUI::AcceptGDPR() {
     if (VelmoraCore* core = VelmoraCore::Instance()) {
         core->AcceptGDPR();
         GDPRRequest record;
-        record.Fill(*core, core->SessionStart());
+        core->Stamp(record);
         record.gdpr_ad_consent = true;
         record.gdpr_analytics_consent = true;
         record.gdpr_privacy_consent = true;

@@ -129,18 +129,18 @@ TEST(FocusTest, AnAbsenceLongerThanTheFocusIntervalStartsANewRealSession) {
         SCOPED_TRACE(c.away);
         MemoryCore m;
         auto& core = *m.t.core;
-        core.realSessionId = 42;
-        core.eventOrder = 9;
+        core.sessions.realSessionId = 42;
+        core.sessions.eventOrder = 9;
         m.t.world.SetApplicationFocus(false);
         m.t.world.PassRealTime(c.away);
         m.t.world.SetApplicationFocus(true);
         ASSERT_TRUE(core.GetCurrentSession());
         if (c.newRealSession) {
-            EXPECT_EQ(core.realSessionId, core.SessionStart());
-            EXPECT_EQ(core.eventOrder, 0);
+            EXPECT_EQ(core.sessions.realSessionId, core.SessionStart());
+            EXPECT_EQ(core.sessions.eventOrder, 0);
         } else {
-            EXPECT_EQ(core.realSessionId, 42);
-            EXPECT_GT(core.eventOrder, 9);
+            EXPECT_EQ(core.sessions.realSessionId, 42);
+            EXPECT_GT(core.sessions.eventOrder, 9);
         }
     }
 }

@@ -134,7 +134,7 @@ TEST_F(RecordsTest, TheHeaderCarriesTheCoresIdentityAndSession) {
     t.core->userId = "user-9";
     t.core->consentStatus = "authorized";
     t.core->mirrorData = {{"cohort", "b"}, {"ab", "7"}};
-    t.core->realSessionId = 1'699'999'000'000;
+    t.core->sessions.realSessionId = 1'699'999'000'000;
     VelmoraSDK::RemoteConfig::GetInstance().SetTag("whales");
     const auto& session = t.core->BeginSession();
     EXPECT_EQ(session.start_time, testing_support::CoreWorld::kNow);
@@ -159,7 +159,7 @@ TEST_F(RecordsTest, SixtyFourBitNumbersAreWrittenExactly) {
     // Past 2^53, where a double would round them.
     const std::int64_t large = (std::int64_t{1} << 53) + 1;
     t.world.Time().SetWallClock(large);
-    t.core->realSessionId = std::numeric_limits<std::int64_t>::max();
+    t.core->sessions.realSessionId = std::numeric_limits<std::int64_t>::max();
     t.core->BeginSession();
     Velmora::Event("e", 1);
     const ordered_json record = t.Last();
@@ -302,7 +302,7 @@ TEST_F(RecordsTest, SessionAndPurchaseStatusRecordsShareTheHeader) {
     EXPECT_EQ(sessionRecord["end_time"], testing_support::CoreWorld::kNow + 60'000);
 
     VelmoraSDK::IapStatusRequest status;
-    status.Fill(*t.core, t.core->SessionStart());
+    t.core->Stamp(status);
     const ordered_json statusRecord = ordered_json::parse(status.ToJson(t.core->Logger()));
     ExpectMembers(statusRecord, kHeader);
     EXPECT_EQ(statusRecord["session_id"], testing_support::CoreWorld::kNow);

@@ -17,18 +17,6 @@ using testing_support::LocalHttpServer;
 using VelmoraSDK::Velmora;
 using VelmoraSDK::VelmoraCore;
 
-TEST(TransportTest, ARetryWaitsTwoToThePowerOfItsTriesModuloSixSeconds) {
-    struct Case {
-        std::int32_t tryCount;
-        std::int64_t milliseconds;
-    };
-    for (const Case& c :
-         {Case{0, 1000}, Case{1, 2000}, Case{2, 4000}, Case{3, 8000}, Case{4, 16000},
-          Case{5, 32000}, Case{6, 1000}, Case{7, 2000}, Case{-4, 2000}, Case{2147483647, 2000}}) {
-        EXPECT_EQ(VelmoraCore::RetryDelayMilliseconds(c.tryCount), c.milliseconds) << c.tryCount;
-    }
-}
-
 // A core sending to a local service, its start-up finished.
 struct TransportWorld {
     LocalHttpServer server;

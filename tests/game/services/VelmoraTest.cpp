@@ -129,7 +129,7 @@ TEST_F(VelmoraTest, EveryRecordTakesTheNextNumberWhateverItsType) {
     EXPECT_EQ(t.Record(1)["order"], 1);
     EXPECT_EQ(session.order, 2);
     EXPECT_EQ(t.Record(2)["order"], 3);
-    EXPECT_EQ(t.core->eventOrder, 4);
+    EXPECT_EQ(t.core->sessions.eventOrder, 4);
 }
 
 TEST_F(VelmoraTest, TheLevelOperationsNameTheirEventsAndLevelStartedSetsTheCurrentLevel) {
