@@ -1,17 +1,22 @@
 #include "apps/nearmiss/InterruptScope.h"
 
+#include <atomic>
+
 namespace cli {
 
 namespace {
 
-volatile std::sig_atomic_t gInterrupted = 0;
+// Written by a handler that may run on any thread, read by the main loop.
+std::atomic<bool> gInterrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "a signal handler may only touch a lock-free atomic");
 
-void OnInterrupt(int) { gInterrupted = 1; }
+void OnInterrupt(int) { gInterrupted.store(true); }
 
 }  // namespace
 
 InterruptScope::InterruptScope(std::initializer_list<int> signals) {
-    gInterrupted = 0;
+    gInterrupted.store(false);
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
@@ -22,6 +27,6 @@ InterruptScope::~InterruptScope() {
     for (const auto& [signal, previous] : previous_) sigaction(signal, &previous, nullptr);
 }
 
-bool InterruptScope::Interrupted() const { return gInterrupted != 0; }
+bool InterruptScope::Interrupted() const { return gInterrupted.load(); }
 
 }  // namespace cli

@@ -352,7 +352,11 @@ CurlHttpClient::~CurlHttpClient() { Stop(); }
 
 void CurlHttpClient::Post(HttpRequest request, HttpCallback done) {
     Core& core = *core_;
-    if (core.stopped) return;
+    if (core.stopped) {
+        // Answered all the same, in a frame; a world being torn down runs no task.
+        core.mainThread.Post([done = std::move(done)] { done(Core::ShutDownResult()); });
+        return;
+    }
     const std::uint64_t id = core.nextId++;
     core.callbacks.emplace(id, std::move(done));
     for (const HttpHeader& header : request.headers) {

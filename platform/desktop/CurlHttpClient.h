@@ -32,7 +32,7 @@ struct CurlHttpClientOptions {
 // Two ways to end: Shutdown, for a world that quits, lets the transfers in
 // flight finish for a while and reports what is left as ShutDown before it
 // returns, so the callers can keep it; Stop, for a world that dies, ends
-// everything at once and calls nobody back. Provided to the world whose queue
+// everything at once and calls nobody back that posted before it. Provided to the world whose queue
 // it posts to, it is stopped by that world; otherwise it must go first.
 class CurlHttpClient : public HttpClient, public engine::ThreadedService {
 public:
@@ -45,7 +45,7 @@ public:
     CurlHttpClient(const CurlHttpClient&) = delete;
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
-    // After a shutdown every post fails as ShutDown; after Stop it is dropped.
+    // After a shutdown or Stop every post fails as ShutDown, in a frame.
     void Post(HttpRequest request, HttpCallback done) override;
     // On the main thread. Waits up to shutdownWaitSeconds for the transfers in
     // flight, fails those still running and those waiting their turn, and runs

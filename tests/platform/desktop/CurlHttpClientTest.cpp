@@ -216,5 +216,18 @@ TEST_F(CurlHttpClientTest, AWorldThatDiesStopsTheThreadWithoutCallingBack) {
     EXPECT_EQ(*calls, 0);
 }
 
+// Stopped while its world goes on, the client still answers each later post once.
+TEST_F(CurlHttpClientTest, APostAfterStopFailsOnceInAFrame) {
+    Client().Stop();
+    Outcome& late = Post(server.Url("/status/200"));
+    EXPECT_EQ(late.calls, 0);
+    ASSERT_TRUE(AllAnswered());
+    for (int i = 0; i < 3; ++i) world.Step(0.01f);
+    EXPECT_EQ(late.calls, 1);
+    EXPECT_EQ(late.response->failure, HttpFailure::ShutDown);
+    EXPECT_TRUE(late.onMainThread);
+    EXPECT_TRUE(server.Received().empty());
+}
+
 }  // namespace
 }  // namespace platform
