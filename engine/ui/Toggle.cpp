@@ -4,14 +4,12 @@
 
 namespace engine {
 
-void Toggle::Describe(ComponentTypeBuilder<Toggle>& type) {
-    DescribeSelectable(type);
-    type.Field("isOn", &Toggle::isOn).Field("onValueChanged", &Toggle::onValueChanged);
-}
+void Toggle::Describe(ComponentTypeBuilder<Toggle>& type) { DescribeToggle(type); }
 
 void Toggle::SetIsOn(bool value) {
     if (isOn == value) return;
     isOn = value;
+    ValueChanged();
     onValueChanged.Invoke(isOn);
 }
 

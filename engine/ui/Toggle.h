@@ -14,11 +14,20 @@ public:
     // Listeners get the new value; scene calls get it as "True" or "False".
     ValueChangedEvent onValueChanged{"onValueChanged"};
 
-    // Notifies only when the value changes.
+    // Notifies only when the value changes: the switch itself, then its listeners.
     void SetIsOn(bool value);
 
 protected:
     void OnClick() override;
+    // A switch that shows its value does so here, before the listeners hear of it.
+    virtual void ValueChanged() {}
 };
+
+// The fields of a toggle, for a type that derives from one.
+template <class T>
+void DescribeToggle(ComponentTypeBuilder<T>& type) {
+    DescribeSelectable(type);
+    type.Field("isOn", &Toggle::isOn).Field("onValueChanged", &Toggle::onValueChanged);
+}
 
 }  // namespace engine

@@ -6,9 +6,8 @@
 namespace VelmoraSDK {
 
 void ToggleController::Describe(engine::ComponentTypeBuilder<ToggleController>& type) {
-    engine::DescribeSelectable(type);
-    type.Field("isOn", &ToggleController::isOn)
-        .Field("onImage", &ToggleController::onImage)
+    engine::DescribeToggle(type);
+    type.Field("onImage", &ToggleController::onImage)
         .Field("offImage", &ToggleController::offImage)
         .Field("handle", &ToggleController::handle)
         .Field("onPosition", &ToggleController::onPosition)
@@ -22,8 +21,7 @@ void ToggleController::Start() {
     if (handle) handle->localPosition = isOn ? onPosition : offPosition;
 }
 
-void ToggleController::Switch() {
-    isOn = !isOn;
+void ToggleController::ValueChanged() {
     ShowBackground();
     if (!handle) return;
     // A tap during the slide turns the handle back from where it is.

@@ -6,17 +6,17 @@
 #include "engine/Transform.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Selectable.h"
+#include "engine/ui/Toggle.h"
 
 namespace VelmoraSDK {
 
-// One consent switch. A tap flips `isOn` at once, so the screen can tell in
-// the same frame, and slides the handle over to its side.
-class ToggleController : public engine::Selectable {
+// One consent switch: the engine's toggle, which a tap flips at once (so the
+// screen can tell in the same frame), showing its side's background and
+// sliding the handle over to its side.
+class ToggleController : public engine::Toggle {
 public:
     static void Describe(engine::ComponentTypeBuilder<ToggleController>& type);
 
-    bool isOn = false;
     // The background of each side; only the current side's is shown.
     engine::Ref<engine::Image> onImage;
     engine::Ref<engine::Image> offImage;
@@ -28,10 +28,10 @@ public:
     float speed = 8;
 
     void Start() override;
-    void Switch();
+    void Switch() { SetIsOn(!isOn); }
 
 protected:
-    void OnClick() override { Switch(); }
+    void ValueChanged() override;
 
 private:
     void ShowBackground();
