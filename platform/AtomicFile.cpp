@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 #include <random>
 
 namespace platform {
@@ -40,13 +41,21 @@ fs::path FolderOf(const fs::path& file) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
+// The names only need to differ, not to be guessed: one generator for the
+// process, seeded once, costs nothing per write where a random device would.
+std::uint64_t TemporarySuffix() {
+    static std::mutex mutex;
+    static std::mt19937_64 generator{std::random_device{}()};
+    std::lock_guard lock(mutex);
+    return generator();
+}
+
 // A fresh file beside `file` that nobody else has open: a name that is taken,
 // even by a link planted there, is never opened, so no link can redirect the
 // write. Returns the descriptor, or -1 with errno set.
 int CreateTemporary(const fs::path& file, fs::path& temporary) {
-    std::random_device random;
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        const std::uint64_t suffix = (std::uint64_t(random()) << 32) | random();
+        const std::uint64_t suffix = TemporarySuffix();
         temporary = file;
         temporary += fmt::format("{}{:016x}", kTemporaryMark, suffix);
         int fd =

@@ -1,6 +1,9 @@
 #include "platform/desktop/HostPlatform.h"
 
 #include "engine/Engine.h"
+
+#include <chrono>
+#include <utility>
 #include "platform/desktop/FilePreferenceStore.h"
 #include "platform/simulated/MemoryPreferenceStore.h"
 
@@ -37,8 +40,15 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
             FilePreferenceStoreOptions{options.preferenceWriteInterval, host.dataFolder});
         // The world's signals hold these hooks until its objects are gone and
         // then let go, so the store's last write comes after every OnDestroy.
-        world.frameEnded.Connect(
-            [file, &world] { file->Tick(world.Time().RealtimeSinceStartup()); });
+        std::function<double()> clock = options.machineSeconds;
+        if (!clock) {
+            clock = [] {
+                return std::chrono::duration<double>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
+            };
+        }
+        world.frameEnded.Connect([file, clock = std::move(clock)] { file->Tick(clock()); });
         world.focusChanged.Connect([file](bool hasFocus) {
             if (!hasFocus) file->Flush();
         });

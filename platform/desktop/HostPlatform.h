@@ -20,6 +20,7 @@
 #include "platform/simulated/SimulatedSocialSdk.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,7 +41,11 @@ struct HostOptions {
     // The saved-variable declarations (content/variables.json).
     std::filesystem::path variableDeclarations;
     DeviceProfile device;
+    // Seconds of the machine's clock between two preference writes; a frame
+    // may be any length of game time, and the disk pays in real seconds.
     double preferenceWriteInterval = 1.0;
+    // The machine's monotonic clock in seconds; none: the steady clock.
+    std::function<double()> machineSeconds;
     // Connect 3 s, a whole transfer 10 s, 4 transfers at once, 2 s at quit
     // for what is still in flight.
     CurlHttpClientOptions http;

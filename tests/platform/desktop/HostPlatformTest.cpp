@@ -117,15 +117,23 @@ TEST_F(HostPlatformTest, AWorldThatDiesWithoutQuittingCallsNobodyBack) {
     EXPECT_EQ(calls, 0);
 }
 
-TEST_F(HostPlatformTest, FramesWriteChangesAtMostOnceASecond) {
-    auto host = HostPlatform::Install(world, Options());
+// A second of the machine's clock, however much game time the frames take.
+TEST_F(HostPlatformTest, FramesWriteChangesAtMostOnceASecondOfTheMachinesClock) {
+    double machine = 100.0;
+    HostOptions options = Options();
+    options.machineSeconds = [&] { return machine; };
+    auto host = HostPlatform::Install(world, options);
     host.prefs->SetInt("cLevel", 3);
     world.Step(0.1f);
     EXPECT_EQ(Stored("cLevel"), 3);
     host.prefs->SetInt("cLevel", 4);
-    world.Step(0.5f);
+    world.Step(5.0f);
     EXPECT_EQ(Stored("cLevel"), 3);
-    world.Step(0.5f);
+    machine += 0.5;
+    world.Step(0.1f);
+    EXPECT_EQ(Stored("cLevel"), 3);
+    machine += 0.5;
+    world.Step(0.1f);
     EXPECT_EQ(Stored("cLevel"), 4);
 }
 
