@@ -57,4 +57,40 @@ BENCHMARK(BM_ServerStoresSignedEvents)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// One record replayed again and again, as a client that never hears the
+// answers does: after N earlier copies, each new copy is stored and numbered.
+void BM_StoreAddsAReplayedRecord(benchmark::State& state) {
+    const int earlier = static_cast<int>(state.range(0));
+    constexpr int kWriters = 8;
+    bench::BenchService service("replay-bench", std::string(64, 'r'));
+    service.Stop();
+    const server::AcceptedRequest replay{.endpoint = "/v2/event",
+                                         .body = std::string(600, 'b'),
+                                         .record = std::string(500, 'r'),
+                                         .type = "Level_start",
+                                         .order = 7,
+                                         .receivedMs = 1700000000000};
+    std::atomic<int> failed = 0;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            std::string error;
+            for (int i = w; i < earlier; i += kWriters)
+                if (!service.Store().Add(replay, error)) ++failed;
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    std::string error;
+    for (auto _ : state)
+        if (!service.Store().Add(replay, error)) ++failed;
+    if (failed > 0) state.SkipWithError("some copies were not stored");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StoreAddsAReplayedRecord)
+    ->Arg(0)
+    ->Arg(10'000)
+    ->Arg(90'000)
+    ->Iterations(3000)
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace

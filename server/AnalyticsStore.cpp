@@ -24,6 +24,7 @@ CREATE TABLE IF NOT EXISTS requests (
     duplicate_of INTEGER NOT NULL,
     authorization TEXT NOT NULL DEFAULT ''
 );
+CREATE INDEX IF NOT EXISTS requests_by_record ON requests (record);
 CREATE TABLE IF NOT EXISTS rejections (
     reason TEXT PRIMARY KEY,
     count INTEGER NOT NULL
@@ -82,36 +83,10 @@ bool AddAuthorizationColumn(sqlite3* db) {
                         nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool TableExists(sqlite3* db, const char* table) {
-    const Statement query =
-        platform::PrepareStatement(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = ?");
-    if (!query) return false;
-    Run run(query);
-    run.Text(table);
-    return run.Step() == SQLITE_ROW && run.NumberAt(0) > 0;
-}
-
-// Counting a record's earlier copies row by row made every write slower the
-// more often one record was replayed; a count per record keeps it constant.
-// A file from before the counts gains them from its rows, and loses the index
-// that the row counting needed.
-bool AddRecordCopies(sqlite3* db) {
-    if (TableExists(db, "record_copies")) return true;
-    return sqlite3_exec(db,
-                        "BEGIN IMMEDIATE;"
-                        "CREATE TABLE record_copies (record TEXT PRIMARY KEY, "
-                        "copies INTEGER NOT NULL);"
-                        "INSERT INTO record_copies (record, copies) "
-                        "SELECT record, COUNT(*) FROM requests GROUP BY record;"
-                        "DROP INDEX IF EXISTS requests_by_record;"
-                        "COMMIT;",
-                        nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 }  // namespace
 
 struct AnalyticsStore::Statements {
-    Statement begin, commit, rollback, copy, insert, reject, all;
+    Statement begin, commit, rollback, insert, reject, all;
 };
 
 struct AnalyticsStore::Write {
@@ -138,18 +113,21 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
     if (opened != SQLITE_OK) return fail();
     sqlite3_busy_timeout(db, 2000);
     if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
-    if (!AddAuthorizationColumn(db) || !AddRecordCopies(db)) return fail();
+    if (!AddAuthorizationColumn(db)) return fail();
     auto statements = std::make_unique<Statements>();
     const std::pair<Statement*, const char*> sql[] = {
         {&statements->begin, "BEGIN IMMEDIATE"},
         {&statements->commit, "COMMIT"},
         {&statements->rollback, "ROLLBACK"},
-        {&statements->copy,
-         "INSERT INTO record_copies (record, copies) VALUES (?, 1) "
-         "ON CONFLICT (record) DO UPDATE SET copies = copies + 1 RETURNING copies - 1"},
+        // The latest copy of a record carries the count of those before it,
+        // so a copy is numbered by one step down the index, however often
+        // the record was replayed; counting them all made every write
+        // slower the more copies there were.
         {&statements->insert,
          "INSERT INTO requests (endpoint, body, record, type, record_order, received_ms, "
-         "authorization, duplicate_of) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"},
+         "authorization, duplicate_of) VALUES (?, ?, ?, ?, ?, ?, ?, COALESCE((SELECT "
+         "duplicate_of + 1 FROM requests WHERE record = ?3 ORDER BY id DESC LIMIT 1), 0)) "
+         "RETURNING duplicate_of"},
         {&statements->reject,
          "INSERT INTO rejections (reason, count) VALUES (?, 1) "
          "ON CONFLICT (reason) DO UPDATE SET count = count + 1"},
@@ -236,14 +214,6 @@ bool AnalyticsStore::WriteBatch(const std::vector<Write*>& batch, std::string& e
     for (const Write* write : batch) {
         if (write->request) {
             const AcceptedRequest& request = *write->request;
-            std::int64_t earlier = 0;
-            {
-                Run copy(statements_->copy);
-                copy.Text(request.record);
-                if (copy.Step() != SQLITE_ROW) return fail("a request");
-                earlier = copy.NumberAt(0);
-                if (copy.Step() != SQLITE_DONE) return fail("a request");
-            }
             Run run(statements_->insert);
             run.Text(request.endpoint)
                 .Text(request.body)
@@ -251,11 +221,12 @@ bool AnalyticsStore::WriteBatch(const std::vector<Write*>& batch, std::string& e
                 .OptionalText(request.type)
                 .Number(request.order)
                 .Number(request.receivedMs)
-                .Text(request.authorization)
-                .Number(earlier);
+                .Text(request.authorization);
+            if (run.Step() != SQLITE_ROW) return fail("a request");
+            const bool duplicate = run.NumberAt(0) > 0;
             if (run.Step() != SQLITE_DONE) return fail("a request");
             ++counts.accepted;
-            counts.duplicates += earlier > 0 ? 1 : 0;
+            counts.duplicates += duplicate ? 1 : 0;
             ++counts.byEndpoint[request.endpoint];
             if (request.type) ++counts.byType[*request.type];
         } else {
