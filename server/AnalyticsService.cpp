@@ -2,14 +2,11 @@
 
 #include "engine/ParseJson.h"
 #include "platform/HmacSha256.h"
+#include "server/SameText.h"
 
-#include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <spdlog/logger.h>
 
 #include <chrono>
-#include <filesystem>
-#include <limits>
 
 namespace server {
 
@@ -17,162 +14,118 @@ namespace {
 
 using nlohmann::json;
 
-// Without a branch on the first differing byte, the time taken does not tell
-// a forger how much of its guess was right.
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
-}
-
-int PortOf(const sockaddr_storage& address) {
-    if (address.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-    return -1;
-}
-
-// The server library keeps its sockets to itself; the connection of a request
-// is the open socket with the request's two ports. Shut down, the library's
-// answer fails to write and it closes the connection without one.
-void DropConnection(const httplib::Request& request) {
-    std::error_code code;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", code)) {
-        int fd = -1;
-        try {
-            fd = std::stoi(entry.path().filename().string());
-        } catch (const std::exception&) {
-            continue;
-        }
-        sockaddr_storage local{}, peer{};
-        socklen_t localLength = sizeof(local), peerLength = sizeof(peer);
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
-            ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
-            continue;
-        if (PortOf(local) == request.local_port && PortOf(peer) == request.remote_port) {
-            ::shutdown(fd, SHUT_RDWR);
-            return;
-        }
-    }
-}
-
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-void AnswerJson(httplib::Response& answer, int status, const std::string& body) {
-    answer.status = status;
-    answer.set_content(body, "application/json");
+HttpAnswer Json(int status, std::string body) {
+    return {.status = status, .body = std::move(body)};
+}
+
+HttpAnswer Error(int status, std::string_view reason) {
+    return Json(status, json{{"error", reason}}.dump());
+}
+
+ServiceSettings WithLog(ServiceSettings settings) {
+    if (!settings.log) settings.log = std::make_shared<spdlog::logger>("service");
+    return settings;
+}
+
+HttpLimits WithBodyLimit(HttpLimits limits, std::size_t bodyLimit) {
+    // Past the limit the body is refused anyway; this bounds what is read first.
+    limits.bodyBytes = bodyLimit * 4 + 4096;
+    return limits;
 }
 
 }  // namespace
 
 AnalyticsService::AnalyticsService(AnalyticsStore& store, ServiceSettings settings)
     : store_(store),
-      settings_(std::move(settings)),
+      settings_(WithLog(std::move(settings))),
+      statsAccess_(settings_.statsToken),
       draws_(settings_.faults),
-      http_(std::make_unique<httplib::Server>()) {
+      http_(
+          WithBodyLimit(settings_.limits, settings_.bodyLimit),
+          [this](HttpRequest& request) { return Answer(request); }, settings_.log) {
+    // Held as a digest by the access check only.
+    settings_.statsToken.clear();
     const engine::ParsedJson open = engine::ParseJson(settings_.openAnswer);
     if (open.document && open.document->is_object() && open.document->contains("hash"))
         openHash_ = (*open.document)["hash"].dump();
-    // The library's default also shares the port with any later listener, so a
-    // second service on a taken port would start and never hear a request.
-    http_->set_socket_options([](socket_t socket) {
-        int on = 1;
-        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    });
-    // Answers are small; waiting to fill a segment would cost a round trip each.
-    http_->set_tcp_nodelay(true);
-    // The library's default closes a kept-alive connection after five
-    // requests, so a steady stream of posts would reconnect every fifth one.
-    http_->set_keep_alive_max_count(std::numeric_limits<int>::max());
-    // Past the limit the body is refused anyway; this bounds what is read first.
-    http_->set_payload_max_length(settings_.bodyLimit * 4 + 4096);
-    for (std::string_view endpoint : kEndpoints) {
-        http_->Post(std::string(endpoint),
-                    [this, endpoint](const httplib::Request& request, httplib::Response& answer) {
-                        Post(endpoint, request, answer);
-                    });
-    }
-    http_->Get("/stats", [this](const httplib::Request&, httplib::Response& answer) {
-        AnswerJson(answer, 200, Stats());
-    });
 }
 
 AnalyticsService::~AnalyticsService() { Stop(); }
 
 bool AnalyticsService::Start(std::string& error) {
-    if (thread_.joinable()) return true;
-    port_ = settings_.port == 0
-                ? http_->bind_to_any_port(settings_.bind)
-                : (http_->bind_to_port(settings_.bind, settings_.port) ? settings_.port : -1);
-    if (port_ <= 0) {
-        error = "cannot listen on " + settings_.bind + " port " + std::to_string(settings_.port);
-        return false;
-    }
-    thread_ = std::thread([this] { http_->listen_after_bind(); });
-    // A stop before the server runs does nothing, and the thread would wait
-    // in accept for good.
-    for (int i = 0; i < 5000 && !http_->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!http_.Listen(settings_.bind, settings_.port, error)) return false;
+    if (!http_.Loopback() && !statsAccess_.HasToken())
+        settings_.log->warn("GET /stats is closed: {} reaches beyond loopback and no token is set",
+                            settings_.bind);
     return true;
 }
 
-int AnalyticsService::Port() const { return port_; }
+int AnalyticsService::Port() const { return http_.Port(); }
 
-void AnalyticsService::Stop() {
-    if (!thread_.joinable()) return;
-    http_->stop();
-    thread_.join();
+std::string AnalyticsService::BaseUrl() const { return http_.BaseUrl(); }
+
+void AnalyticsService::Stop() { http_.Stop(); }
+
+HttpAnswer AnalyticsService::Answer(HttpRequest& request) {
+    for (std::string_view endpoint : kEndpoints)
+        if (request.path == endpoint)
+            return request.method == "POST" ? Post(endpoint, request) : Error(405, "not POST");
+    if (request.path == "/stats")
+        return request.method == "GET" ? ReadStats(request) : Error(405, "not GET");
+    return Error(404, "no such path");
 }
 
-void AnalyticsService::Reject(httplib::Response& answer, int status, std::string_view reason) {
+HttpAnswer AnalyticsService::Reject(int status, std::string_view reason) {
     std::string error;
     store_.CountRejection(reason, error);
-    AnswerJson(answer, status, json{{"error", reason}}.dump());
+    return Error(status, reason);
 }
 
-void AnalyticsService::Post(std::string_view endpoint, const httplib::Request& request,
-                            httplib::Response& answer) {
+HttpAnswer AnalyticsService::Post(std::string_view endpoint, HttpRequest& request) {
     switch (draws_.Next()) {
         case Fault::Error:
             ++faults_.error;
-            AnswerJson(answer, 500, R"({"error":"injected fault"})");
-            return;
+            return Json(500, R"({"error":"injected fault"})");
         case Fault::Drop:
             ++faults_.drop;
-            DropConnection(request);
-            return;
-        case Fault::Delay:
+            return {.drop = true};
+        case Fault::Delay: {
             ++faults_.delay;
-            std::this_thread::sleep_for(std::chrono::milliseconds(settings_.faults.delayMs));
-            break;
+            HttpAnswer answer = Accept(endpoint, request);
+            answer.hold = std::chrono::milliseconds(settings_.faults.delayMs);
+            return answer;
+        }
         case Fault::None:
             break;
     }
-    if (request.body.size() > settings_.bodyLimit) return Reject(answer, 400, "too large");
-    auto secret = settings_.secrets.find(request.get_header_value("GameID"));
-    if (secret == settings_.secrets.end()) return Reject(answer, 401, "unknown game id");
-    if (!SameText(request.get_header_value("Authorization"),
-                  platform::HmacSha256(secret->second, request.body)))
-        return Reject(answer, 401, "bad signature");
+    return Accept(endpoint, request);
+}
+
+HttpAnswer AnalyticsService::Accept(std::string_view endpoint, HttpRequest& request) {
+    if (request.body.size() > settings_.bodyLimit) return Reject(400, "too large");
+    const std::string signature = request.Header("Authorization");
+    auto secret = settings_.secrets.find(request.Header("GameID"));
+    if (secret == settings_.secrets.end()) return Reject(401, "unknown game id");
+    if (!SameText(signature, platform::HmacSha256(secret->second, request.body)))
+        return Reject(401, "bad signature");
     const engine::ParsedJson envelope = engine::ParseJson(request.body);
     const json* document = envelope.document ? &*envelope.document : nullptr;
     if (!document || !document->is_object() || !document->contains("data") ||
         !(*document)["data"].is_string() || !document->contains("current_session_id") ||
         !(*document)["current_session_id"].is_number_integer())
-        return Reject(answer, 400, "not an envelope");
+        return Reject(400, "not an envelope");
 
     AcceptedRequest accepted{.endpoint = std::string(endpoint),
-                             .body = request.body,
+                             .body = std::move(request.body),
                              .record = (*document)["data"].get<std::string>(),
                              .receivedMs = NowMs(),
-                             .authorization = request.get_header_value("Authorization")};
+                             .authorization = signature};
     const engine::ParsedJson record = engine::ParseJson(accepted.record);
     const json* inner =
         record.document && record.document->is_object() ? &*record.document : nullptr;
@@ -181,23 +134,36 @@ void AnalyticsService::Post(std::string_view endpoint, const httplib::Request& r
     if (inner && inner->contains("order") && (*inner)["order"].is_number_integer())
         accepted.order = (*inner)["order"].get<std::int64_t>();
     std::string error;
-    if (!store_.Add(accepted, error)) return AnswerJson(answer, 500, json{{"error", error}}.dump());
+    if (!store_.Add(accepted, error)) return Error(500, error);
 
     if (endpoint == "/v2/open") {
         const bool same = !openHash_.empty() && inner && inner->contains("hash") &&
                           (*inner)["hash"].dump() == openHash_;
-        if (same) {
-            answer.status = 204;
-            return;
-        }
-        return AnswerJson(answer, 200, settings_.openAnswer);
+        if (same) return {.status = 204};
+        return Json(200, settings_.openAnswer);
     }
-    if (endpoint == "/v2/user/iap/status") return AnswerJson(answer, 200, settings_.iapAnswer);
-    AnswerJson(answer, 200, R"({"status":"ok"})");
+    if (endpoint == "/v2/user/iap/status") return Json(200, settings_.iapAnswer);
+    return Json(200, R"({"status":"ok"})");
+}
+
+HttpAnswer AnalyticsService::ReadStats(const HttpRequest& request) {
+    switch (statsAccess_.Check(request.Header("Authorization"), http_.Loopback())) {
+        case StatsAccess::Verdict::Allowed:
+            return Json(200, Stats());
+        case StatsAccess::Verdict::WrongToken:
+            settings_.log->warn("GET /stats refused: no or a wrong token");
+            return {.status = 401,
+                    .body = R"({"error":"the statistics need their token"})",
+                    .headers = {{"WWW-Authenticate", "Bearer"}}};
+        case StatsAccess::Verdict::Closed:
+            break;
+    }
+    return Error(403, "the statistics are closed beyond loopback without a token");
 }
 
 std::string AnalyticsService::Stats() const {
     const StoreCounts counts = store_.Counts();
+    const ConnectionCounts connections = http_.Counts();
     return json{{"accepted", counts.accepted},
                 {"duplicates", counts.duplicates},
                 {"endpoints", counts.byEndpoint},
@@ -206,7 +172,12 @@ std::string AnalyticsService::Stats() const {
                 {"faults",
                  {{"500", faults_.error.load()},
                   {"drop", faults_.drop.load()},
-                  {"delay", faults_.delay.load()}}}}
+                  {"delay", faults_.delay.load()}}},
+                {"connections",
+                 {{"open", connections.open},
+                  {"refused", connections.refused},
+                  {"timed_out", connections.timedOut},
+                  {"oversized", connections.oversized}}}}
         .dump();
 }
 

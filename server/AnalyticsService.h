@@ -2,6 +2,8 @@
 
 #include "server/AnalyticsStore.h"
 #include "server/Faults.h"
+#include "server/HttpListener.h"
+#include "server/StatsAccess.h"
 
 #include <array>
 #include <atomic>
@@ -10,13 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
-
-namespace httplib {
-class Request;
-class Response;
-class Server;
-}  // namespace httplib
 
 namespace server {
 
@@ -35,6 +30,13 @@ struct ServiceSettings {
     std::string openAnswer = "{}";
     std::string iapAnswer = R"({"is_banned":false,"message":"","link":""})";
     Faults faults{};
+    HttpLimits limits{};
+    // What GET /stats needs in its "Authorization: Bearer" header; "" for
+    // none, which closes it when `bind` reaches beyond loopback.
+    std::string statsToken{};
+    // Lines about the clients the limits turned away and the reads of the
+    // statistics refused; none: silent.
+    std::shared_ptr<spdlog::logger> log{};
 };
 
 // Injected faults answered so far, for the statistics.
@@ -48,7 +50,8 @@ struct FaultCounts {
 // that game's secret (64 lowercase hex digits) and the body is an envelope
 // {"data": record text, "current_session_id": integer}; it is then stored and
 // answered 200. Otherwise 401 (identity, signature) or 400 (size, shape), and
-// only the reason is counted. GET /stats answers the counts as JSON.
+// only the reason is counted. GET /stats answers the counts as JSON to
+// whoever `StatsAccess` lets read them.
 class AnalyticsService {
 public:
     AnalyticsService(AnalyticsStore& store, ServiceSettings settings);
@@ -59,28 +62,34 @@ public:
 
     // Binds and starts serving; false with a one-line `error` when it cannot bind.
     bool Start(std::string& error);
-    // The bound port once started.
+    // The bound port once started, and "http://ADDRESS:PORT".
     int Port() const;
-    // Finishes the requests in hand and joins the serving thread; idempotent.
+    std::string BaseUrl() const;
+    // Answers the requests in hand, held ones at once, or closes them (see
+    // `HttpListener::Stop`) and joins every thread; idempotent.
     void Stop();
 
     // The /stats document.
     std::string Stats() const;
 
 private:
-    void Post(std::string_view endpoint, const httplib::Request& request,
-              httplib::Response& answer);
-    void Reject(httplib::Response& answer, int status, std::string_view reason);
+    HttpAnswer Answer(HttpRequest& request);
+    // Draws the request's fault, then accepts it unless the fault says otherwise.
+    HttpAnswer Post(std::string_view endpoint, HttpRequest& request);
+    // Checks, stores and answers.
+    HttpAnswer Accept(std::string_view endpoint, HttpRequest& request);
+    HttpAnswer Reject(int status, std::string_view reason);
+    HttpAnswer ReadStats(const HttpRequest& request);
 
     AnalyticsStore& store_;
     ServiceSettings settings_;
     // The open answer's "hash" member as JSON text, "" when it has none.
     std::string openHash_;
+    StatsAccess statsAccess_;
     FaultDraws draws_;
     FaultCounts faults_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread thread_;
-    int port_ = -1;
+    // Last, so that it stops before what its workers use goes.
+    HttpListener http_;
 };
 
 }  // namespace server

@@ -211,6 +211,36 @@ TEST(AnalyticsServiceTest, StatsCountEndpointsTypesDuplicatesAndRejections) {
     EXPECT_EQ(stats["types"], json::parse(R"({"Level_start":2,"Level_end":1})"));
     EXPECT_EQ(stats["rejections"], json::parse(R"({"bad signature":1})"));
     EXPECT_EQ(stats["faults"], json::parse(R"({"500":0,"drop":0,"delay":0})"));
+    EXPECT_EQ(stats["connections"]["refused"], 0);
+    EXPECT_EQ(stats["connections"]["timed_out"], 0);
+}
+
+TEST(AnalyticsServiceTest, WithATokenTheStatsNeedIt) {
+    Service service({.statsToken = "t0ken"});
+    struct Case {
+        const char* authorization;
+        int status;
+    };
+    for (const Case& c : {Case{nullptr, 401}, Case{"Bearer t0ke", 401}, Case{"t0ken", 401},
+                          Case{"Bearer t0ken", 200}}) {
+        httplib::Headers headers;
+        if (c.authorization) headers.emplace("Authorization", c.authorization);
+        auto answer = service.Client().Get("/stats", headers);
+        ASSERT_TRUE(answer) << c.authorization;
+        EXPECT_EQ(answer->status, c.status) << c.authorization;
+        if (c.status == 401)
+            EXPECT_EQ(answer->get_header_value("WWW-Authenticate"), "Bearer");
+        else
+            EXPECT_TRUE(json::parse(answer->body).contains("accepted"));
+    }
+}
+
+TEST(AnalyticsServiceTest, OtherPathsAndMethodsAreRefused) {
+    Service service;
+    EXPECT_EQ(service.Client().Get("/v2/event")->status, 405);
+    EXPECT_EQ(service.Client().Post("/stats", "", "text/plain")->status, 405);
+    EXPECT_EQ(service.Client().Get("/nothing")->status, 404);
+    EXPECT_THAT(service.Store().Counts().rejections, IsEmpty());
 }
 
 TEST(AnalyticsServiceTest, ConcurrentPostsAreAllStoredAndCounted) {
