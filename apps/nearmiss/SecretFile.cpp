@@ -6,16 +6,17 @@
 
 namespace cli {
 
-std::optional<std::string> ReadSecretFile(const std::filesystem::path& file, std::string& error) {
+std::optional<std::string> ReadSecretFile(const std::filesystem::path& file, std::string& error,
+                                          std::string_view what) {
     std::ifstream in(file);
     std::string line;
     if (!in || !std::getline(in, line)) {
-        error = "cannot read the game secret " + engine::Quote(file.string());
+        error = "cannot read " + std::string(what) + " " + engine::Quote(file.string());
         return std::nullopt;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) {
-        error = "the game secret " + engine::Quote(file.string()) + " is empty";
+        error = std::string(what) + " " + engine::Quote(file.string()) + " is empty";
         return std::nullopt;
     }
     return line;

@@ -6,6 +6,9 @@
 #include "engine/ParseJson.h"
 #include "server/AnalyticsService.h"
 
+#include <spdlog/logger.h>
+#include <spdlog/sinks/ostream_sink.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -59,14 +62,22 @@ int RunServe(const ServeOptions& options, std::istream& in, std::ostream& out, s
     auto iap = ReadAnswer(options.iapAnswer, settings.iapAnswer, in, error);
     if (!iap) return Fail(err, error);
     settings.iapAnswer = *iap;
+    if (!options.statsTokenFile.empty()) {
+        auto token = ReadSecretFile(options.statsTokenFile, error, "the statistics token");
+        if (!token) return Fail(err, error);
+        settings.statsToken = std::move(*token);
+    }
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(err, true);
+    sink->set_pattern("[serve] %l: %v");
+    settings.log = std::make_shared<spdlog::logger>("serve", sink);
 
     auto store = server::AnalyticsStore::Open(
         options.db.empty() ? data / "analytics.db" : fs::path(options.db), error);
     if (!store) return Fail(err, error);
     InterruptScope interrupts({SIGINT, SIGTERM});
-    server::AnalyticsService service(*store, settings);
+    server::AnalyticsService service(*store, std::move(settings));
     if (!service.Start(error)) return Fail(err, error);
-    out << "listening on http://" << options.bind << ":" << service.Port() << std::endl;
+    out << "listening on " << service.BaseUrl() << std::endl;
     while (!interrupts.Interrupted()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     service.Stop();
     return 0;
@@ -91,6 +102,9 @@ void AddServeCommand(CLI::App& app, int& status, std::istream& in, std::ostream&
                       "a JSON file answered to the purchase status request");
     serve->add_option("--faults", options->faults,
                       "injected faults, as 500=P,drop=P,delay=P:Nms,seed=S");
+    serve->add_option("--stats-token-file", options->statsTokenFile,
+                      "the file whose first line is the token GET /stats needs "
+                      "(\"Authorization: Bearer TOKEN\"); beyond loopback, no token closes it");
     serve->callback(
         [options, &status, &in, &out, &err] { status = RunServe(*options, in, out, err); });
 }

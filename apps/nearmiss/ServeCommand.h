@@ -18,11 +18,13 @@ struct ServeOptions {
     std::string openAnswer;      // empty: "{}"
     std::string iapAnswer;       // empty: not barred
     std::string faults;
+    std::string statsTokenFile;  // empty: GET /stats open on loopback, closed beyond
 };
 
 // Runs the analytics service until SIGINT or SIGTERM. The first line printed
-// is the address it listens on. Status 0; 2 for a bad argument, an unreadable
-// file or an address it cannot listen on.
+// is the address it listens on; the clients its limits turn away are logged
+// to `err`. Status 0; 2 for a bad argument, an unreadable file or an address
+// it cannot listen on.
 int RunServe(const ServeOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
 void AddServeCommand(CLI::App& app, int& status, std::istream& in, std::ostream& out,

@@ -9,6 +9,8 @@
 #include <httplib.h>
 
 #include <csignal>
+#include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -27,7 +29,28 @@ protected:
         return args;
     }
 
+    // Runs `serve` on `host` and a free port while `client` talks to it once
+    // it answers, then interrupts it as SIGTERM would.
+    testing_support::CommandRun ServeWhile(const std::string& host, std::vector<std::string> more,
+                                           const std::function<void(httplib::Client&)>& client) {
+        const int port = testing_support::ClosedPort();
+        more.insert(more.end(), {"--bind", host, "--port", std::to_string(port)});
+        std::thread player([&] {
+            httplib::Client http(host, port);
+            http.set_connection_timeout(std::chrono::milliseconds(200));
+            for (int i = 0; i < 200 && !http.Get("/stats"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            client(http);
+            std::raise(SIGTERM);
+        });
+        auto run = RunNearmiss(Serve(more));
+        player.join();
+        port_ = port;
+        return run;
+    }
+
     testing_support::TempDir dir_;
+    int port_ = 0;
 };
 
 TEST_F(ServeCommandTest, BadArgumentsAndFilesEndWithStatusTwo) {
@@ -45,6 +68,8 @@ TEST_F(ServeCommandTest, BadArgumentsAndFilesEndWithStatusTwo) {
         {{"--iap-answer", (dir_ / "broken.json").string()}, "broken.json"},
         {{"--db", (dir_ / "no" / "such" / "a.db").string()}, "cannot open the analytics database"},
         {{"--bind", "not-an-address"}, "cannot listen on not-an-address"},
+        {{"--stats-token-file", (dir_ / "none.token").string()},
+         "cannot read the statistics token"},
     };
     for (const Case& c : cases) {
         auto run = RunNearmiss(Serve(c.args));
@@ -64,30 +89,45 @@ TEST_F(ServeCommandTest, AMissingSecretIsNotMadeHere) {
 }
 
 TEST_F(ServeCommandTest, ServesUntilInterruptedAndKeepsWhatItAccepted) {
-    const int port = testing_support::ClosedPort();
-    std::thread player([port] {
-        httplib::Client client("127.0.0.1", port);
-        client.set_connection_timeout(std::chrono::milliseconds(200));
+    std::optional<int> status;
+    auto run = ServeWhile("127.0.0.1", {}, [&](httplib::Client& client) {
         const std::string body = R"({"data":"{\"type\":\"Level_start\"}","current_session_id":1})";
         const httplib::Headers headers = {{"Authorization", platform::HmacSha256("k3y", body)},
                                           {"GameID", "nearmiss-development"}};
-        for (int i = 0; i < 200; ++i) {
-            auto answer = client.Post("/v2/event", headers, body, "application/json");
-            if (answer && answer->status == 200) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        std::raise(SIGTERM);
+        auto answer = client.Post("/v2/event", headers, body, "application/json");
+        if (answer) status = answer->status;
     });
-    auto run = RunNearmiss(Serve({"--port", std::to_string(port)}));
-    player.join();
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "listening on http://127.0.0.1:" + std::to_string(port) + "\n");
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(run.out, "listening on http://127.0.0.1:" + std::to_string(port_) + "\n");
 
     std::string error;
     auto store = server::AnalyticsStore::Open(dir_ / "analytics.db", error);
     ASSERT_TRUE(store) << error;
     ASSERT_EQ(store->Requests().size(), 1u);
     EXPECT_EQ(store->Requests()[0].request.type, "Level_start");
+}
+
+TEST_F(ServeCommandTest, AnIpv6AddressIsShownInBrackets) {
+    auto run = ServeWhile("::1", {}, [](httplib::Client&) {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "listening on http://[::1]:" + std::to_string(port_) + "\n");
+}
+
+TEST_F(ServeCommandTest, TheStatsTokenFileGuardsTheStats) {
+    testing_support::WriteFile(dir_ / "stats.token", "t0k\n");
+    std::vector<int> statuses;
+    auto run = ServeWhile("127.0.0.1", {"--stats-token-file", (dir_ / "stats.token").string()},
+                          [&](httplib::Client& client) {
+                              for (const char* token : {"", "Bearer t0", "Bearer t0k"}) {
+                                  auto answer = client.Get("/stats", {{"Authorization", token}});
+                                  statuses.push_back(answer ? answer->status : 0);
+                              }
+                          });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(statuses, (std::vector<int>{401, 401, 200}));
+    EXPECT_THAT(run.err, HasSubstr("GET /stats refused"));
+    EXPECT_THAT(run.err, ::testing::Not(HasSubstr("t0k")));
 }
 
 }  // namespace
