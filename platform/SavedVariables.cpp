@@ -90,15 +90,21 @@ std::variant<SavedValue, std::string> FromJson(const Json& entry) {
 
 }  // namespace
 
-SavedVariables::SavedVariables(PreferenceStore& store, const Culture& culture,
+SavedVariables::SavedVariables(std::shared_ptr<PreferenceStore> store, const Culture& culture,
                                std::shared_ptr<spdlog::logger> logger, std::string storeKey)
-    : store_(store), culture_(culture), logger_(std::move(logger)), storeKey_(std::move(storeKey)) {
+    : store_(std::move(store)),
+      culture_(culture),
+      logger_(std::move(logger)),
+      storeKey_(std::move(storeKey)) {
     LoadStored();
 }
 
+// The store is this object's to keep alive, so a change made during teardown still reaches it.
+SavedVariables::~SavedVariables() { Persist(); }
+
 void SavedVariables::LoadStored() {
-    if (!store_.HasKey(storeKey_)) return;
-    Json document = Json::parse(store_.GetString(storeKey_), nullptr, false);
+    if (!store_->HasKey(storeKey_)) return;
+    Json document = Json::parse(store_->GetString(storeKey_), nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         // The text stays in the store until the next write, so it can still be looked at.
         logger_->error(
@@ -218,13 +224,16 @@ bool SavedVariables::ReadBool(std::string_view name) const {
 
 void SavedVariables::Set(std::string_view name, SavedValue value) {
     values_.insert_or_assign(std::string(name), value);
-    Store();
+    changed_ = true;
+    if (!deferred_) Persist();
 }
 
-void SavedVariables::Store() {
+void SavedVariables::Persist() {
+    if (!changed_) return;
+    changed_ = false;
     Json document = Json::object();
     for (const auto& [name, value] : values_) document[name] = ToJson(value);
-    store_.SetString(storeKey_, document.dump(-1, ' ', false, Json::error_handler_t::replace));
+    store_->SetString(storeKey_, document.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 }  // namespace platform

@@ -26,11 +26,22 @@ public:
 };
 
 // The visual-scripting runtime's saved variables: a declared set of dynamically
-// typed values, written as a whole to the preference store after every change.
+// typed values, written as a whole to the preference store after every
+// change, or, deferred, when the host persists them (once a frame, before
+// the store writes) and when they go.
 class SavedVariables {
 public:
-    SavedVariables(PreferenceStore& store, const Culture& culture,
+    SavedVariables(std::shared_ptr<PreferenceStore> store, const Culture& culture,
                    std::shared_ptr<spdlog::logger> logger, std::string storeKey = "SavedVariables");
+    ~SavedVariables();
+    SavedVariables(const SavedVariables&) = delete;
+    SavedVariables& operator=(const SavedVariables&) = delete;
+
+    // Changes wait for Persist instead of each writing the whole set: a level
+    // changes its money dozens of times a frame's worth apart.
+    void DeferWrites() { deferred_ = true; }
+    // Writes the set to the store when it changed since the last write.
+    void Persist();
 
     // A value already known (stored from an earlier run, set or declared
     // before) wins over the declared initial value.
@@ -59,13 +70,14 @@ public:
 private:
     const SavedValue& Find(std::string_view name) const;
     void LoadStored();
-    void Store();
 
-    PreferenceStore& store_;
+    std::shared_ptr<PreferenceStore> store_;
     Culture culture_;
     std::shared_ptr<spdlog::logger> logger_;
     std::string storeKey_;
     std::map<std::string, SavedValue, std::less<>> values_;
+    bool deferred_ = false;
+    bool changed_ = false;
 };
 
 }  // namespace platform

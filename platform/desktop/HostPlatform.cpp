@@ -17,6 +17,7 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     host.http = std::make_shared<CurlHttpClient>(world.MainThread(), log, options.http);
     // Connected before the store's hooks, so its quit write comes after the reports.
     world.quitting.Connect([http = host.http] { http->Shutdown(); });
+    std::shared_ptr<FilePreferenceStore> file;
     if (options.dataFolder.empty()) {
         host.prefs = std::make_shared<MemoryPreferenceStore>();
     } else {
@@ -35,9 +36,20 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
             });
             world.quitting.Connect([outbox] { outbox->Commit(); });
         }
-        auto file = std::make_shared<FilePreferenceStore>(
+        file = std::make_shared<FilePreferenceStore>(
             host.dataFolder->File(kPreferenceFile).value(), log,
             FilePreferenceStoreOptions{options.preferenceWriteInterval, host.dataFolder});
+        host.prefs = file;
+    }
+    // Before the store's own hooks, so that what a frame changed is in the store's write.
+    host.saved = std::make_shared<SavedVariables>(host.prefs, *host.culture, log);
+    host.saved->DeferWrites();
+    world.frameEnded.Connect([saved = host.saved] { saved->Persist(); });
+    world.focusChanged.Connect([saved = host.saved](bool hasFocus) {
+        if (!hasFocus) saved->Persist();
+    });
+    world.quitting.Connect([saved = host.saved] { saved->Persist(); });
+    if (file) {
         // The world's signals hold these hooks until its objects are gone and
         // then let go, so the store's last write comes after every OnDestroy.
         std::function<double()> clock = options.machineSeconds;
@@ -53,9 +65,7 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
             if (!hasFocus) file->Flush();
         });
         world.quitting.Connect([file] { file->Flush(); });
-        host.prefs = file;
     }
-    host.saved = std::make_shared<SavedVariables>(*host.prefs, *host.culture, log);
     if (!options.variableDeclarations.empty())
         host.saved->LoadDeclarations(options.variableDeclarations);
     host.push = std::make_shared<SimulatedPushNotifications>();

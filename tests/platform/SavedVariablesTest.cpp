@@ -29,7 +29,7 @@ protected:
 
     engine::Logging logging;
     std::shared_ptr<engine::LogCapture> log = logging.Capture();
-    MemoryPreferenceStore store;
+    std::shared_ptr<MemoryPreferenceStore> store = std::make_shared<MemoryPreferenceStore>();
 };
 
 std::string ErrorOf(const std::function<void()>& read) {
@@ -167,7 +167,7 @@ TEST_F(SavedVariablesTest, EveryWriteStoresTheWholeSetWithItsTypes) {
         SavedVariables variables = Make();
         for (const auto& [name, value] : written) variables.Set(name, value);
     }
-    ASSERT_TRUE(store.HasKey("SavedVariables"));
+    ASSERT_TRUE(store->HasKey("SavedVariables"));
 
     // What is stored does not depend on the culture that reads it.
     SavedVariables reloaded = Make(Culture::DeDe());
@@ -197,22 +197,37 @@ TEST_F(SavedVariablesTest, StoredValuesOverrideDeclarationsAndKeepTheirType) {
     EXPECT_EQ(reloaded.Get("Haptic"), SavedValue(true));
 }
 
+// Deferred, the set reaches the store when it is persisted or goes, not at every change.
+TEST_F(SavedVariablesTest, DeferredChangesWaitForPersistOrTheEnd) {
+    {
+        SavedVariables variables = Make();
+        variables.DeferWrites();
+        variables.Set("Money", 1.0f);
+        EXPECT_FALSE(store->HasKey("SavedVariables"));
+        variables.Persist();
+        EXPECT_EQ(Make().Get("Money"), SavedValue(1.0f));
+        variables.Set("Money", 2.0f);
+        EXPECT_EQ(Make().Get("Money"), SavedValue(1.0f));
+    }
+    EXPECT_EQ(Make().Get("Money"), SavedValue(2.0f));
+}
+
 TEST_F(SavedVariablesTest, UsesItsOwnStoreKey) {
     SavedVariables variables(store, Culture::Invariant(), logging.Get("platform"), "Other");
     variables.Set("A", 1);
-    EXPECT_TRUE(store.HasKey("Other"));
-    EXPECT_FALSE(store.HasKey("SavedVariables"));
+    EXPECT_TRUE(store->HasKey("Other"));
+    EXPECT_FALSE(store->HasKey("SavedVariables"));
 }
 
 TEST_F(SavedVariablesTest, MalformedStoredTextIsLoggedAndKeptUntilTheNextWrite) {
     const std::string bad = "{\"Money\": {\"type\": \"float\", \"value\": 5";
-    store.SetString("SavedVariables", bad);
+    store->SetString("SavedVariables", bad);
     SavedVariables variables = Make();
     variables.Declare("Money", 0.0f);
 
     EXPECT_EQ(variables.Get("Money"), SavedValue(0.0f));
     EXPECT_EQ(log->Count("\"SavedVariables\" are not a JSON object"), 1);
-    EXPECT_EQ(store.GetString("SavedVariables"), bad);
+    EXPECT_EQ(store->GetString("SavedVariables"), bad);
 
     variables.Set("Haptic", false);
     SavedVariables reloaded = Make();
@@ -221,7 +236,7 @@ TEST_F(SavedVariablesTest, MalformedStoredTextIsLoggedAndKeptUntilTheNextWrite) 
 }
 
 TEST_F(SavedVariablesTest, MalformedStoredEntryIsSkippedAndTheRestLoads) {
-    store.SetString(
+    store->SetString(
         "SavedVariables",
         R"({"Good": {"type": "int", "value": 7}, "Bad": {"type": "text", "value": "x"}})");
     SavedVariables variables = Make();
@@ -275,7 +290,7 @@ TEST_F(SavedVariablesTest, OutsideTextInLogLinesStaysOnOneLine) {
     const auto folder = dir / "odd\nfolder";
     std::filesystem::create_directory(folder);
     testing_support::WriteFile(folder / "variables.json", "{\"Two\\nLines\": 3}");
-    store.SetString("SavedVariables", R"({"Bell\u0007": {"type": "te\nxt", "value": 1}})");
+    store->SetString("SavedVariables", R"({"Bell\u0007": {"type": "te\nxt", "value": 1}})");
     SavedVariables variables = Make();
     variables.LoadDeclarations(folder / "variables.json");
     variables.LoadDeclarations(folder / "missing.json");

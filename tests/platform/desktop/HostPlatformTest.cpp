@@ -178,6 +178,7 @@ TEST_F(HostPlatformTest, WhatObjectsStoreAsTheirWorldDiesIsWritten) {
     struct SavesOnDestroy : engine::Behaviour {
         void OnDestroy() override {
             World().Services().Get<platform::PreferenceStore>().SetInt("cLevel", 7);
+            World().Services().Get<platform::SavedVariables>().Set("Money", 7.5f);
         }
     };
     {
@@ -188,6 +189,11 @@ TEST_F(HostPlatformTest, WhatObjectsStoreAsTheirWorldDiesIsWritten) {
         dying.Step(0.1f);
     }
     EXPECT_EQ(Stored("cLevel"), 7);
+    auto reread = std::make_shared<platform::FilePreferenceStore>(dir / "data" / "preferences.json",
+                                                                  world.Log("test"));
+    EXPECT_EQ(platform::SavedVariables(reread, platform::Culture::Invariant(), world.Log("test"))
+                  .Get("Money"),
+              platform::SavedValue(7.5f));
 }
 
 TEST_F(HostPlatformTest, WithoutADataFolderNothingIsWritten) {
