@@ -132,8 +132,10 @@ public:
     // At a stop, a held answer goes now and a connection without an answer
     // in hand is closed.
     void WindUp() {
-        if (held_) return static_cast<void>(hold_.cancel());
-        if (!answering_) Close();
+        if (held_)
+            hold_.cancel();
+        else if (!answering_)
+            Close();
     }
 
 private:
@@ -279,7 +281,7 @@ void Connection::Write() {
                                        self->state_.limits.write.count());
                 return;
             }
-            if (error || !self->answer_.keep_alive()) return self->Close();
+            if (error || !self->answer_.keep_alive() || self->state_.stopping) return self->Close();
             self->AwaitRequest();
         });
 }
