@@ -53,8 +53,8 @@ std::int64_t StageNumber(OutboxStage stage) { return static_cast<std::int64_t>(s
 }  // namespace
 
 struct SqliteAnalyticsOutbox::Statements {
-    SqliteStatement begin, commit, insert, find, stageOf, update, remove, select, move, reset,
-        counts;
+    SqliteStatement begin, commit, insert, find, stageOf, update, setStage, remove, select, move,
+        reset, counts;
 };
 
 std::unique_ptr<SqliteAnalyticsOutbox> SqliteAnalyticsOutbox::Open(
@@ -81,6 +81,7 @@ std::unique_ptr<SqliteAnalyticsOutbox> SqliteAnalyticsOutbox::Open(
         {&statements->stageOf, "SELECT stage FROM requests WHERE id = ?"},
         {&statements->update,
          "UPDATE requests SET stage = ?, try_count = ?, last_try_ts = ? WHERE id = ?"},
+        {&statements->setStage, "UPDATE requests SET stage = ? WHERE id = ?"},
         {&statements->remove, "DELETE FROM requests WHERE id = ?"},
         {&statements->select,
          "SELECT id, url, data, try_count, last_try_ts FROM requests WHERE stage = ? "
@@ -136,7 +137,23 @@ std::int64_t SqliteAnalyticsOutbox::Add(std::string_view endpoint, std::string_v
         return 0;
     }
     ++CountAt(stage);
-    return sqlite3_last_insert_rowid(db_);
+    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+    Place(id, stage);
+    return id;
+}
+
+namespace {
+bool InWindow(OutboxStage stage) {
+    return stage == OutboxStage::Queued || stage == OutboxStage::Sent ||
+           stage == OutboxStage::Retrying;
+}
+}  // namespace
+
+void SqliteAnalyticsOutbox::Place(std::int64_t id, OutboxStage stage) {
+    if (InWindow(stage))
+        window_[id] = stage;
+    else
+        window_.erase(id);
 }
 
 std::int64_t SqliteAnalyticsOutbox::Find(std::string_view endpoint, std::string_view data) {
@@ -146,6 +163,7 @@ std::int64_t SqliteAnalyticsOutbox::Find(std::string_view endpoint, std::string_
 }
 
 std::optional<OutboxStage> SqliteAnalyticsOutbox::StageOf(std::int64_t id) {
+    if (auto found = window_.find(id); found != window_.end()) return found->second;
     SqliteRun run(statements_->stageOf);
     run.Number(id);
     if (run.Step() != SQLITE_ROW) return std::nullopt;
@@ -157,12 +175,21 @@ std::optional<OutboxStage> SqliteAnalyticsOutbox::StageOf(std::int64_t id) {
 void SqliteAnalyticsOutbox::Update(std::int64_t id, OutboxStage stage, std::int32_t tryCount,
                                    std::int64_t lastTryTS) {
     const std::optional<OutboxStage> was = StageOf(id);
-    if (!was || !Begin()) return;
-    SqliteRun run(statements_->update);
-    run.Number(StageNumber(stage)).Number(tryCount).Number(lastTryTS).Number(id);
+    if (!was) return;
+    // Tries and times only matter to a request that waits in the file for a
+    // place in the retry list: every other stage starts again from none
+    // after a restart. A move within the window changes the stage alone.
+    const bool parked = stage == OutboxStage::Parked;
+    if (!parked && stage == *was) return;
+    if (!Begin()) return;
+    SqliteRun run(parked ? statements_->update : statements_->setStage);
+    run.Number(StageNumber(stage));
+    if (parked) run.Number(tryCount).Number(lastTryTS);
+    run.Number(id);
     if (run.Step() != SQLITE_DONE) return Refused("a change of a request");
     --CountAt(*was);
     ++CountAt(stage);
+    Place(id, stage);
 }
 
 void SqliteAnalyticsOutbox::Remove(std::int64_t id) {
@@ -172,6 +199,7 @@ void SqliteAnalyticsOutbox::Remove(std::int64_t id) {
     run.Number(id);
     if (run.Step() != SQLITE_DONE) return Refused("the removal of a request");
     --CountAt(*was);
+    window_.erase(id);
 }
 
 std::vector<OutboxEntry> SqliteAnalyticsOutbox::Take(OutboxStage from, OutboxStage to,
@@ -197,6 +225,7 @@ std::vector<OutboxEntry> SqliteAnalyticsOutbox::Take(OutboxStage from, OutboxSta
     const auto moved = static_cast<std::int64_t>(taken.size());
     CountAt(from) -= moved;
     CountAt(to) += moved;
+    for (const OutboxEntry& entry : taken) Place(entry.id, to);
     return taken;
 }
 
@@ -208,6 +237,16 @@ void SqliteAnalyticsOutbox::Reset(OutboxStage from, OutboxStage to) {
     const std::int64_t moved = sqlite3_changes64(db_);
     CountAt(from) -= moved;
     CountAt(to) += moved;
+    if (!InWindow(from)) return;
+    for (auto entry = window_.begin(); entry != window_.end();) {
+        if (entry->second != from) {
+            ++entry;
+        } else if (InWindow(to)) {
+            entry++->second = to;
+        } else {
+            entry = window_.erase(entry);
+        }
+    }
 }
 
 std::int64_t SqliteAnalyticsOutbox::Count(OutboxStage stage) const {
@@ -220,7 +259,10 @@ bool SqliteAnalyticsOutbox::Commit() {
     if (run.Step() == SQLITE_DONE) return true;
     Refused("the frame's writes");
     // A commit that failed for good rolled back: what is stored is what counts.
-    if (sqlite3_get_autocommit(db_)) CountStages();
+    if (sqlite3_get_autocommit(db_)) {
+        window_.clear();
+        CountStages();
+    }
     return false;
 }
 

@@ -9,6 +9,8 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 namespace platform {
 
@@ -48,8 +50,12 @@ private:
     bool Begin();
     // Logs what the database refused.
     void Refused(const char* what);
-    // The stage the request is at now, or none when it is not stored.
+    // The stage the request is at now, or none when it is not stored: from
+    // the window when it is there, else from the file.
     std::optional<OutboxStage> StageOf(std::int64_t id);
+    // Notes where a request in the core's lists or in flight stands; others
+    // are counted only.
+    void Place(std::int64_t id, OutboxStage stage);
     void CountStages();
     std::int64_t& CountAt(OutboxStage stage) { return counts_[static_cast<std::size_t>(stage)]; }
 
@@ -58,6 +64,9 @@ private:
     std::unique_ptr<Statements> statements_;
     std::shared_ptr<spdlog::logger> log_;
     std::array<std::int64_t, kOutboxStages> counts_{};
+    // The stages of the requests in the core's window (queued, sent,
+    // retrying), so that moving one reads nothing.
+    std::unordered_map<std::int64_t, OutboxStage> window_;
 };
 
 }  // namespace platform
