@@ -19,7 +19,8 @@ Engine::Engine(EngineOptions options)
       tweens_(*this),
       events_(std::make_unique<EventSystem>(*this)),
       objects_(*this),
-      scenes_(*this) {
+      scenes_(*this, options.sceneDocuments ? std::move(options.sceneDocuments)
+                                            : std::make_shared<SceneDocuments>()) {
     RegisterEngineComponents(registry_);
 }
 

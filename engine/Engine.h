@@ -40,6 +40,9 @@ struct EngineOptions {
     ScreenSize screen{90, 160};
     // Off: no camera renders, no image effect runs, no pixel is touched.
     bool rendering = true;
+    // The scene files read so far, which worlds of one host may share; none:
+    // the world keeps its own.
+    std::shared_ptr<SceneDocuments> sceneDocuments = nullptr;
 };
 
 // One world: scenes, objects, clocks, input, the event system, the random

@@ -97,18 +97,19 @@ void SceneManager::LoadScene(std::string_view name) {
     pending_ = index;
 }
 
-const nlohmann::json* SceneManager::ReadDocument(const SceneEntry& entry,
-                                                 std::optional<nlohmann::json>& loaded) const {
+const nlohmann::json* SceneManager::ReadDocument(
+    const SceneEntry& entry, std::shared_ptr<const nlohmann::json>& loaded) const {
     std::string error;
-    if (!entry.document) {
-        ParsedJson parsed = ParseJsonFile(entry.file);
-        loaded = std::move(parsed.document);
-        error = std::move(parsed.error);
+    const nlohmann::json* document = nullptr;
+    if (entry.document) {
+        document = &*entry.document;
+        error = CheckSceneDocument(*document);
+    } else {
+        SceneDocuments::Read read = documents_->Get(entry.file);
+        loaded = std::move(read.document);
+        document = loaded.get();
+        error = std::move(read.error);
     }
-    const nlohmann::json* document = entry.document ? &*entry.document
-                                     : loaded       ? &*loaded
-                                                    : nullptr;
-    if (document) error = CheckSceneDocument(*document);
     if (!error.empty()) {
         world_.Log("engine")->error("scene {} not loaded, the current scene stays: {}",
                                     Quote(entry.name), error);
@@ -122,7 +123,7 @@ void SceneManager::ApplyPendingLoad() {
     int index = *pending_;
     pending_.reset();
     const SceneEntry& entry = *At(index);
-    std::optional<nlohmann::json> loaded;
+    std::shared_ptr<const nlohmann::json> loaded;
     const nlohmann::json* document = ReadDocument(entry, loaded);
     if (!document) return;
     world_.Objects().UnloadScene();

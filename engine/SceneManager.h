@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SceneDocuments.h"
 #include "engine/SceneObject.h"
 #include "engine/Signal.h"
 
@@ -27,7 +28,8 @@ struct SceneEntry {
 // scene) and takes effect at the next frame boundary.
 class SceneManager {
 public:
-    explicit SceneManager(Engine& world) : world_(world) {}
+    SceneManager(Engine& world, std::shared_ptr<SceneDocuments> documents)
+        : world_(world), documents_(std::move(documents)) {}
 
     // Reads a build list: {"scenes": ["scenes/Boot.json", {"name": "Level 1", "file": ...}],
     // "layers": {"8": "Car"}}. Relative files are taken from the list's folder.
@@ -51,12 +53,13 @@ public:
     Signal<int> sceneLoaded{"sceneLoaded"};
 
 private:
-    // The entry's own document, or its file's read into `loaded`; none (logged)
-    // when it cannot be loaded.
+    // The entry's own document, or its file's, read once and kept in
+    // `loaded`; none (logged) when it cannot be loaded.
     const nlohmann::json* ReadDocument(const SceneEntry& entry,
-                                       std::optional<nlohmann::json>& loaded) const;
+                                       std::shared_ptr<const nlohmann::json>& loaded) const;
 
     Engine& world_;
+    std::shared_ptr<SceneDocuments> documents_;
     std::vector<SceneEntry> scenes_;
     std::optional<int> pending_;
     int activeIndex_ = -1;

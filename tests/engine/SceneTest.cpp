@@ -1,4 +1,5 @@
 #include "support/Recorder.h"
+#include "support/TempDir.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -241,6 +242,33 @@ TEST_F(SceneTest, BuildListNamesScenesByFileAndTakesExtraLayers) {
     t.world.Scenes().LoadScene("Renamed");
     t.world.Step(0.016f);
     EXPECT_NE(t.world.Objects().Find("FromFile"), nullptr);
+}
+
+// A scene file is read once for every world that shares the documents; one
+// that cannot be used is not kept, so a later load reads it again.
+TEST_F(SceneTest, SceneFilesAreReadOnceForTheWorldsThatShareThem) {
+    const std::string folder =
+        ::testing::TempDir() + "scene-once-" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(folder);
+    const std::string good = folder + "good.json", broken = folder + "broken.json";
+    testing_support::WriteFile(good, Recorders({"First"}).dump());
+    testing_support::WriteFile(broken, "{");
+    auto documents = std::make_shared<engine::SceneDocuments>();
+    auto load = [&](const std::string& file, const std::string& expected) {
+        testing_support::TestWorld world({.sceneDocuments = documents});
+        world.world.Registry().Register<Recorder>("Recorder").Field("label", &Recorder::label);
+        world.world.Scenes().AddScene({"scene", file, std::nullopt});
+        world.world.Scenes().LoadScene(0);
+        world.world.Step(0.01f);
+        return world.world.Objects().Find(expected) != nullptr;
+    };
+    EXPECT_TRUE(load(good, "First"));
+    testing_support::WriteFile(good, Recorders({"Second"}).dump());
+    EXPECT_TRUE(load(good, "First")) << "the document read before";
+    EXPECT_FALSE(load(broken, "Fixed"));
+    testing_support::WriteFile(broken, Recorders({"Fixed"}).dump());
+    EXPECT_TRUE(load(broken, "Fixed"));
+    std::filesystem::remove_all(folder);
 }
 
 // Hostile or broken files: each is refused with one log line, nothing throws.
