@@ -7,7 +7,6 @@
 #include "game/shop/PackOrder.h"
 #include "game/state/DeviceCulture.h"
 #include "game/state/RaceRewardSchedule.h"
-#include "game/state/RemoteConfig.h"
 #include "game/state/RemoteSettings.h"
 #include "game/state/TextSplit.h"
 
@@ -15,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace cli {
 
@@ -43,22 +43,29 @@ bool IsOpenAnswer(const json& document) {
                        [&](std::string_view member) { return document.contains(member); });
 }
 
-std::string CheckStructure(const json& document) {
-    if (!document.is_object()) return "not a settings document: the text is not a JSON object";
-    if (auto tag = document.find("tag");
-        tag != document.end() && !tag->is_string() && !tag->is_null()) {
-        return "not a settings document: \"tag\" is not a text";
+// A document the store refuses as a whole, in the words this command has
+// always used; none for one it reads, even in part.
+std::optional<std::string> Refusal(const VelmoraSDK::RemoteMerge& merge) {
+    using Stop = VelmoraSDK::RemoteMerge::Stop;
+    switch (merge.stop) {
+        case Stop::None:
+        case Stop::KeyNotText:
+        case Stop::NoValue:
+        case Stop::ValueNotText:
+            return std::nullopt;
+        case Stop::Empty:
+        case Stop::NotJson:
+        case Stop::NotAnObject:
+            return merge.Reason();
+        case Stop::TagNotText:
+        case Stop::KeysNotList:
+        case Stop::ValuesNotList:
+            return "not a settings document: " + merge.Reason();
+        case Stop::NoData:
+        case Stop::DataNotObject:
+            return "not a settings document: it has no \"data\" object";
     }
-    auto data = document.find("data");
-    if (data == document.end() || !data->is_object())
-        return "not a settings document: it has no \"data\" object";
-    for (const char* list : {"keys", "values"}) {
-        if (auto found = data->find(list);
-            found != data->end() && !found->is_array() && !found->is_null()) {
-            return std::string("not a settings document: \"data.") + list + "\" is not a list";
-        }
-    }
-    return {};
+    return std::nullopt;
 }
 
 // Edit distance with adjacent swaps, for spotting misspelt keys.
@@ -126,48 +133,48 @@ public:
         }
     }
 
-    // What the store's merge does with the lists: where it stops, which keys repeat.
-    void CheckLists(const json& data) {
-        static const json kEmpty = json::array();
-        auto list = [&](const char* name) -> const json& {
-            auto found = data.find(name);
-            return found == data.end() || found->is_null() ? kEmpty : *found;
-        };
-        const json& keyList = list("keys");
-        const json& values = list("values");
-        std::map<std::string_view, int> seen;
-        for (std::size_t i = 0; i < keyList.size(); ++i) {
-            if (!keyList[i].is_string()) {
-                Warn(std::nullopt, "key " + std::to_string(i) +
-                                       " is not a text: it and every key after it are not read");
-                return;
-            }
-            const auto& key = keyList[i].get_ref<const std::string&>();
-            if (i >= values.size()) {
-                Warn(key,
-                     "has no value (\"values\" is shorter than \"keys\"): it and every key after "
-                     "it are not read");
-                return;
-            }
-            if (!values[i].is_string() && !values[i].is_null()) {
-                Warn(key, "its value is not a text: it and every key after it are not read");
-                return;
-            }
-            if (++seen[key] == 2) Warn(key, "is listed more than once: the last value wins");
+    // What the store's merge did: a tag it ignores, the keys that repeat, the
+    // pair it stopped at, the values no key reads.
+    void CheckMerge(const VelmoraSDK::RemoteMerge& merge) {
+        using VelmoraSDK::RemoteMerge;
+        if (merge.refusedTagBytes) {
+            Warn(std::nullopt, "\"tag\" has " + std::to_string(*merge.refusedTagBytes) +
+                                   " bytes, more than " +
+                                   std::to_string(VelmoraSDK::kMaxUserTagBytes) +
+                                   ": the game ignores it and tags its records \"NO_TAG\"");
         }
-        if (values.size() > keyList.size()) {
-            Warn(std::nullopt,
-                 "\"values\" has " + std::to_string(values.size() - keyList.size()) +
-                     " more entries than \"keys\": they belong to no key and are not read");
+        std::set<std::string_view> repeated;
+        for (const auto& entry : merge.stored) {
+            if (entry.outcome == RemoteMerge::Outcome::Repeated &&
+                repeated.insert(entry.key).second)
+                Warn(entry.key, "is listed more than once: the last value wins");
+        }
+        const std::string notRead = ": it and every key after it are not read";
+        const std::string at = "key " + std::to_string(merge.at) + " ";
+        if (merge.stop == RemoteMerge::Stop::KeyNotText) {
+            Warn(std::nullopt, at + "is not a text" + notRead);
+        } else if (merge.stop == RemoteMerge::Stop::NoValue) {
+            Warn(merge.atKey, (merge.atKey ? "" : at) +
+                                  "has no value (\"values\" is shorter than \"keys\")" + notRead);
+        } else if (merge.stop == RemoteMerge::Stop::ValueNotText) {
+            Warn(merge.atKey, "its value is not a text" + notRead);
+        }
+        if (const std::size_t unpaired = merge.UnpairedValues()) {
+            Warn(std::nullopt, "\"values\" has " + std::to_string(unpaired) +
+                                   " more entries than \"keys\": they belong to no key and are "
+                                   "not read");
         }
     }
 
     template <class T>
     KeyReport Report(const game::RemoteSetting<T>& setting, const VelmoraSDK::RemoteConfig& store,
                      const platform::Culture& culture) {
-        KeyReport entry{std::string(setting.key),     std::string(setting.Getter()),
-                        JsonOf(setting.defaultValue), store.Get(setting.key),
-                        JsonOf(setting.Read(store)),  false};
+        KeyReport entry{std::string(setting.key),
+                        std::string(setting.Getter()),
+                        JsonOf(setting.defaultValue),
+                        store.Get(setting.key),
+                        JsonOf(setting.Read(store, culture)),
+                        false};
         if constexpr (!std::is_same_v<T, game::NoDefault>) {
             entry.fallback = entry.raw && !setting.Parse(*entry.raw, culture);
             if (entry.fallback) {
@@ -311,26 +318,25 @@ nlohmann::json RemoteReport::ToJson() const {
 std::variant<SettingsDocument, NotADocument> ExtractSettingsDocument(std::string_view text) {
     engine::ParsedJson outer = engine::ParseJson(text);
     if (!outer.document) return NotADocument{"the file is not JSON: " + outer.error};
-    SettingsDocument settings{std::string(text), std::move(*outer.document)};
-    if (settings.document.is_object() && IsOpenAnswer(settings.document)) {
+    SettingsDocument settings;
+    settings.text = text;
+    if (outer.document->is_object() && IsOpenAnswer(*outer.document)) {
         settings.inOpenAnswer = true;
-        auto member = settings.document.find("remote_config_json");
-        if (member == settings.document.end() || member->is_null()) {
+        auto member = outer.document->find("remote_config_json");
+        if (member == outer.document->end() || member->is_null()) {
             settings.text = kEmptyDocument;
         } else if (!member->is_string()) {
             return NotADocument{"the open answer's \"remote_config_json\" is not a text"};
         } else {
             settings.text = member->get<std::string>();
         }
-        engine::ParsedJson inner = engine::ParseJson(settings.text);
-        if (!inner.document) {
+        if (engine::ParsedJson inner = engine::ParseJson(settings.text); !inner.document) {
             return NotADocument{"the open answer's \"remote_config_json\" is not JSON: " +
                                 inner.error};
         }
-        settings.document = std::move(*inner.document);
     }
-    if (std::string problem = CheckStructure(settings.document); !problem.empty())
-        return NotADocument{problem};
+    settings.merge = settings.store.Init(settings.text);
+    if (auto refusal = Refusal(settings.merge)) return NotADocument{*refusal};
     return settings;
 }
 
@@ -338,20 +344,15 @@ std::variant<RemoteReport, NotADocument> CheckRemoteDocument(std::string_view te
     auto extracted = ExtractSettingsDocument(text);
     if (auto* failure = std::get_if<NotADocument>(&extracted)) return *failure;
     const SettingsDocument& settings = std::get<SettingsDocument>(extracted);
-    const std::string& documentText = settings.text;
-    const json* document = &settings.document;
-
+    const VelmoraSDK::RemoteConfig& store = settings.store;
+    // The culture of the device the program plays on.
     CommandWorld command;
-    // The store's own failure lines would repeat what the report says.
-    command.world.Logs().SetConsoleLevel(spdlog::level::off);
-    auto& store = VelmoraSDK::RemoteConfig::GetInstance();
-    store.Init(documentText);
     const platform::Culture& culture = game::DeviceCulture(command.world);
 
     RemoteReport report;
     report.tag = store.GetTag();
     Checker checker(report);
-    checker.CheckLists(document->at("data"));
+    checker.CheckMerge(settings.merge);
     for (const auto& any : remote::kAll) {
         KeyReport entry = std::visit(
             [&](const auto& setting) { return checker.Report(setting, store, culture); }, any);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/state/RemoteConfig.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -39,17 +41,20 @@ struct NotADocument {
 };
 
 // The settings document a file holds: the file itself, or the text in an
-// open answer's "remote_config_json"; its text and its JSON.
+// open answer's "remote_config_json"; its text, and what the game's store
+// makes of it, merged into a fresh one. A document the store refuses as a
+// whole is none.
 struct SettingsDocument {
     std::string text;
-    nlohmann::json document;
     bool inOpenAnswer = false;
+    VelmoraSDK::RemoteConfig store;
+    VelmoraSDK::RemoteMerge merge;
 };
 std::variant<SettingsDocument, NotADocument> ExtractSettingsDocument(std::string_view text);
 
 // Reads a settings document, or an open answer whose "remote_config_json"
-// holds one, exactly as the game's remote store does, and reports what the
-// game will read and what looks wrong.
+// holds one, with the game's remote store, and reports what the game will
+// read and what looks wrong.
 std::variant<RemoteReport, NotADocument> CheckRemoteDocument(std::string_view text);
 
 }  // namespace cli

@@ -131,10 +131,11 @@ void UiHandler::Awake() {
         return;
     }
     log_ = World().Log("level");
+    Stores stores = Stores::Of(World());
     const auto& config = VelmoraSDK::RemoteConfig::GetInstance();
-    interstitialStartLevel = remote::kFirstInterstitialLevel.Read(config);
-    iosReviewLevel = remote::kIosReviewLevel.Read(config);
-    skinPackReorder = remote::kSkinPackReorder.Read(config);
+    interstitialStartLevel = remote::kFirstInterstitialLevel.Read(config, stores.culture);
+    iosReviewLevel = remote::kIosReviewLevel.Read(config, stores.culture);
+    skinPackReorder = remote::kSkinPackReorder.Read(config, stores.culture);
     if (const auto* settings = World().Services().Find<BuildSettings>()) {
         lvl10 = settings->lvl10;
         lvl20 = settings->lvl20;
@@ -142,7 +143,7 @@ void UiHandler::Awake() {
         lvl40 = settings->lvl40;
         lvl50 = settings->lvl50;
     }
-    if (Stores::Of(World()).saved.GetInt(keys::kIapNoads) != 0) {
+    if (stores.saved.GetInt(keys::kIapNoads) != 0) {
         DisableBannerBackgrounds();
     } else {
         ShowBannerLayout(false);
@@ -153,9 +154,10 @@ void UiHandler::Start() {
     Stores stores = Stores::Of(World());
     if (engine::Text* title = levelText.Get())
         title->text = "LEVEL " + std::to_string(LevelNumber());
-    ablevelno = remote::kAbLevel.Read(VelmoraSDK::RemoteConfig::GetInstance());
+    const auto& config = VelmoraSDK::RemoteConfig::GetInstance();
+    ablevelno = remote::kAbLevel.Read(config, stores.culture);
     rewardNo = TakeWinCountAtLevelStart(stores, LevelIndex());
-    if (auto schedule = remote::kRaceRewards.Read(VelmoraSDK::RemoteConfig::GetInstance()))
+    if (auto schedule = remote::kRaceRewards.Read(config, stores.culture))
         rewardString = *schedule;
     if (rewardString.empty()) rewardString = std::string(kBuiltInRaceRewards);
     if (Blur* found = MainCameraBlur(World())) {

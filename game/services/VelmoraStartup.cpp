@@ -78,7 +78,7 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
     RemoteConfig& remote = RemoteConfig::GetInstance();
     openResponse = Blank();
     if (cached) {
-        remote.Init(*cached);
+        remote.Init(*cached).Log(Logger());
         remote.SetFirstOpen(false);
         openResponse.remote_config_json = *cached;
     } else {
@@ -118,7 +118,7 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
               .Set("is_using_remote_config", openRequestSucceded ? 1 : -1)
               .CustomString(answerFits ? answer : std::string()));
 
-    remote.Init(openResponse.remote_config_json);
+    remote.Init(openResponse.remote_config_json).Log(Logger());
     openResponse.ApplySections(AdConfig::GetInstance(), InternalConfig::GetInstance());
     ApplyInternalConfig();
     CommitOutbox();

@@ -1,7 +1,6 @@
 #include "game/state/AdConfig.h"
 
 #include "engine/Engine.h"
-#include "game/state/DeviceCulture.h"
 #include "game/state/SettingParse.h"
 #include "game/state/TextSplit.h"
 
@@ -73,14 +72,14 @@ std::optional<std::string> AdConfig::ValueOf(std::string_view key) const {
     return found ? found->value : std::nullopt;
 }
 
-std::int32_t AdConfig::GetInt(std::string_view key, std::int32_t defaultValue) const {
-    const auto& culture = game::DeviceCulture(engine::Engine::Current());
+std::int32_t AdConfig::GetInt(std::string_view key, std::int32_t defaultValue,
+                              const platform::Culture& culture) const {
     return ParsedOr(ValueOf(key), defaultValue,
                     [&](std::string_view text) { return ParseSettingInt(text, culture); });
 }
 
-std::int64_t AdConfig::GetLong(std::string_view key, std::int64_t defaultValue) const {
-    const auto& culture = game::DeviceCulture(engine::Engine::Current());
+std::int64_t AdConfig::GetLong(std::string_view key, std::int64_t defaultValue,
+                               const platform::Culture& culture) const {
     return ParsedOr(ValueOf(key), defaultValue,
                     [&](std::string_view text) { return ParseSettingLong(text, culture); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Culture.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -37,8 +39,11 @@ public:
     const AdSettings& Settings() const { return settings_; }
 
     std::string Get(std::string_view key, std::string_view defaultValue) const;
-    std::int32_t GetInt(std::string_view key, std::int32_t defaultValue) const;
-    std::int64_t GetLong(std::string_view key, std::int64_t defaultValue) const;
+    // Whole numbers take their sign from the culture, the device's.
+    std::int32_t GetInt(std::string_view key, std::int32_t defaultValue,
+                        const platform::Culture& culture) const;
+    std::int64_t GetLong(std::string_view key, std::int64_t defaultValue,
+                         const platform::Culture& culture) const;
     bool GetBool(std::string_view key, bool defaultValue) const;
     // The value split at every "," with nothing trimmed and empty pieces kept.
     std::vector<std::string> GetList(std::string_view key,

@@ -2,9 +2,9 @@
 
 #include "engine/Engine.h"
 #include "engine/ParseJson.h"
-#include "engine/Quote.h"
-#include "game/state/DeviceCulture.h"
 #include "game/state/SettingParse.h"
+
+#include <set>
 
 namespace VelmoraSDK {
 
@@ -12,34 +12,37 @@ RemoteConfig& RemoteConfig::GetInstance() {
     return engine::Engine::Current().Services().GetOrCreate<RemoteConfig>();
 }
 
-void RemoteConfig::Init(std::string_view documentText) {
-    auto log = engine::Engine::Current().Log("Velmora");
-    auto fail = [&](const std::string& reason) {
-        log->error("RemoteConfig Init failed: {}", reason);
+RemoteMerge RemoteConfig::Init(std::string_view documentText) {
+    using Stop = RemoteMerge::Stop;
+    RemoteMerge merge;
+    auto stop = [&](Stop why) {
+        merge.stop = why;
+        return std::move(merge);
     };
-    if (documentText.empty()) return fail("the document is empty");
+    if (documentText.empty()) return stop(Stop::Empty);
     engine::ParsedJson parsed = engine::ParseJson(documentText);
-    if (!parsed.document) return fail("not a settings document: " + parsed.errorWithoutText);
+    if (!parsed.document) {
+        merge.parseError = std::move(parsed.errorWithoutText);
+        return stop(Stop::NotJson);
+    }
     const nlohmann::json& document = *parsed.document;
-    if (!document.is_object())
-        return fail("not a settings document: the text is not a JSON object");
+    if (!document.is_object()) return stop(Stop::NotAnObject);
 
     auto tag = document.find("tag");
     if (tag != document.end() && !tag->is_string() && !tag->is_null())
-        return fail("\"tag\" is not a text");
+        return stop(Stop::TagNotText);
     userTag = "NO_TAG";
     if (tag != document.end() && tag->is_string()) {
         const auto& text = tag->get_ref<const std::string&>();
         if (text.size() <= kMaxUserTagBytes)
             userTag = text;
         else
-            log->warn("RemoteConfig: the tag of {} bytes is longer than {}; it is ignored",
-                      text.size(), kMaxUserTagBytes);
+            merge.refusedTagBytes = text.size();
     }
 
     auto data = document.find("data");
-    if (data == document.end() || data->is_null()) return fail("the document has no \"data\"");
-    if (!data->is_object()) return fail("\"data\" is not an object");
+    if (data == document.end() || data->is_null()) return stop(Stop::NoData);
+    if (!data->is_object()) return stop(Stop::DataNotObject);
     // A missing or null list is an empty one.
     static const nlohmann::json kEmpty = nlohmann::json::array();
     auto member = [&](const char* name) -> const nlohmann::json& {
@@ -48,24 +51,35 @@ void RemoteConfig::Init(std::string_view documentText) {
     };
     const nlohmann::json& keys = member("keys");
     const nlohmann::json& values = member("values");
-    if (!keys.is_array()) return fail("\"data.keys\" is not a list");
-    if (!values.is_array()) return fail("\"data.values\" is not a list");
+    if (!keys.is_array()) return stop(Stop::KeysNotList);
+    if (!values.is_array()) return stop(Stop::ValuesNotList);
+    merge.keyCount = keys.size();
+    merge.valueCount = values.size();
 
+    // Where a pair stops the merge: its index and, when it is a text, its key.
+    auto stopAt = [&](Stop why, std::size_t i) {
+        merge.at = i;
+        if (keys[i].is_string()) merge.atKey = keys[i].get<std::string>();
+        return stop(why);
+    };
+    std::set<std::string_view> seen;
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (i >= values.size()) {
-            return fail("\"data.values\" has " + std::to_string(values.size()) + " entries for " +
-                        std::to_string(keys.size()) + " keys");
-        }
-        if (!keys[i].is_string()) return fail("key " + std::to_string(i) + " is not a text");
+        if (i >= values.size()) return stopAt(Stop::NoValue, i);
+        if (!keys[i].is_string()) return stopAt(Stop::KeyNotText, i);
+        std::optional<std::string> value;
+        if (values[i].is_string())
+            value = values[i].get<std::string>();
+        else if (!values[i].is_null())
+            return stopAt(Stop::ValueNotText, i);
         const auto& key = keys[i].get_ref<const std::string&>();
-        if (values[i].is_string()) {
-            variables[key] = values[i].get<std::string>();
-        } else if (values[i].is_null()) {
-            variables[key] = std::nullopt;
-        } else {
-            return fail("the value of " + engine::Quote(key) + " is not a text");
-        }
+        auto [slot, added] = variables.try_emplace(key);
+        const bool repeated = !seen.insert(key).second;
+        merge.stored.push_back({key, repeated ? RemoteMerge::Outcome::Repeated
+                                     : added  ? RemoteMerge::Outcome::Added
+                                              : RemoteMerge::Outcome::Replaced});
+        slot->second = std::move(value);
     }
+    return merge;
 }
 
 std::optional<std::string> RemoteConfig::Get(std::string_view key) const {
@@ -77,14 +91,14 @@ std::string RemoteConfig::Get(std::string_view key, std::string_view defaultValu
     return Get(key).value_or(std::string(defaultValue));
 }
 
-std::int32_t RemoteConfig::GetInt(std::string_view key, std::int32_t defaultValue) const {
-    const auto& culture = game::DeviceCulture(engine::Engine::Current());
+std::int32_t RemoteConfig::GetInt(std::string_view key, std::int32_t defaultValue,
+                                  const platform::Culture& culture) const {
     return ParsedOr(Get(key), defaultValue,
                     [&](std::string_view text) { return ParseSettingInt(text, culture); });
 }
 
-std::int64_t RemoteConfig::GetLong(std::string_view key, std::int64_t defaultValue) const {
-    const auto& culture = game::DeviceCulture(engine::Engine::Current());
+std::int64_t RemoteConfig::GetLong(std::string_view key, std::int64_t defaultValue,
+                                   const platform::Culture& culture) const {
     return ParsedOr(Get(key), defaultValue,
                     [&](std::string_view text) { return ParseSettingLong(text, culture); });
 }

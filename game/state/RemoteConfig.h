@@ -1,5 +1,8 @@
 #pragma once
 
+#include "game/state/RemoteMerge.h"
+#include "platform/Culture.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -20,15 +23,19 @@ public:
     static RemoteConfig& GetInstance();
 
     // Merges a settings document ({"tag", "data": {"keys", "values"}}) into the
-    // store. A failure is logged and ends the merge; what was stored stays. A
-    // tag longer than kMaxUserTagBytes is logged and read as none ("NO_TAG").
-    void Init(std::string_view documentText);
+    // store and says what it made of it. A failure ends the merge; what was
+    // stored stays. A tag longer than kMaxUserTagBytes is read as none
+    // ("NO_TAG"). Nothing is logged here: the caller logs the merge.
+    RemoteMerge Init(std::string_view documentText);
 
     std::string Get(std::string_view key, std::string_view defaultValue) const;
     // The raw text, or nothing when the key is absent or null.
     std::optional<std::string> Get(std::string_view key) const;
-    std::int32_t GetInt(std::string_view key, std::int32_t defaultValue) const;
-    std::int64_t GetLong(std::string_view key, std::int64_t defaultValue) const;
+    // Whole numbers take their sign from the culture, the device's.
+    std::int32_t GetInt(std::string_view key, std::int32_t defaultValue,
+                        const platform::Culture& culture) const;
+    std::int64_t GetLong(std::string_view key, std::int64_t defaultValue,
+                         const platform::Culture& culture) const;
     bool GetBool(std::string_view key, bool defaultValue) const;
     float GetFloat(std::string_view key, float defaultValue) const;
     double GetDouble(std::string_view key, double defaultValue) const;

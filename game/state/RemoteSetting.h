@@ -33,10 +33,10 @@ struct RemoteSetting {
         return "Get";
     }
 
-    // What the call site gets.
-    auto Read(const VelmoraSDK::RemoteConfig& config) const {
+    // What the call site gets; whole numbers are read in the given (device) culture.
+    auto Read(const VelmoraSDK::RemoteConfig& config, const platform::Culture& culture) const {
         if constexpr (std::is_same_v<T, int>)
-            return config.GetInt(key, defaultValue);
+            return config.GetInt(key, defaultValue, culture);
         else if constexpr (std::is_same_v<T, float>)
             return config.GetFloat(key, defaultValue);
         else if constexpr (std::is_same_v<T, bool>)

@@ -3,6 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "game/state/BuildSettings.h"
+#include "game/state/DeviceCulture.h"
 #include "game/state/RemoteSettings.h"
 #include "platform/PushNotifications.h"
 
@@ -17,7 +18,8 @@ void SplashManager::Describe(engine::ComponentTypeBuilder<SplashManager>& type) 
 }
 
 void SplashManager::Awake() {
-    ablevelno = remote::kAbLevel.Read(VelmoraSDK::RemoteConfig::GetInstance());
+    ablevelno =
+        remote::kAbLevel.Read(VelmoraSDK::RemoteConfig::GetInstance(), DeviceCulture(World()));
 }
 
 void SplashManager::Start() {

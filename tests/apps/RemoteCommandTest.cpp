@@ -195,6 +195,15 @@ TEST(RemoteCommandTest, Warnings) {
          {"\"values\" has 1 more entries than \"keys\": they belong to no key and are not read"}},
         {R"({"data":{"keys":["iosReviewLevel","packOfferInterval"],"values":["3",5]}})",
          {"packOfferInterval: its value is not a text: it and every key after it are not read"}},
+        {R"({"data":{"keys":["iosReviewLevel",5],"values":["3","4"]}})",
+         {"key 1 is not a text: it and every key after it are not read"}},
+        // The store looks for the value before it looks at the key.
+        {R"({"data":{"keys":["iosReviewLevel",5],"values":["3"]}})",
+         {"key 1 has no value (\"values\" is shorter than \"keys\"): it and every key after it "
+          "are not read"}},
+        {Document({"iosReviewLevel"}, {"3"}, std::string(1025, 'T')),
+         {"\"tag\" has 1025 bytes, more than 1024: the game ignores it and tags its records "
+          "\"NO_TAG\""}},
     };
     for (const Case& c : cases) {
         json report = Report(c.document, c.warnings.empty() ? 0 : 1);
@@ -249,7 +258,9 @@ TEST(RemoteCommandTest, FilesThatHoldNoDocumentEndWithStatusTwo) {
         {"", "the file is not JSON: syntax error at byte 1"},
         {"[1, 2]", "not a settings document: the text is not a JSON object"},
         {R"({"tag": "T"})", "not a settings document: it has no \"data\" object"},
+        {R"({"data": [1]})", "not a settings document: it has no \"data\" object"},
         {R"({"data": {"keys": "a"}})", "not a settings document: \"data.keys\" is not a list"},
+        {R"({"data": {"values": 1}})", "not a settings document: \"data.values\" is not a list"},
         {R"({"tag": 5, "data": {}})", "not a settings document: \"tag\" is not a text"},
         {R"({"remote_config_json": 5})", "the open answer's \"remote_config_json\" is not a text"},
         {R"({"remote_config_json": "{oops"})",

@@ -1,6 +1,7 @@
 #include "support/GameWorld.h"
 
 #include "game/state/AdConfig.h"
+#include "game/state/DeviceCulture.h"
 #include "game/state/RemoteConfig.h"
 
 #include <gmock/gmock.h>
@@ -9,10 +10,13 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::Pair;
 using VelmoraSDK::AdConfig;
 using VelmoraSDK::AdSettings;
 using VelmoraSDK::RemoteConfig;
@@ -25,6 +29,7 @@ std::string Document(const std::string& value) {
 struct RemoteConfigTest : ::testing::Test {
     testing_support::GameWorld t;
     RemoteConfig& config = RemoteConfig::GetInstance();
+    const platform::Culture& culture = game::DeviceCulture(t.world);
 };
 
 TEST_F(RemoteConfigTest, GetIntTakesWhiteSpaceAndASignThenDigitsOnly) {
@@ -38,16 +43,16 @@ TEST_F(RemoteConfigTest, GetIntTakesWhiteSpaceAndASignThenDigitsOnly) {
           Case{"-2147483648", std::numeric_limits<int>::min()}, Case{"1,000", 7}, Case{"0x10", 7},
           Case{"- 5", 7}, Case{"5-", 7}, Case{"1e3", 7}, Case{"seven", 7}, Case{"30s", 7}}) {
         config.Init(Document(c.text));
-        EXPECT_EQ(config.GetInt("k", 7), c.expected) << "text \"" << c.text << "\"";
+        EXPECT_EQ(config.GetInt("k", 7, culture), c.expected) << "text \"" << c.text << "\"";
     }
 }
 
 TEST_F(RemoteConfigTest, GetLongHasTheRangeOfItsType) {
     config.Init(Document("9223372036854775807"));
-    EXPECT_EQ(config.GetLong("k", 1), std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(config.GetInt("k", 1), 1);
+    EXPECT_EQ(config.GetLong("k", 1, culture), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(config.GetInt("k", 1, culture), 1);
     config.Init(Document("9223372036854775808"));
-    EXPECT_EQ(config.GetLong("k", 1), 1);
+    EXPECT_EQ(config.GetLong("k", 1, culture), 1);
 }
 
 TEST_F(RemoteConfigTest, GetBoolTakesTrueOrFalseInAnyCaseAndNothingElse) {
@@ -104,24 +109,35 @@ TEST_F(RemoteConfigTest, FloatGettersRefuseTextsThatAreNotFinite) {
     }
 }
 
-TEST(RemoteConfigNoCultureTest, AWorldWithoutADeviceCultureReadsInTheInvariantOne) {
-    testing_support::TestWorld t;
-    auto& config = RemoteConfig::GetInstance();
+// Whole numbers take the sign of the culture they are read in; the others read
+// the invariant format whatever the device's.
+TEST(RemoteConfigCultureTest, WholeNumbersTakeTheSignOfTheCultureGiven) {
+    RemoteConfig config;
+    const platform::Culture minus("xx-MINUS", ".", ",", "\u2212");
+    config.Init(Document("\u22123"));
+    EXPECT_EQ(config.GetInt("k", 0, minus), -3);
+    EXPECT_EQ(config.GetLong("k", 0, minus), -3);
+    EXPECT_EQ(config.GetInt("k", 0, platform::Culture::EnUs()), 0);
+    EXPECT_FLOAT_EQ(config.GetFloat("k", 0), 0.0f);
     config.Init(Document("-3"));
-    EXPECT_EQ(config.GetInt("k", 0), -3);
-    EXPECT_EQ(config.GetLong("k", 0), -3);
+    EXPECT_EQ(config.GetInt("k", 0, minus), 0);
+    EXPECT_EQ(config.GetInt("k", 0, platform::Culture::DeDe()), -3);
     EXPECT_FLOAT_EQ(config.GetFloat("k", 0), -3.0f);
-}
-
-TEST(RemoteConfigCultureTest, NumbersDoNotFollowADecimalCommaDevice) {
-    testing_support::GameWorld t("de-DE");
-    auto& config = RemoteConfig::GetInstance();
     config.Init(Document("2,5"));
     EXPECT_FLOAT_EQ(config.GetFloat("k", 0), 25.0f);
     config.Init(Document("2.5"));
     EXPECT_FLOAT_EQ(config.GetFloat("k", 0), 2.5f);
-    config.Init(Document("-3"));
-    EXPECT_EQ(config.GetInt("k", 0), -3);
+
+    AdConfig ad;
+    ad.Init(AdSettings::FromJson({{"parameters", {{{"key", "k"}, {"value", "\u22123"}}}}}));
+    EXPECT_EQ(ad.GetInt("k", 0, minus), -3);
+    EXPECT_EQ(ad.GetLong("k", 0, minus), -3);
+    EXPECT_EQ(ad.GetInt("k", 0, platform::Culture::EnUs()), 0);
+}
+
+TEST(RemoteConfigCultureTest, AWorldWithoutADeviceCultureReadsInTheInvariantOne) {
+    testing_support::TestWorld t;
+    EXPECT_EQ(&game::DeviceCulture(t.world), &platform::Culture::Invariant());
 }
 
 TEST_F(RemoteConfigTest, GetGivesTheStoredTextOrTheDefault) {
@@ -130,52 +146,110 @@ TEST_F(RemoteConfigTest, GetGivesTheStoredTextOrTheDefault) {
     EXPECT_EQ(config.Get("empty", "dflt"), "");
     EXPECT_EQ(config.Get("null", "dflt"), "dflt");
     EXPECT_FALSE(config.Get("null").has_value());
-    EXPECT_EQ(config.GetInt("null", 3), 3);
+    EXPECT_EQ(config.GetInt("null", 3, culture), 3);
 }
 
-TEST_F(RemoteConfigTest, InitMergesAndKeepsKeysItDoesNotMention) {
+TEST_F(RemoteConfigTest, InitMergesKeepsKeysItDoesNotMentionAndSaysWhatItDid) {
+    using Outcome = VelmoraSDK::RemoteMerge::Outcome;
+    auto outcomes = [](const VelmoraSDK::RemoteMerge& merge) {
+        std::vector<std::pair<std::string, Outcome>> out;
+        for (const auto& entry : merge.stored) out.emplace_back(entry.key, entry.outcome);
+        return out;
+    };
     EXPECT_EQ(config.GetTag(), "NOT_TAGGED");
-    config.Init(R"({"tag":"groupA","data":{"keys":["a","b"],"values":["1","2"]}})");
-    config.Init(R"({"data":{"keys":["b","c","c"],"values":["20","3","30"]}})");
+    auto first = config.Init(R"({"tag":"groupA","data":{"keys":["a","b"],"values":["1","2"]}})");
+    EXPECT_THAT(outcomes(first), ElementsAre(Pair("a", Outcome::Added), Pair("b", Outcome::Added)));
+    auto second = config.Init(R"({"data":{"keys":["b","c","c"],"values":["20","3","30"]}})");
+    EXPECT_THAT(outcomes(second),
+                ElementsAre(Pair("b", Outcome::Replaced), Pair("c", Outcome::Added),
+                            Pair("c", Outcome::Repeated)));
+    EXPECT_EQ(second.stop, VelmoraSDK::RemoteMerge::Stop::None);
     EXPECT_EQ(config.GetTag(), "NO_TAG");
-    EXPECT_EQ(config.GetInt("a", 0), 1);
-    EXPECT_EQ(config.GetInt("b", 0), 20);
-    EXPECT_EQ(config.GetInt("c", 0), 30);
+    EXPECT_EQ(config.GetInt("a", 0, culture), 1);
+    EXPECT_EQ(config.GetInt("b", 0, culture), 20);
+    EXPECT_EQ(config.GetInt("c", 0, culture), 30);
+    second.Log(*t.world.Log("Velmora"));
     EXPECT_TRUE(t.log->Lines().empty());
 }
 
-TEST_F(RemoteConfigTest, InitStopsAtAFailureKeepsWhatItStoredAndLogs) {
+TEST_F(RemoteConfigTest, InitStopsAtAFailureKeepsWhatItStoredAndSaysWhere) {
+    using Stop = VelmoraSDK::RemoteMerge::Stop;
     struct Case {
         std::string document;
+        Stop stop;
         std::string logged;
         std::string tag;  // after the failure
         std::vector<std::string> stored;
     };
     const Case cases[] = {
         {R"({"tag":"X","data":{"keys":["a","b","c"],"values":["1","2"]}})",
+         Stop::NoValue,
          "\"data.values\" has 2 entries for 3 keys",
          "X",
          {"a", "b"}},
-        {"", "the document is empty", "NOT_TAGGED", {}},
-        {"{not json", "not a settings document", "NOT_TAGGED", {}},
-        {"[1,2]", "not a settings document", "NOT_TAGGED", {}},
-        {R"({"tag":"Y"})", "the document has no \"data\"", "Y", {}},
+        {"", Stop::Empty, "the document is empty", "NOT_TAGGED", {}},
+        {"{not json", Stop::NotJson, "not a settings document", "NOT_TAGGED", {}},
+        {"[1,2]", Stop::NotAnObject, "not a settings document", "NOT_TAGGED", {}},
+        {R"({"tag":"Y"})", Stop::NoData, "the document has no \"data\"", "Y", {}},
+        {R"({"data":[]})", Stop::DataNotObject, "\"data\" is not an object", "NO_TAG", {}},
+        {R"({"data":{"keys":{}}})", Stop::KeysNotList, "\"data.keys\" is not a list", "NO_TAG", {}},
+        {R"({"data":{"values":"1"}})",
+         Stop::ValuesNotList,
+         "\"data.values\" is not a list",
+         "NO_TAG",
+         {}},
         {R"({"tag":"Z","data":{"keys":["a","b"],"values":["1",5]}})",
+         Stop::ValueNotText,
          "the value of \"b\" is not a text",
          "Z",
          {"a"}},
-        {R"({"tag":3,"data":{}})", "\"tag\" is not a text", "NOT_TAGGED", {}},
+        {R"({"data":{"keys":["a",2],"values":["1","2"]}})",
+         Stop::KeyNotText,
+         "key 1 is not a text",
+         "NO_TAG",
+         {"a"}},
+        // A pair without a value stops the merge before its key is looked at.
+        {R"({"data":{"keys":["a",2],"values":["1"]}})",
+         Stop::NoValue,
+         "\"data.values\" has 1 entries for 2 keys",
+         "NO_TAG",
+         {"a"}},
+        {R"({"tag":3,"data":{}})", Stop::TagNotText, "\"tag\" is not a text", "NOT_TAGGED", {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
         testing_support::GameWorld fresh;
         auto& store = RemoteConfig::GetInstance();
-        store.Init(c.document);
-        EXPECT_TRUE(fresh.log->Contains("RemoteConfig Init failed: " + c.logged)) << c.document;
-        EXPECT_EQ(store.GetTag(), c.tag) << c.document;
+        auto merge = store.Init(c.document);
+        EXPECT_EQ(merge.stop, c.stop);
+        EXPECT_TRUE(fresh.log->Lines().empty());
+        merge.Log(*fresh.world.Log("Velmora"));
+        EXPECT_TRUE(fresh.log->Contains("RemoteConfig Init failed: " + c.logged));
+        EXPECT_EQ(store.GetTag(), c.tag);
         std::vector<std::string> keys;
         for (const auto& [key, value] : store.Variables()) keys.push_back(key);
-        EXPECT_EQ(keys, c.stored) << c.document;
+        EXPECT_EQ(keys, c.stored);
+        EXPECT_EQ(merge.stored.size(), c.stored.size());
+        if (c.stop >= Stop::KeyNotText) {
+            EXPECT_EQ(merge.at, c.stored.size());
+        }
     }
+}
+
+// The pair a merge stops at is named by its key when that is a text; values past
+// the last key are counted only when the whole list was read.
+TEST(RemoteMergeTest, TheStopNamesItsPairAndUnpairedValuesAreCounted) {
+    RemoteConfig store;
+    auto stopped = store.Init(R"({"data":{"keys":["a","b"],"values":["1",[],"3"]}})");
+    EXPECT_EQ(stopped.at, 1u);
+    EXPECT_EQ(stopped.atKey, "b");
+    EXPECT_EQ(stopped.UnpairedValues(), 0u);
+    auto unkeyed = store.Init(R"({"data":{"keys":["a",false],"values":["1"]}})");
+    EXPECT_EQ(unkeyed.at, 1u);
+    EXPECT_EQ(unkeyed.atKey, std::nullopt);
+    auto whole = store.Init(R"({"data":{"keys":["a"],"values":["1","2","3"]}})");
+    EXPECT_EQ(whole.UnpairedValues(), 2u);
+    EXPECT_EQ(whole.Reason(), "");
 }
 
 // A document nested `depth` deep, the depth in a list that "values" carries past
@@ -209,17 +283,17 @@ TEST_F(RemoteConfigTest, HostileDocumentsFailAndKeepWhatWasStored) {
         testing_support::GameWorld fresh;
         auto& store = RemoteConfig::GetInstance();
         store.Init(R"({"tag":"kept","data":{"keys":["k"],"values":["7"]}})");
-        store.Init(c.document);
+        store.Init(c.document).Log(*fresh.world.Log("Velmora"));
         EXPECT_TRUE(fresh.log->Contains("RemoteConfig Init failed: ")) << c.document.substr(0, 80);
         EXPECT_TRUE(fresh.log->Contains(c.logged)) << c.document.substr(0, 80);
         ASSERT_EQ(fresh.log->Lines().size(), 1u);
         EXPECT_EQ(fresh.log->Lines()[0].text.find('\n'), std::string::npos);
         EXPECT_EQ(store.GetTag(), "kept");
-        EXPECT_EQ(store.GetInt("k", 0), 7);
+        EXPECT_EQ(store.GetInt("k", 0, culture), 7);
     }
     // Nesting up to the limit is still a document.
-    config.Init(NestedMember(64));
-    EXPECT_EQ(config.GetInt("k", 0), 1);
+    config.Init(NestedMember(64)).Log(*t.world.Log("Velmora"));
+    EXPECT_EQ(config.GetInt("k", 0, culture), 1);
     EXPECT_TRUE(t.log->Lines().empty());
 }
 
@@ -230,11 +304,13 @@ TEST_F(RemoteConfigTest, ATagPastItsBoundIsIgnoredAndTheSettingsApply) {
         testing_support::GameWorld fresh;
         auto& store = RemoteConfig::GetInstance();
         const std::string tag(bytes, 'T');
-        store.Init(
+        auto merge = store.Init(
             nlohmann::json{{"tag", tag}, {"data", {{"keys", {"k"}}, {"values", {"7"}}}}}.dump());
+        merge.Log(*fresh.world.Log("Velmora"));
         const bool kept = bytes <= VelmoraSDK::kMaxUserTagBytes;
         EXPECT_EQ(store.GetTag(), kept ? tag : "NO_TAG") << bytes;
-        EXPECT_EQ(store.GetInt("k", 0), 7) << bytes;
+        EXPECT_EQ(merge.refusedTagBytes, kept ? std::nullopt : std::optional(bytes)) << bytes;
+        EXPECT_EQ(store.GetInt("k", 0, game::DeviceCulture(fresh.world)), 7) << bytes;
         EXPECT_EQ(fresh.log->Contains("RemoteConfig: the tag of 1025 bytes is longer than 1024; "
                                       "it is ignored"),
                   !kept)
@@ -252,6 +328,7 @@ TEST_F(RemoteConfigTest, EachWorldHasItsOwnStore) {
 struct AdConfigTest : ::testing::Test {
     testing_support::GameWorld t;
     AdConfig& config = AdConfig::GetInstance();
+    const platform::Culture& culture = game::DeviceCulture(t.world);
 
     void SetUp() override {
         AdSettings settings = AdSettings::FromJson(nlohmann::json::parse(R"({
@@ -276,16 +353,16 @@ TEST_F(AdConfigTest, GettersReadTheFirstEntryWithTheKey) {
     EXPECT_THAT(config.GetList("novalue", {"2"}), ElementsAre("2"));
     EXPECT_EQ(config.Get("retry_periods", ""), "3,,5");
     EXPECT_EQ(config.Get("absent", "d"), "d");
-    EXPECT_EQ(config.GetInt("count", 0), 12);
-    EXPECT_EQ(config.GetLong("count", 0), 12);
-    EXPECT_EQ(config.GetInt("flag", 4), 4);
+    EXPECT_EQ(config.GetInt("count", 0, culture), 12);
+    EXPECT_EQ(config.GetLong("count", 0, culture), 12);
+    EXPECT_EQ(config.GetInt("flag", 4, culture), 4);
     EXPECT_TRUE(config.GetBool("flag", false));
-    EXPECT_EQ(config.GetInt("novalue", 4), 4);
+    EXPECT_EQ(config.GetInt("novalue", 4, culture), 4);
 }
 
 TEST_F(AdConfigTest, InitWithoutSettingsChangesNothingAndUnknownMembersAreKept) {
     config.Init(std::nullopt);
-    EXPECT_EQ(config.GetInt("count", 0), 12);
+    EXPECT_EQ(config.GetInt("count", 0, culture), 12);
     EXPECT_EQ(config.Settings().ToJson()["backup_ids"], nlohmann::json::array({"x"}));
 }
 

@@ -24,20 +24,22 @@ TEST(RemoteSettingTest, ParseAndReadAgreeForEverySetting) {
                 using T = std::decay_t<decltype(setting.defaultValue)>;
                 testing_support::GameWorld t;
                 auto& store = RemoteConfig::GetInstance();
+                const platform::Culture& culture = game::DeviceCulture(t.world);
                 if constexpr (std::is_same_v<T, NoDefault>) {
-                    EXPECT_EQ(setting.Read(store), std::nullopt) << setting.key;
+                    EXPECT_EQ(setting.Read(store, culture), std::nullopt) << setting.key;
                 } else {
-                    EXPECT_EQ(setting.Read(store), setting.defaultValue) << setting.key;
+                    EXPECT_EQ(setting.Read(store, culture), setting.defaultValue) << setting.key;
                 }
                 for (const std::string& text : texts) {
                     store.Init(
                         nlohmann::json{{"data", {{"keys", {setting.key}}, {"values", {text}}}}}
                             .dump());
                     if constexpr (std::is_same_v<T, NoDefault>) {
-                        EXPECT_EQ(setting.Read(store), text) << setting.key;
+                        EXPECT_EQ(setting.Read(store, culture), text) << setting.key;
                     } else {
-                        auto parsed = setting.Parse(text, game::DeviceCulture(t.world));
-                        EXPECT_EQ(setting.Read(store), parsed.value_or(setting.defaultValue))
+                        auto parsed = setting.Parse(text, culture);
+                        EXPECT_EQ(setting.Read(store, culture),
+                                  parsed.value_or(setting.defaultValue))
                             << setting.key << " \"" << text << "\"";
                     }
                 }
