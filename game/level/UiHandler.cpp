@@ -40,43 +40,20 @@ void WarnNoAdManager(engine::Engine& world, spdlog::logger& log) {
         "video");
 }
 
-using Hook = void (UiHandler::*)();
+// The level indices whose leaving sends an attribution milestone, and the
+// member holding its token.
+struct Milestone {
+    int levelIndex;
+    std::string UiHandler::*token;
+};
 
-// The hooks by the names the scenes call them with.
-const std::array<std::pair<const char*, Hook>, 32> kHooks = {{
-    {"rw_claim3xClick", &UiHandler::rw_claim3xClick},
-    {"rw_claim3xSuccess", &UiHandler::rw_claim3xSuccess},
-    {"rw_LevelClick", &UiHandler::rw_LevelClick},
-    {"rw_LevelSuccess", &UiHandler::rw_LevelSuccess},
-    {"rw_incomeClick", &UiHandler::rw_incomeClick},
-    {"rw_incomeSuccess", &UiHandler::rw_incomeSuccess},
-    {"rw_nearMissClick", &UiHandler::rw_nearMissClick},
-    {"rw_nearMissSuccess", &UiHandler::rw_nearMissSuccess},
-    {"rw_OfferClick", &UiHandler::rw_OfferClick},
-    {"rw_OfferSuccess", &UiHandler::rw_OfferSuccess},
-    {"rw_PackClick", &UiHandler::rw_PackClick},
-    {"rw_PackSuccess", &UiHandler::rw_PackSuccess},
-    {"rw_PackClickShop", &UiHandler::rw_PackClickShop},
-    {"rw_PackSuccessShop", &UiHandler::rw_PackSuccessShop},
-    {"rw_RaceRestartClick", &UiHandler::rw_RaceRestartClick},
-    {"rw_RaceRestartSuccess", &UiHandler::rw_RaceRestartSuccess},
-    {"inc_incomeClick", &UiHandler::inc_incomeClick},
-    {"inc_incomeSuccess", &UiHandler::inc_incomeSuccess},
-    {"inc_nearClick", &UiHandler::inc_nearClick},
-    {"inc_nearSuccess", &UiHandler::inc_nearSuccess},
-    {"inc_levelClick", &UiHandler::inc_levelClick},
-    {"inc_levelSuccess", &UiHandler::inc_levelSuccess},
-    {"bool_soundOn", &UiHandler::bool_soundOn},
-    {"bool_soundOff", &UiHandler::bool_soundOff},
-    {"bool_hapticOn", &UiHandler::bool_hapticOn},
-    {"bool_hapticOff", &UiHandler::bool_hapticOff},
-    {"shop_ButtonClick", &UiHandler::shop_ButtonClick},
-    {"shop_Opened", &UiHandler::shop_Opened},
-    {"shop_Pack1Click", &UiHandler::shop_Pack1Click},
-    {"shop_Pack2Click", &UiHandler::shop_Pack2Click},
-    {"bonusRoad_Enter", &UiHandler::bonusRoad_Enter},
-    {"bonusRoad_Crash", &UiHandler::bonusRoad_Crash},
-}};
+constexpr auto kMilestones = std::to_array<Milestone>({
+    {9, &UiHandler::lvl10},
+    {19, &UiHandler::lvl20},
+    {29, &UiHandler::lvl30},
+    {39, &UiHandler::lvl40},
+    {49, &UiHandler::lvl50},
+});
 
 void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
     if (engine::SceneObject* target = object.Get()) target->SetActive(active);
@@ -88,6 +65,11 @@ Blur* MainCameraBlur(engine::Engine& world) {
 }
 
 }  // namespace
+
+template <std::size_t I>
+void UiHandler::SendHook() {
+    VelmoraSDK::Velmora::Event(kAnalyticsHooks[I].event, LevelNumber());
+}
 
 void UiHandler::Describe(engine::ComponentTypeBuilder<UiHandler>& type) {
     type.Field("gamePlayUI", &UiHandler::gamePlayUI)
@@ -119,7 +101,10 @@ void UiHandler::Describe(engine::ComponentTypeBuilder<UiHandler>& type) {
         .Operation("PopWinCanvas", &UiHandler::PopWinCanvas)
         .Operation("PopLoseCanvas", &UiHandler::PopLoseCanvas)
         .Operation("DisableBannerBackgrounds", &UiHandler::DisableBannerBackgrounds);
-    for (const auto& [name, hook] : kHooks) type.Operation(name, hook);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (type.Operation(std::string(kAnalyticsHooks[I].operation), &UiHandler::SendHook<I>), ...);
+    }
+    (std::make_index_sequence<kAnalyticsHooks.size()>());
 }
 
 UiHandler* UiHandler::Instance() { return engine::WorldInstance<UiHandler>::Instance(); }
@@ -157,8 +142,7 @@ void UiHandler::Start() {
     const auto& config = VelmoraSDK::RemoteConfig::GetInstance();
     ablevelno = remote::kAbLevel.Read(config, stores.culture);
     rewardNo = TakeWinCountAtLevelStart(stores, LevelIndex());
-    if (auto schedule = remote::kRaceRewards.Read(config, stores.culture))
-        rewardString = *schedule;
+    if (auto schedule = remote::kRaceRewards.Read(config, stores.culture)) rewardString = *schedule;
     if (rewardString.empty()) rewardString = std::string(kBuiltInRaceRewards);
     if (Blur* found = MainCameraBlur(World())) {
         blur = found;
@@ -247,29 +231,12 @@ void UiHandler::Announce(LevelOutcome outcome, int c, std::string granted) {
 }
 
 void UiHandler::SendMilestone(int c) {
-    const std::string* token = nullptr;
-    switch (c) {
-        case 9:
-            token = &lvl10;
-            break;
-        case 19:
-            token = &lvl20;
-            break;
-        case 29:
-            token = &lvl30;
-            break;
-        case 39:
-            token = &lvl40;
-            break;
-        case 49:
-            token = &lvl50;
-            break;
-        default:
-            return;
-    }
-    if (token->empty()) return;
+    const auto milestone = std::ranges::find(kMilestones, c, &Milestone::levelIndex);
+    if (milestone == kMilestones.end()) return;
+    const std::string& token = this->*milestone->token;
+    if (token.empty()) return;
     if (auto* attribution = World().Services().Find<platform::Attribution>()) {
-        attribution->TrackEvent(*token);
+        attribution->TrackEvent(token);
     } else {
         log_->warn("the milestone of level {} is not sent: this host has no attribution service",
                    c + 1);
@@ -392,42 +359,5 @@ void UiHandler::ShowBannerLayout(bool noAds) {
 }
 
 void UiHandler::DisableBannerBackgrounds() { ShowBannerLayout(true); }
-
-void UiHandler::SendHook(std::string_view event) {
-    VelmoraSDK::Velmora::Event(event, LevelNumber());
-}
-
-void UiHandler::rw_claim3xClick() { SendHook("rw_claim3xClick"); }
-void UiHandler::rw_claim3xSuccess() { SendHook("rw_claim3xSuccess"); }
-void UiHandler::rw_LevelClick() { SendHook("rw_levelClick"); }
-void UiHandler::rw_LevelSuccess() { SendHook("rw_levelSuccess"); }
-void UiHandler::rw_incomeClick() { SendHook("rw_incomeClick"); }
-void UiHandler::rw_incomeSuccess() { SendHook("rw_incomeSuccess"); }
-void UiHandler::rw_nearMissClick() { SendHook("rw_nearMissClick"); }
-void UiHandler::rw_nearMissSuccess() { SendHook("rw_nearMissSuccess"); }
-void UiHandler::rw_OfferClick() { SendHook("rw_offerClick"); }
-void UiHandler::rw_OfferSuccess() { SendHook("rw_offerSuccess"); }
-void UiHandler::rw_PackClick() { SendHook("rw_packClick"); }
-void UiHandler::rw_PackSuccess() { SendHook("rw_packSuccess"); }
-void UiHandler::rw_PackClickShop() { SendHook("rw_packClickShop"); }
-void UiHandler::rw_PackSuccessShop() { SendHook("rw_packSuccessShop"); }
-void UiHandler::rw_RaceRestartClick() { SendHook("rw_RaceRestartClick"); }
-void UiHandler::rw_RaceRestartSuccess() { SendHook("rw_RaceRestartSuccess"); }
-void UiHandler::inc_incomeClick() { SendHook("inc_IncomeClick"); }
-void UiHandler::inc_incomeSuccess() { SendHook("inc_IncomeSuccess"); }
-void UiHandler::inc_nearClick() { SendHook("inc_NearClick"); }
-void UiHandler::inc_nearSuccess() { SendHook("inc_NearSuccess"); }
-void UiHandler::inc_levelClick() { SendHook("inc_LevelClick"); }
-void UiHandler::inc_levelSuccess() { SendHook("inc_LecelSuccess"); }
-void UiHandler::bool_soundOn() { SendHook("bool_SoundOn"); }
-void UiHandler::bool_soundOff() { SendHook("bool_SoundOff"); }
-void UiHandler::bool_hapticOn() { SendHook("bool_HapticOn"); }
-void UiHandler::bool_hapticOff() { SendHook("bool_HapticOff"); }
-void UiHandler::shop_ButtonClick() { SendHook("shop_ButtonClick"); }
-void UiHandler::shop_Opened() { SendHook("shop_Opened"); }
-void UiHandler::shop_Pack1Click() { SendHook("shop_Pack1Click"); }
-void UiHandler::shop_Pack2Click() { SendHook("shop_Pack2Click"); }
-void UiHandler::bonusRoad_Enter() { SendHook("bonusRoad_Enter"); }
-void UiHandler::bonusRoad_Crash() { SendHook("bonusRoad_Crash"); }
 
 }  // namespace game

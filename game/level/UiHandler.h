@@ -12,6 +12,8 @@
 
 #include <spdlog/logger.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +25,49 @@ namespace game {
 
 class AdRequests;
 class Blur;
+
+// An analytics hook of the level controller: an operation the screens, the
+// level script and the ad manager call by name, and the event it sends with
+// the level number, every time it is called.
+struct AnalyticsHook {
+    std::string_view operation;
+    std::string_view event;
+};
+
+inline constexpr auto kAnalyticsHooks = std::to_array<AnalyticsHook>({
+    {"rw_claim3xClick", "rw_claim3xClick"},
+    {"rw_claim3xSuccess", "rw_claim3xSuccess"},
+    {"rw_LevelClick", "rw_levelClick"},
+    {"rw_LevelSuccess", "rw_levelSuccess"},
+    {"rw_incomeClick", "rw_incomeClick"},
+    {"rw_incomeSuccess", "rw_incomeSuccess"},
+    {"rw_nearMissClick", "rw_nearMissClick"},
+    {"rw_nearMissSuccess", "rw_nearMissSuccess"},
+    {"rw_OfferClick", "rw_offerClick"},
+    {"rw_OfferSuccess", "rw_offerSuccess"},
+    {"rw_PackClick", "rw_packClick"},
+    {"rw_PackSuccess", "rw_packSuccess"},
+    {"rw_PackClickShop", "rw_packClickShop"},
+    {"rw_PackSuccessShop", "rw_packSuccessShop"},
+    {"rw_RaceRestartClick", "rw_RaceRestartClick"},
+    {"rw_RaceRestartSuccess", "rw_RaceRestartSuccess"},
+    {"inc_incomeClick", "inc_IncomeClick"},
+    {"inc_incomeSuccess", "inc_IncomeSuccess"},
+    {"inc_nearClick", "inc_NearClick"},
+    {"inc_nearSuccess", "inc_NearSuccess"},
+    {"inc_levelClick", "inc_LevelClick"},
+    {"inc_levelSuccess", "inc_LecelSuccess"},
+    {"bool_soundOn", "bool_SoundOn"},
+    {"bool_soundOff", "bool_SoundOff"},
+    {"bool_hapticOn", "bool_HapticOn"},
+    {"bool_hapticOff", "bool_HapticOff"},
+    {"shop_ButtonClick", "shop_ButtonClick"},
+    {"shop_Opened", "shop_Opened"},
+    {"shop_Pack1Click", "shop_Pack1Click"},
+    {"shop_Pack2Click", "shop_Pack2Click"},
+    {"bonusRoad_Enter", "bonusRoad_Enter"},
+    {"bonusRoad_Crash", "bonusRoad_Crash"},
+});
 
 // Runs one level: the start screen until the first touch outside the
 // interface, the play, win and lose screens, race outcomes, the level's
@@ -97,41 +142,6 @@ public:
     // Whether one of these hits lies on the "UI" layer.
     static bool IsPointerOverUIElement(const std::vector<engine::RaycastResult>& results);
 
-    // Hooks the screens, the level script and the ad manager call; each sends
-    // its event with the level number.
-    void rw_claim3xClick();
-    void rw_claim3xSuccess();
-    void rw_LevelClick();
-    void rw_LevelSuccess();
-    void rw_incomeClick();
-    void rw_incomeSuccess();
-    void rw_nearMissClick();
-    void rw_nearMissSuccess();
-    void rw_OfferClick();
-    void rw_OfferSuccess();
-    void rw_PackClick();
-    void rw_PackSuccess();
-    void rw_PackClickShop();
-    void rw_PackSuccessShop();
-    void rw_RaceRestartClick();
-    void rw_RaceRestartSuccess();
-    void inc_incomeClick();
-    void inc_incomeSuccess();
-    void inc_nearClick();
-    void inc_nearSuccess();
-    void inc_levelClick();
-    void inc_levelSuccess();
-    void bool_soundOn();
-    void bool_soundOff();
-    void bool_hapticOn();
-    void bool_hapticOff();
-    void shop_ButtonClick();
-    void shop_Opened();
-    void shop_Pack1Click();
-    void shop_Pack2Click();
-    void bonusRoad_Enter();
-    void bonusRoad_Crash();
-
     LevelRouting Routing() const {
         return {levelCount, levelCountB, ablevelno, levelNos, levelNosB};
     }
@@ -149,7 +159,9 @@ private:
     void SendMilestone(int c);
     void Announce(LevelOutcome outcome, int c, std::string granted = {});
     void ShowBannerLayout(bool noAds);
-    void SendHook(std::string_view event);
+    // The operation registered for kAnalyticsHooks[I].
+    template <std::size_t I>
+    void SendHook();
     // Through the ad manager once the interstitial gate is open, else directly.
     void GoOn(void (AdRequests::*throughAd)(), void (UiHandler::*direct)());
 

@@ -556,50 +556,20 @@ TEST(CountUpTest, ALargeScoreShowsANewValueEveryStepUpToTheScore) {
     }
 }
 
+// Every hook is an operation called by name, as a scene's button or the level
+// script calls it, that sends its event with the level number, also again.
 TEST_F(UiHandlerTest, EveryHookSendsItsEventWithTheLevelNumber) {
-    const std::vector<std::pair<std::string, std::string>> hooks = {
-        {"rw_claim3xClick", "rw_claim3xClick"},
-        {"rw_claim3xSuccess", "rw_claim3xSuccess"},
-        {"rw_LevelClick", "rw_levelClick"},
-        {"rw_LevelSuccess", "rw_levelSuccess"},
-        {"rw_incomeClick", "rw_incomeClick"},
-        {"rw_incomeSuccess", "rw_incomeSuccess"},
-        {"rw_nearMissClick", "rw_nearMissClick"},
-        {"rw_nearMissSuccess", "rw_nearMissSuccess"},
-        {"rw_OfferClick", "rw_offerClick"},
-        {"rw_OfferSuccess", "rw_offerSuccess"},
-        {"rw_PackClick", "rw_packClick"},
-        {"rw_PackSuccess", "rw_packSuccess"},
-        {"rw_PackClickShop", "rw_packClickShop"},
-        {"rw_PackSuccessShop", "rw_packSuccessShop"},
-        {"rw_RaceRestartClick", "rw_RaceRestartClick"},
-        {"rw_RaceRestartSuccess", "rw_RaceRestartSuccess"},
-        {"inc_incomeClick", "inc_IncomeClick"},
-        {"inc_incomeSuccess", "inc_IncomeSuccess"},
-        {"inc_nearClick", "inc_NearClick"},
-        {"inc_nearSuccess", "inc_NearSuccess"},
-        {"inc_levelClick", "inc_LevelClick"},
-        {"inc_levelSuccess", "inc_LecelSuccess"},
-        {"bool_soundOn", "bool_SoundOn"},
-        {"bool_soundOff", "bool_SoundOff"},
-        {"bool_hapticOn", "bool_HapticOn"},
-        {"bool_hapticOff", "bool_HapticOff"},
-        {"shop_ButtonClick", "shop_ButtonClick"},
-        {"shop_Opened", "shop_Opened"},
-        {"shop_Pack1Click", "shop_Pack1Click"},
-        {"shop_Pack2Click", "shop_Pack2Click"},
-        {"bonusRoad_Enter", "bonusRoad_Enter"},
-        {"bonusRoad_Crash", "bonusRoad_Crash"},
-    };
     UiHandler& level = t.Play(6);
     std::vector<std::string> expected;
-    for (const auto& [hook, event] : hooks) {
-        // Called by name, as a scene's button or the level script would.
-        level.Owner().SendMessage(hook);
-        expected.push_back(event + " 7");
+    for (const game::AnalyticsHook& hook : game::kAnalyticsHooks) {
+        level.Owner().SendMessage(hook.operation);
+        expected.push_back(std::string(hook.event) + " 7");
     }
+    // The names the analytics service knows, misspellings included.
+    level.Owner().SendMessage("inc_levelSuccess");
     level.Owner().SendMessage("rw_LevelClick");
-    expected.push_back("rw_levelClick 7");
+    level.Owner().SendMessage("rw_LevelClick");
+    expected.insert(expected.end(), {"inc_LecelSuccess 7", "rw_levelClick 7", "rw_levelClick 7"});
     EXPECT_EQ(t.Events(), expected);
 }
 
