@@ -22,11 +22,13 @@ struct Attempt {
     bool unusable = false;
 };
 
-Attempt TryOpen(const std::filesystem::path& file, const char* schema) {
+Attempt TryOpen(const std::filesystem::path& file, const char* schema,
+                const SqliteOpenOptions& options) {
     Attempt attempt;
     sqlite3* raw = nullptr;
     const int code =
-        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(file.c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | options.extraFlags, nullptr);
     SqliteHandle db(raw);
     auto fail = [&](int failure) {
         attempt.opened.error = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(failure);
@@ -35,7 +37,7 @@ Attempt TryOpen(const std::filesystem::path& file, const char* schema) {
     };
     if (code != SQLITE_OK) return fail(code);
     sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), 1000);
+    sqlite3_busy_timeout(db.get(), options.busyTimeoutMilliseconds);
     if (const int ran = sqlite3_exec(db.get(), schema, nullptr, nullptr, nullptr); ran != SQLITE_OK)
         return fail(ran);
     // A damaged page may only show when it is read; the check reads them all once.
@@ -66,8 +68,8 @@ std::filesystem::path Beside(const std::filesystem::path& file, std::string_view
 }  // namespace
 
 OpenedDatabase OpenSqliteDatabase(const std::filesystem::path& file, const char* schema,
-                                  spdlog::logger& log) {
-    Attempt first = TryOpen(file, schema);
+                                  spdlog::logger& log, SqliteOpenOptions options) {
+    Attempt first = TryOpen(file, schema, options);
     if (!first.unusable) return std::move(first.opened);
     const MovedAside moved = MoveAside(file, "corrupt");
     if (!moved.to) {
@@ -82,7 +84,7 @@ OpenedDatabase OpenSqliteDatabase(const std::filesystem::path& file, const char*
     std::filesystem::remove(Beside(file, "-shm"), ignored);
     log.error("{} holds no usable database ({}); moved it to {} and started a new one",
               QuotePath(file), first.opened.error, QuotePath(*moved.to));
-    return std::move(TryOpen(file, schema).opened);
+    return std::move(TryOpen(file, schema, options).opened);
 }
 
 }  // namespace platform

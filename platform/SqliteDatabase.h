@@ -18,6 +18,12 @@ using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
 // What SQLite keeps beside a database file, named after it.
 inline constexpr std::string_view kSqliteJournalSuffixes[] = {"-wal", "-shm", "-journal"};
 
+struct SqliteOpenOptions {
+    // Added to SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE.
+    int extraFlags = 0;
+    int busyTimeoutMilliseconds = 1000;
+};
+
 struct OpenedDatabase {
     SqliteHandle db;    // none when it cannot be opened
     std::string error;  // why not
@@ -30,6 +36,6 @@ struct OpenedDatabase {
 // "<file>.corrupt-N", logged, and a new database started in its place. Other
 // failures (a full disk, no access) leave the file as it is.
 OpenedDatabase OpenSqliteDatabase(const std::filesystem::path& file, const char* schema,
-                                  spdlog::logger& log);
+                                  spdlog::logger& log, SqliteOpenOptions options = {});
 
 }  // namespace platform

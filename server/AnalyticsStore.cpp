@@ -1,6 +1,7 @@
 #include "server/AnalyticsStore.h"
 
 #include "engine/Quote.h"
+#include "platform/SqliteDatabase.h"
 #include "platform/SqliteStatement.h"
 #include "server/WalCheckpointer.h"
 
@@ -98,22 +99,19 @@ struct AnalyticsStore::Write {
 };
 
 std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path& file,
-                                                     std::string& error) {
-    sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(
-        file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-        nullptr);
-    auto fail = [&] {
-        error = "cannot open the analytics database " + engine::Quote(file.string()) + ": " +
-                (db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
+                                                     std::string& error, spdlog::logger* log) {
+    static const auto quiet = std::make_shared<spdlog::logger>("store");
+    platform::OpenedDatabase opened = platform::OpenSqliteDatabase(
+        file, kSchema, log ? *log : *quiet, {SQLITE_OPEN_FULLMUTEX, 2000});
+    sqlite3* db = opened.db.release();
+    auto fail = [&](const std::string& why) {
+        error = "cannot open the analytics database " + engine::Quote(file.string()) + ": " + why;
         // Closes once the statements prepared so far are finalized.
         sqlite3_close_v2(db);
         return nullptr;
     };
-    if (opened != SQLITE_OK) return fail();
-    sqlite3_busy_timeout(db, 2000);
-    if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
-    if (!AddAuthorizationColumn(db)) return fail();
+    if (!db) return fail(opened.error);
+    if (!AddAuthorizationColumn(db)) return fail(sqlite3_errmsg(db));
     auto statements = std::make_unique<Statements>();
     const std::pair<Statement*, const char*> sql[] = {
         {&statements->begin, "BEGIN IMMEDIATE"},
@@ -137,10 +135,10 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
     };
     for (const auto& [statement, text] : sql) {
         *statement = platform::PrepareStatement(db, text);
-        if (!*statement) return fail();
+        if (!*statement) return fail(sqlite3_errmsg(db));
     }
     std::optional<StoreCounts> counts = LoadCounts(db);
-    if (!counts) return fail();
+    if (!counts) return fail(sqlite3_errmsg(db));
     std::unique_ptr<WalCheckpointer> checkpointer = WalCheckpointer::Start(db, file, error);
     if (!checkpointer) {
         sqlite3_close_v2(db);

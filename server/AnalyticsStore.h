@@ -1,5 +1,7 @@
 #pragma once
 
+#include <spdlog/logger.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -54,8 +56,10 @@ struct StoreCounts {
 class AnalyticsStore {
 public:
     // The store in `file`, made when missing; none with a one-line `error`.
+    // A file that holds no usable database is moved aside, said in `log`,
+    // and a new store started.
     static std::unique_ptr<AnalyticsStore> Open(const std::filesystem::path& file,
-                                                std::string& error);
+                                                std::string& error, spdlog::logger* log = nullptr);
     ~AnalyticsStore();
     AnalyticsStore(const AnalyticsStore&) = delete;
     AnalyticsStore& operator=(const AnalyticsStore&) = delete;

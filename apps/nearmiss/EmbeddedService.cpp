@@ -23,7 +23,7 @@ std::unique_ptr<EmbeddedService> EmbeddedService::Start(engine::Engine& world,
         return nullptr;
     }
     std::unique_ptr<EmbeddedService> embedded(new EmbeddedService);
-    embedded->store_ = server::AnalyticsStore::Open(*database, error);
+    embedded->store_ = server::AnalyticsStore::Open(*database, error, world.Log("Velmora").get());
     if (!embedded->store_) {
         error = "its database cannot be opened: " + error;
         return nullptr;

@@ -72,7 +72,8 @@ int RunServe(const ServeOptions& options, std::istream& in, std::ostream& out, s
     settings.log = std::make_shared<spdlog::logger>("serve", sink);
 
     auto store = server::AnalyticsStore::Open(
-        options.db.empty() ? data / "analytics.db" : fs::path(options.db), error);
+        options.db.empty() ? data / "analytics.db" : fs::path(options.db), error,
+        settings.log.get());
     if (!store) return Fail(err, error);
     InterruptScope interrupts({SIGINT, SIGTERM});
     server::AnalyticsService service(*store, std::move(settings));

@@ -255,6 +255,18 @@ TEST_F(PlayAnalyticsTest, WithoutItsOwnServiceARunGoesOfflineAndSaysWhy) {
     }
 }
 
+// A service database nothing can read is set aside, and the run's own service starts anew.
+TEST_F(PlayAnalyticsTest, AnUnreadableServiceDatabaseIsSetAsideAndANewOneStarted) {
+    fs::create_directories(data);
+    testing_support::WriteFile(data / "analytics.db", std::string(4096, 'x'));
+    const CommandRun run =
+        RunNearmiss({"play", "--json", "--data", data.string(), "--levels", "1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testing_support::ReadFile(data / "analytics.db.corrupt-1"), std::string(4096, 'x'));
+    const auto summary = Kind(run, "summary").at(0);
+    EXPECT_EQ(summary["delivered"], summary["analytics_records"]);
+}
+
 // A second run on a folder another process holds reads what is stored there
 // and writes nothing: no file in it changes by a byte.
 TEST_F(PlayAnalyticsTest, ASecondRunOnAFolderInUseChangesNothingInIt) {

@@ -1,5 +1,6 @@
 #include "server/AnalyticsStore.h"
 
+#include "engine/Log.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -71,13 +72,22 @@ TEST(AnalyticsStoreTest, TextThatLooksLikeSqlIsStoredAsText) {
     EXPECT_THAT(store->Counts().rejections, UnorderedElementsAre(Pair(sly, 1)));
 }
 
-TEST(AnalyticsStoreTest, AFileThatIsNoDatabaseIsRefused) {
+// A file nothing can read is set aside for a new store; one that cannot be opened is refused.
+TEST(AnalyticsStoreTest, AFileThatIsNoDatabaseIsMovedAsideForANewStore) {
     testing_support::TempDir dir;
     testing_support::WriteFile(dir / "analytics.db", std::string(4096, 'x'));
+    engine::Logging logging;
+    logging.SetConsoleLevel(spdlog::level::off);
+    auto log = logging.Capture();
     std::string error;
-    EXPECT_FALSE(server::AnalyticsStore::Open(dir / "analytics.db", error));
-    EXPECT_THAT(error, ::testing::HasSubstr("cannot open the analytics database"));
+    auto store =
+        server::AnalyticsStore::Open(dir / "analytics.db", error, logging.Get("serve").get());
+    ASSERT_TRUE(store) << error;
+    EXPECT_TRUE(log->Contains("holds no usable database"));
+    EXPECT_EQ(testing_support::ReadFile(dir / "analytics.db.corrupt-1"), std::string(4096, 'x'));
+    EXPECT_EQ(store->Counts().accepted, 0);
     EXPECT_FALSE(server::AnalyticsStore::Open(dir / "missing" / "analytics.db", error));
+    EXPECT_THAT(error, ::testing::HasSubstr("cannot open the analytics database"));
 }
 
 TEST(AnalyticsStoreTest, AFileFromBeforeSignaturesWereKeptGainsTheirColumnAndKeepsItsRows) {
