@@ -37,11 +37,9 @@ public:
 
 private:
     void Key(std::string_view name);
-    void Quoted(std::string_view text);
     // True when the value can be written; otherwise warns and the caller writes 0.
     bool Finite(std::string_view name, double value);
 
-    rapidjson::StringBuffer& buffer_;
     rapidjson::Writer<rapidjson::StringBuffer> writer_;
     spdlog::logger& log_;
 };

@@ -255,7 +255,7 @@ TEST_F(RecordsTest, TextThatIsNotUtf8IsMendedAndTextThatIsGoesAsItCame) {
 
 TEST_F(RecordsTest, EveryCharacterOfATextReadsBackAndEscapesAreTheShortForms) {
     std::string every;
-    for (int c = 1; c < 128; ++c) every += static_cast<char>(c);
+    for (int c = 0; c < 128; ++c) every += static_cast<char>(c);
     every += "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";
     // Long runs on both sides of the escapes, at every alignment.
     for (int shift = 0; shift < 8; ++shift) {
@@ -263,9 +263,10 @@ TEST_F(RecordsTest, EveryCharacterOfATextReadsBackAndEscapesAreTheShortForms) {
         Velmora::Event("e", 1, Params::New().CustomString(text));
         EXPECT_EQ(t.Last()["custom_data"], text) << shift;
     }
-    Velmora::Event("e", 1, Params::New().CustomString("a\"b\\c\n\x01\x1f/\x7f"));
+    Velmora::Event("e", 1, Params::New().CustomString("a\"b\\c\n\x01\x1f/\x7f\b\f\r\t"));
     EXPECT_NE(t.core->Queue().back().data.find(R"("custom_data":"a\"b\\c\n\u0001\u001F/)"
-                                               "\x7f\""),
+                                               "\x7f"
+                                               R"(\b\f\r\t")"),
               std::string::npos);
 }
 
