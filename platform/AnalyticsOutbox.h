@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,9 @@ public:
     virtual std::int64_t Count(OutboxStage stage) const = 0;
     // Every request it holds, whatever its stage.
     std::int64_t Stored() const;
+    // The endpoint and record of every request it holds, oldest first, one at a time.
+    using Visitor = std::function<void(std::string_view endpoint, std::string_view data)>;
+    virtual void ForEach(const Visitor& visit) = 0;
     // Makes the writes since the last commit durable; false, logged, when they are not.
     virtual bool Commit() = 0;
 };

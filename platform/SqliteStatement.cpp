@@ -45,4 +45,10 @@ std::optional<std::string> SqliteRun::TextAt(int column) const {
                        static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
+std::string_view SqliteRun::TextViewAt(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    if (!text) return {};
+    return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))};
+}
+
 }  // namespace platform

@@ -37,6 +37,8 @@ public:
     std::int64_t NumberAt(int column) const { return sqlite3_column_int64(statement_, column); }
     std::optional<std::int64_t> OptionalNumberAt(int column) const;
     std::optional<std::string> TextAt(int column) const;
+    // The column's text without a copy, valid until the next step; "" for none.
+    std::string_view TextViewAt(int column) const;
 
 private:
     sqlite3_stmt* statement_;

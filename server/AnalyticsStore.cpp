@@ -87,7 +87,7 @@ bool AddAuthorizationColumn(sqlite3* db) {
 }  // namespace
 
 struct AnalyticsStore::Statements {
-    Statement begin, commit, rollback, insert, reject, all;
+    Statement begin, commit, rollback, insert, reject, after, lastId;
 };
 
 struct AnalyticsStore::Write {
@@ -129,9 +129,10 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
         {&statements->reject,
          "INSERT INTO rejections (reason, count) VALUES (?, 1) "
          "ON CONFLICT (reason) DO UPDATE SET count = count + 1"},
-        {&statements->all,
+        {&statements->after,
          "SELECT endpoint, body, record, type, record_order, received_ms, duplicate_of, "
-         "authorization FROM requests ORDER BY id"},
+         "authorization, id FROM requests WHERE id > ? ORDER BY id"},
+        {&statements->lastId, "SELECT COALESCE(MAX(id), 0) FROM requests"},
     };
     for (const auto& [statement, text] : sql) {
         *statement = platform::PrepareStatement(db, text);
@@ -245,20 +246,32 @@ StoreCounts AnalyticsStore::Counts() const {
 }
 
 std::vector<StoredRequest> AnalyticsStore::Requests() const {
-    std::lock_guard lock(mutex_);
     std::vector<StoredRequest> stored;
-    Run run(statements_->all);
-    while (run.Step() == SQLITE_ROW) {
-        stored.push_back({{.endpoint = run.TextAt(0).value_or(""),
-                           .body = run.TextAt(1).value_or(""),
-                           .record = run.TextAt(2).value_or(""),
-                           .type = run.TextAt(3),
-                           .order = run.OptionalNumberAt(4),
-                           .receivedMs = run.NumberAt(5),
-                           .authorization = run.TextAt(7).value_or("")},
-                          static_cast<int>(run.NumberAt(6))});
-    }
+    ForEachRequest(
+        0, [&](std::int64_t, StoredRequest request) { stored.push_back(std::move(request)); });
     return stored;
+}
+
+void AnalyticsStore::ForEachRequest(std::int64_t afterId, const RequestVisitor& visit) const {
+    std::lock_guard lock(mutex_);
+    Run run(statements_->after);
+    run.Number(afterId);
+    while (run.Step() == SQLITE_ROW) {
+        visit(run.NumberAt(8), {{.endpoint = run.TextAt(0).value_or(""),
+                                 .body = run.TextAt(1).value_or(""),
+                                 .record = run.TextAt(2).value_or(""),
+                                 .type = run.TextAt(3),
+                                 .order = run.OptionalNumberAt(4),
+                                 .receivedMs = run.NumberAt(5),
+                                 .authorization = run.TextAt(7).value_or("")},
+                                static_cast<int>(run.NumberAt(6))});
+    }
+}
+
+std::int64_t AnalyticsStore::LastRequestId() const {
+    std::lock_guard lock(mutex_);
+    Run run(statements_->lastId);
+    return run.Step() == SQLITE_ROW ? run.NumberAt(0) : 0;
 }
 
 }  // namespace server

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,12 @@ public:
     StoreCounts Counts() const;
     // Every stored request, oldest first.
     std::vector<StoredRequest> Requests() const;
+    // The requests stored after the one numbered `afterId`, oldest first, one
+    // at a time: a file of many rows never sits in memory whole.
+    using RequestVisitor = std::function<void(std::int64_t id, StoredRequest request)>;
+    void ForEachRequest(std::int64_t afterId, const RequestVisitor& visit) const;
+    // The number of the latest stored request, 0 for none.
+    std::int64_t LastRequestId() const;
 
 private:
     struct Statements;

@@ -5,48 +5,76 @@
 #include "server/AnalyticsStore.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace cli {
 
-namespace {
-
-std::string Key(std::string_view endpoint, std::string_view record) {
-    std::string key(endpoint);
-    key += '\n';
-    key += record;
-    return key;
+DeliveryTally::Digest DeliveryTally::DigestOf(std::string_view endpoint, std::string_view record) {
+    // Two unrelated 64-bit hashes: a million records are told apart with room to spare.
+    std::uint64_t fnv = 14695981039346656037ull;
+    auto mix = [&](std::string_view text) {
+        for (const char c : text) {
+            fnv ^= static_cast<unsigned char>(c);
+            fnv *= 1099511628211ull;
+        }
+    };
+    mix(endpoint);
+    mix(std::string_view("\n", 1));
+    mix(record);
+    const std::hash<std::string_view> hash;
+    return {fnv, hash(record) ^ (hash(endpoint) * 0x9e3779b97f4a7c15ull)};
 }
 
-}  // namespace
+void DeliveryTally::Begin(const server::AnalyticsStore* store) {
+    firstRow_ = store ? store->LastRequestId() : 0;
+}
 
 void DeliveryTally::Made(std::string_view url, std::string_view record) {
-    std::string endpoint(VelmoraSDK::Endpoints::EndpointOf(url));
-    std::string key = Key(endpoint, record);
-    made_.try_emplace(std::move(key), Record{std::move(endpoint), std::string(record)});
+    const std::string_view endpoint = VelmoraSDK::Endpoints::EndpointOf(url);
+    auto known = std::find(endpoints_.begin(), endpoints_.end(), endpoint);
+    if (known == endpoints_.end()) known = endpoints_.emplace(endpoints_.end(), endpoint);
+    made_.push_back(
+        {DigestOf(endpoint, record), static_cast<std::uint32_t>(known - endpoints_.begin())});
+}
+
+const DeliveryTally::Record* DeliveryTally::Find(const Digest& digest) const {
+    auto found = std::lower_bound(made_.begin(), made_.end(), digest,
+                                  [](const Record& r, const Digest& d) { return r.digest < d; });
+    return found != made_.end() && found->digest == digest ? &*found : nullptr;
 }
 
 std::map<std::string, Delivery> DeliveryTally::Count(const server::AnalyticsStore* store,
-                                                     platform::AnalyticsOutbox* outbox) const {
-    std::unordered_map<std::string, std::int64_t> copies;
+                                                     platform::AnalyticsOutbox* outbox) {
+    std::sort(made_.begin(), made_.end());
+    // Each record text carries its own number and time, so a repeat is the same request.
+    made_.erase(std::unique(made_.begin(), made_.end(),
+                            [](const Record& a, const Record& b) { return a.digest == b.digest; }),
+                made_.end());
+    std::vector<std::int64_t> copies(made_.size(), 0);
+    std::vector<bool> waiting(made_.size(), false);
     if (store) {
-        for (const server::StoredRequest& stored : store->Requests()) {
-            std::string key = Key(stored.request.endpoint, stored.request.record);
-            if (made_.contains(key)) ++copies[key];
-        }
+        store->ForEachRequest(firstRow_, [&](std::int64_t, const server::StoredRequest& row) {
+            if (const Record* made = Find(DigestOf(row.request.endpoint, row.request.record)))
+                ++copies[static_cast<std::size_t>(made - made_.data())];
+        });
+    }
+    if (outbox) {
+        outbox->ForEach([&](std::string_view endpoint, std::string_view data) {
+            if (const Record* made =
+                    Find(DigestOf(VelmoraSDK::Endpoints::EndpointOf(endpoint), data)))
+                waiting[static_cast<std::size_t>(made - made_.data())] = true;
+        });
     }
     std::map<std::string, Delivery> counts;
-    for (const auto& [key, made] : made_) {
-        Delivery& delivery = counts[made.endpoint];
+    for (std::size_t i = 0; i < made_.size(); ++i) {
+        Delivery& delivery = counts[endpoints_[made_[i].endpoint]];
         ++delivery.made;
-        const auto found = copies.find(key);
-        const std::int64_t stored = found == copies.end() ? 0 : found->second;
         if (store) {
-            delivery.delivered = delivery.delivered.value_or(0) + (stored > 0 ? 1 : 0);
+            delivery.delivered = delivery.delivered.value_or(0) + (copies[i] > 0 ? 1 : 0);
             delivery.duplicates =
-                delivery.duplicates.value_or(0) + std::max<std::int64_t>(stored - 1, 0);
+                delivery.duplicates.value_or(0) + std::max<std::int64_t>(copies[i] - 1, 0);
         }
-        if (stored == 0 && outbox && outbox->Find(made.endpoint, made.record) != 0)
-            ++delivery.pending;
+        if (copies[i] == 0 && waiting[i]) ++delivery.pending;
     }
     return counts;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace server {
 class AnalyticsStore;
@@ -28,23 +29,37 @@ struct Delivery {
 };
 
 // The records one run queued, to be found again in the service's store and
-// in the outbox once the world has quit.
+// in the outbox once the world has quit. It keeps a digest of each (its
+// endpoint and text), never the text, so a long run holds a few bytes per
+// record, and it reads only the rows stored since the run began, one at a time.
 class DeliveryTally {
 public:
+    // The store's rows so far are earlier runs'; none: no store to read.
+    void Begin(const server::AnalyticsStore* store);
     void Made(std::string_view url, std::string_view record);
 
     // By endpoint path. Without a store, delivered and duplicates are unknown.
     std::map<std::string, Delivery> Count(const server::AnalyticsStore* store,
-                                          platform::AnalyticsOutbox* outbox) const;
+                                          platform::AnalyticsOutbox* outbox);
 
 private:
-    struct Record {
-        std::string endpoint;
-        std::string record;
+    struct Digest {
+        std::uint64_t first = 0;
+        std::uint64_t second = 0;
+        auto operator<=>(const Digest&) const = default;
     };
-    // By endpoint and record text, which carries its own number and time, so
-    // each request is one entry.
-    std::unordered_map<std::string, Record> made_;
+    struct Record {
+        Digest digest;
+        std::uint32_t endpoint = 0;  // index into endpoints_
+        auto operator<=>(const Record&) const = default;
+    };
+    static Digest DigestOf(std::string_view endpoint, std::string_view record);
+    // The made record with this digest, or none.
+    const Record* Find(const Digest& digest) const;
+
+    std::vector<std::string> endpoints_;
+    std::vector<Record> made_;
+    std::int64_t firstRow_ = 0;
 };
 
 }  // namespace cli

@@ -173,6 +173,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     PlayReport report(out, options.json);
     PlaySummary summary;
     DeliveryTally tally;
+    tally.Begin(analytics.embedded ? &analytics.embedded->Store() : nullptr);
     std::optional<game::LevelEnding> ending;
     double lastLeft = 0;
     auto endings =

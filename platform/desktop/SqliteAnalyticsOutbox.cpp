@@ -54,7 +54,7 @@ std::int64_t StageNumber(OutboxStage stage) { return static_cast<std::int64_t>(s
 
 struct SqliteAnalyticsOutbox::Statements {
     SqliteStatement begin, commit, insert, find, stageOf, update, setStage, remove, select, move,
-        reset, counts;
+        reset, counts, every;
 };
 
 std::unique_ptr<SqliteAnalyticsOutbox> SqliteAnalyticsOutbox::Open(
@@ -90,6 +90,7 @@ std::unique_ptr<SqliteAnalyticsOutbox> SqliteAnalyticsOutbox::Open(
         {&statements->reset,
          "UPDATE requests SET stage = ?, try_count = 0, last_try_ts = 0 WHERE stage = ?"},
         {&statements->counts, "SELECT stage, COUNT(*) FROM requests GROUP BY stage"},
+        {&statements->every, "SELECT url, data FROM requests ORDER BY id"},
     };
     for (const auto& [statement, text] : sql) {
         *statement = PrepareStatement(db, text);
@@ -247,6 +248,11 @@ void SqliteAnalyticsOutbox::Reset(OutboxStage from, OutboxStage to) {
             entry = window_.erase(entry);
         }
     }
+}
+
+void SqliteAnalyticsOutbox::ForEach(const Visitor& visit) {
+    SqliteRun run(statements_->every);
+    while (run.Step() == SQLITE_ROW) visit(run.TextViewAt(0), run.TextViewAt(1));
 }
 
 std::int64_t SqliteAnalyticsOutbox::Count(OutboxStage stage) const {

@@ -39,6 +39,7 @@ public:
     std::vector<OutboxEntry> Take(OutboxStage from, OutboxStage to, std::size_t limit) override;
     void Reset(OutboxStage from, OutboxStage to) override;
     std::int64_t Count(OutboxStage stage) const override;
+    void ForEach(const Visitor& visit) override;
     bool Commit() override;
 
 private:
