@@ -6,54 +6,141 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// Signed event envelopes of about 600 bytes, as the game posts them, from
-// keep-alive clients on loopback; each one is checked, stored and answered.
+// Signed event bodies of about 600 bytes, as the game posts them, each with
+// its "Authorization" value; made before the clock runs, so that only the
+// service is measured.
+struct SignedPost {
+    std::string body;
+    std::string authorization;
+};
+std::vector<std::vector<SignedPost>> SignedPosts(int clients, int posts, const std::string& secret,
+                                                 int& order) {
+    std::vector<std::vector<SignedPost>> made(static_cast<std::size_t>(clients));
+    for (auto& client : made) {
+        for (int i = 0; i < posts; ++i) {
+            const nlohmann::json record = {{"type", "Level_start"},
+                                           {"order", order++},
+                                           {"level", 12},
+                                           {"custom_data", std::string(400, 'p')}};
+            std::string body = nlohmann::json{
+                {"data", record.dump()},
+                {"current_session_id",
+                 1700000000000}}.dump();
+            std::string signature = platform::HmacSha256(secret, body);
+            client.push_back({std::move(body), std::move(signature)});
+        }
+    }
+    return made;
+}
+
+// The posts of one client over a kept-alive connection; the milliseconds
+// each answer took go into `latencies`.
+bool PostAll(int port, const std::vector<SignedPost>& posts, std::vector<double>& latencies) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    bool accepted = true;
+    for (const SignedPost& post : posts) {
+        const httplib::Headers headers = {{"Authorization", post.authorization},
+                                          {"GameID", bench::BenchService::kGameId}};
+        const auto sent = std::chrono::steady_clock::now();
+        auto answer = client.Post("/v2/event", headers, post.body, "application/json");
+        latencies.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
+                .count());
+        accepted = accepted && answer && answer->status == 200;
+    }
+    return accepted;
+}
+
+double Percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at),
+                     values.end());
+    return values[at];
+}
+
+// Keep-alive clients posting at once on loopback; each post is checked,
+// stored and answered. Events a second, and the 99th percentile of the
+// answers' latency.
 void BM_ServerStoresSignedEvents(benchmark::State& state) {
     const int clients = static_cast<int>(state.range(0));
     constexpr int kPostsPerClient = 250;
     const std::string secret(64, 'c');
     bench::BenchService service("server-bench", secret);
-
-    std::atomic<int> order = 0;
-    std::atomic<int> refused = 0;
-    auto post = [&] {
-        httplib::Client client("127.0.0.1", service.Port());
-        client.set_keep_alive(true);
-        client.set_tcp_nodelay(true);
-        for (int i = 0; i < kPostsPerClient; ++i) {
-            const nlohmann::json record = {{"type", "Level_start"},
-                                           {"order", order++},
-                                           {"level", 12},
-                                           {"custom_data", std::string(400, 'p')}};
-            const std::string body = nlohmann::json{
-                {"data", record.dump()},
-                {"current_session_id",
-                 1700000000000}}.dump();
-            const httplib::Headers headers = {{"Authorization", platform::HmacSha256(secret, body)},
-                                              {"GameID", bench::BenchService::kGameId}};
-            auto answer = client.Post("/v2/event", headers, body, "application/json");
-            if (!answer || answer->status != 200) ++refused;
-        }
-    };
+    int order = 0;
+    bool refused = false;
+    std::vector<double> latencies;
     for (auto _ : state) {
+        state.PauseTiming();
+        const auto posts = SignedPosts(clients, kPostsPerClient, secret, order);
+        std::vector<std::vector<double>> each(posts.size());
+        std::vector<char> accepted(posts.size(), 0);
+        state.ResumeTiming();
         std::vector<std::thread> threads;
-        for (int c = 0; c < clients; ++c) threads.emplace_back(post);
+        for (std::size_t c = 0; c < posts.size(); ++c)
+            threads.emplace_back(
+                [&, c] { accepted[c] = PostAll(service.Port(), posts[c], each[c]); });
         for (auto& thread : threads) thread.join();
+        state.PauseTiming();
+        for (std::size_t c = 0; c < posts.size(); ++c) {
+            refused = refused || !accepted[c];
+            latencies.insert(latencies.end(), each[c].begin(), each[c].end());
+        }
+        state.ResumeTiming();
     }
     service.Stop();
-    if (refused > 0) state.SkipWithError("some posts were not accepted");
+    if (refused) state.SkipWithError("some posts were not accepted");
     state.SetItemsProcessed(state.iterations() * clients * kPostsPerClient);
+    state.counters["p99_ms"] = Percentile(latencies, 0.99);
 }
 BENCHMARK(BM_ServerStoresSignedEvents)
     ->Arg(1)
     ->Arg(4)
-    ->Arg(8)
+    ->Arg(16)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// 64 clients that connect and post at the same moment: how long the last of
+// them waits for its first answer.
+void BM_ServerFirstAnswerOfSixtyFourClients(benchmark::State& state) {
+    constexpr int kClients = 64;
+    const std::string secret(64, 'f');
+    bench::BenchService service("first-answer-bench", secret);
+    int order = 0;
+    double slowest = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto posts = SignedPosts(kClients, 1, secret, order);
+        std::vector<std::vector<double>> each(posts.size());
+        std::vector<char> accepted(posts.size(), 0);
+        state.ResumeTiming();
+        std::vector<std::thread> threads;
+        for (std::size_t c = 0; c < posts.size(); ++c)
+            threads.emplace_back(
+                [&, c] { accepted[c] = PostAll(service.Port(), posts[c], each[c]); });
+        for (auto& thread : threads) thread.join();
+        for (std::size_t c = 0; c < posts.size(); ++c) {
+            refused = refused || !accepted[c];
+            slowest = std::max(slowest, each[c].front());
+        }
+    }
+    service.Stop();
+    if (refused) state.SkipWithError("some posts were not accepted");
+    state.counters["slowest_first_answer_ms"] = slowest;
+}
+BENCHMARK(BM_ServerFirstAnswerOfSixtyFourClients)
+    ->Iterations(20)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,14 @@
 #include "server/AnalyticsStore.h"
 
 #include "engine/Quote.h"
+#include "platform/Fnv1a.h"
 #include "platform/SqliteDatabase.h"
 #include "platform/SqliteStatement.h"
 #include "server/WalCheckpointer.h"
 
 #include <sqlite3.h>
+
+#include <condition_variable>
 
 namespace server {
 
@@ -23,9 +26,9 @@ CREATE TABLE IF NOT EXISTS requests (
     record_order INTEGER,
     received_ms INTEGER NOT NULL,
     duplicate_of INTEGER NOT NULL,
-    authorization TEXT NOT NULL DEFAULT ''
+    authorization TEXT NOT NULL DEFAULT '',
+    record_key INTEGER NOT NULL DEFAULT 0
 );
-CREATE INDEX IF NOT EXISTS requests_by_record ON requests (record);
 CREATE TABLE IF NOT EXISTS rejections (
     reason TEXT PRIMARY KEY,
     count INTEGER NOT NULL
@@ -66,21 +69,48 @@ std::optional<StoreCounts> LoadCounts(sqlite3* db) {
     return counts;
 }
 
-// A file written before the signatures were kept gains their column; its rows
-// keep everything else.
-bool AddAuthorizationColumn(sqlite3* db) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT COUNT(*) FROM pragma_table_info('requests') "
-                           "WHERE name = 'authorization'",
-                           -1, &raw, nullptr) != SQLITE_OK)
-        return false;
-    const Statement query(raw);
+// What finds the earlier copies of a record: a key of its text, so that the
+// index holds a number a row instead of a second copy of every record.
+std::int64_t RecordKey(std::string_view record) {
+    return static_cast<std::int64_t>(platform::Fnv1a(record));
+}
+
+bool HasColumn(sqlite3* db, const char* column) {
+    const Statement query = platform::PrepareStatement(
+        db, "SELECT COUNT(*) FROM pragma_table_info('requests') WHERE name = ?");
+    if (!query) return false;
     Run run(query);
-    if (run.Step() != SQLITE_ROW) return false;
-    if (run.NumberAt(0) > 0) return true;
-    return sqlite3_exec(db,
-                        "ALTER TABLE requests ADD COLUMN authorization TEXT NOT NULL DEFAULT ''",
+    run.Text(column);
+    return run.Step() == SQLITE_ROW && run.NumberAt(0) > 0;
+}
+
+// A file from an earlier version gains what it lacks and keeps its rows: the
+// signatures' column (empty for old rows), and the record keys, computed once
+// for every row, with their index in place of the old index of whole records.
+bool Upgrade(sqlite3* db) {
+    if (!HasColumn(db, "authorization") &&
+        sqlite3_exec(db, "ALTER TABLE requests ADD COLUMN authorization TEXT NOT NULL DEFAULT ''",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    if (!HasColumn(db, "record_key")) {
+        auto key = [](sqlite3_context* context, int, sqlite3_value** values) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+            const auto size = static_cast<std::size_t>(sqlite3_value_bytes(values[0]));
+            sqlite3_result_int64(context, RecordKey(std::string_view(text ? text : "", size)));
+        };
+        if (sqlite3_create_function(db, "nearmiss_record_key", 1,
+                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, key, nullptr,
+                                    nullptr) != SQLITE_OK ||
+            sqlite3_exec(db,
+                         "BEGIN; ALTER TABLE requests ADD COLUMN record_key INTEGER NOT NULL "
+                         "DEFAULT 0; UPDATE requests SET record_key = nearmiss_record_key(record); "
+                         "DROP INDEX IF EXISTS requests_by_record; COMMIT;",
+                         nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    return sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS requests_by_key ON requests (record_key)",
                         nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -91,11 +121,21 @@ struct AnalyticsStore::Statements {
 };
 
 struct AnalyticsStore::Write {
+    enum State { kWaiting, kLeading, kDone };
+
     const AcceptedRequest* request = nullptr;  // none: a rejection for `reason`
     std::string_view reason{};
-    bool done = false;
     bool stored = false;
     std::string error{};
+    // Under the store's queue lock. Each writer is woken alone: when its
+    // batch is done, or to lead the next one.
+    State state = kWaiting;
+    std::condition_variable wake{};
+
+    void Wake(State next) {
+        state = next;
+        wake.notify_one();
+    }
 };
 
 std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path& file,
@@ -111,7 +151,7 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
         return nullptr;
     };
     if (!db) return fail(opened.error);
-    if (!AddAuthorizationColumn(db)) return fail(sqlite3_errmsg(db));
+    if (!Upgrade(db)) return fail(sqlite3_errmsg(db));
     auto statements = std::make_unique<Statements>();
     const std::pair<Statement*, const char*> sql[] = {
         {&statements->begin, "BEGIN IMMEDIATE"},
@@ -123,9 +163,9 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
         // slower the more copies there were.
         {&statements->insert,
          "INSERT INTO requests (endpoint, body, record, type, record_order, received_ms, "
-         "authorization, duplicate_of) VALUES (?, ?, ?, ?, ?, ?, ?, COALESCE((SELECT "
-         "duplicate_of + 1 FROM requests WHERE record = ?3 ORDER BY id DESC LIMIT 1), 0)) "
-         "RETURNING duplicate_of"},
+         "authorization, record_key, duplicate_of) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+         "COALESCE((SELECT duplicate_of + 1 FROM requests WHERE record_key = ?8 AND record = ?3 "
+         "ORDER BY id DESC LIMIT 1), 0)) RETURNING duplicate_of"},
         {&statements->reject,
          "INSERT INTO rejections (reason, count) VALUES (?, 1) "
          "ON CONFLICT (reason) DO UPDATE SET count = count + 1"},
@@ -175,25 +215,30 @@ bool AnalyticsStore::CountRejection(std::string_view reason, std::string& error)
 bool AnalyticsStore::Commit(Write& write, std::string& error) {
     std::unique_lock lock(queueMutex_);
     waiting_.push_back(&write);
-    queueChanged_.wait(lock,
-                       [&] { return write.done || (!committing_ && waiting_.front() == &write); });
-    if (!write.done) {
+    if (!committing_) {
+        committing_ = true;
+        write.state = Write::kLeading;
+    }
+    write.wake.wait(lock, [&] { return write.state != Write::kWaiting; });
+    if (write.state == Write::kLeading) {
         // A transaction costs about the same for one row as for many, so the
-        // writer takes everyone who queued while the last one was committing.
+        // leader takes everyone who queued while the last one was committing;
+        // those who come meanwhile wait for the next.
         const std::vector<Write*> batch(waiting_.begin(), waiting_.end());
         waiting_.clear();
-        committing_ = true;
         lock.unlock();
         std::string batchError;
         const bool stored = WriteBatch(batch, batchError);
         lock.lock();
         for (Write* each : batch) {
-            each->done = true;
             each->stored = stored;
             if (!stored) each->error = batchError;
+            if (each != &write) each->Wake(Write::kDone);
         }
-        committing_ = false;
-        queueChanged_.notify_all();
+        if (waiting_.empty())
+            committing_ = false;
+        else
+            waiting_.front()->Wake(Write::kLeading);
     }
     if (!write.stored) error = write.error;
     return write.stored;
@@ -209,7 +254,7 @@ bool AnalyticsStore::WriteBatch(const std::vector<Write*>& batch, std::string& e
     };
     if (Run(statements_->begin).Step() != SQLITE_DONE) return fail("a transaction");
     // Counted as the rows go in, and kept only if the transaction commits.
-    StoreCounts counts = counts_;
+    StoreCounts counts;
     for (const Write* write : batch) {
         if (write->request) {
             const AcceptedRequest& request = *write->request;
@@ -220,7 +265,8 @@ bool AnalyticsStore::WriteBatch(const std::vector<Write*>& batch, std::string& e
                 .OptionalText(request.type)
                 .Number(request.order)
                 .Number(request.receivedMs)
-                .Text(request.authorization);
+                .Text(request.authorization)
+                .Number(RecordKey(request.record));
             if (run.Step() != SQLITE_ROW) return fail("a request");
             const bool duplicate = run.NumberAt(0) > 0;
             if (run.Step() != SQLITE_DONE) return fail("a request");
@@ -236,7 +282,11 @@ bool AnalyticsStore::WriteBatch(const std::vector<Write*>& batch, std::string& e
         }
     }
     if (Run(statements_->commit).Step() != SQLITE_DONE) return fail("a transaction");
-    counts_ = std::move(counts);
+    counts_.accepted += counts.accepted;
+    counts_.duplicates += counts.duplicates;
+    for (const auto& [endpoint, n] : counts.byEndpoint) counts_.byEndpoint[endpoint] += n;
+    for (const auto& [type, n] : counts.byType) counts_.byType[type] += n;
+    for (const auto& [reason, n] : counts.rejections) counts_.rejections[reason] += n;
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <spdlog/logger.h>
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -103,7 +102,6 @@ private:
     std::unique_ptr<WalCheckpointer> checkpointer_;
 
     std::mutex queueMutex_;
-    std::condition_variable queueChanged_;
     std::deque<Write*> waiting_;
     bool committing_ = false;
 };

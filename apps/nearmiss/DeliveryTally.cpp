@@ -2,6 +2,7 @@
 
 #include "game/services/Endpoints.h"
 #include "platform/AnalyticsOutbox.h"
+#include "platform/Fnv1a.h"
 #include "server/AnalyticsStore.h"
 
 #include <algorithm>
@@ -11,18 +12,9 @@ namespace cli {
 
 DeliveryTally::Digest DeliveryTally::DigestOf(std::string_view endpoint, std::string_view record) {
     // Two unrelated 64-bit hashes: a million records are told apart with room to spare.
-    std::uint64_t fnv = 14695981039346656037ull;
-    auto mix = [&](std::string_view text) {
-        for (const char c : text) {
-            fnv ^= static_cast<unsigned char>(c);
-            fnv *= 1099511628211ull;
-        }
-    };
-    mix(endpoint);
-    mix(std::string_view("\n", 1));
-    mix(record);
     const std::hash<std::string_view> hash;
-    return {fnv, hash(record) ^ (hash(endpoint) * 0x9e3779b97f4a7c15ull)};
+    return {platform::Fnv1a(record, platform::Fnv1a("\n", platform::Fnv1a(endpoint))),
+            hash(record) ^ (hash(endpoint) * 0x9e3779b97f4a7c15ull)};
 }
 
 void DeliveryTally::Begin(const server::AnalyticsStore* store) {

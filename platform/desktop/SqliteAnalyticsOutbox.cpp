@@ -1,6 +1,7 @@
 #include "platform/desktop/SqliteAnalyticsOutbox.h"
 
 #include "engine/Quote.h"
+#include "platform/Fnv1a.h"
 #include "platform/SqliteDatabase.h"
 
 #include <utility>
@@ -32,20 +33,10 @@ UPDATE requests SET stage = 0 WHERE stage = 1;
 UPDATE requests SET stage = 4, try_count = 0, last_try_ts = 0 WHERE stage IN (2, 3, 4);
 )sql";
 
-// FNV-1a over the endpoint, a separator and the record: finds a request by its
-// content without indexing whole records.
+// The endpoint, a separator and the record: finds a request by its content
+// without indexing whole records.
 std::int64_t KeyOf(std::string_view url, std::string_view data) {
-    std::uint64_t hash = 14695981039346656037ull;
-    auto mix = [&](std::string_view text) {
-        for (const char c : text) {
-            hash ^= static_cast<unsigned char>(c);
-            hash *= 1099511628211ull;
-        }
-    };
-    mix(url);
-    mix(std::string_view("\0", 1));
-    mix(data);
-    return static_cast<std::int64_t>(hash);
+    return static_cast<std::int64_t>(Fnv1a(data, Fnv1a(std::string_view("\0", 1), Fnv1a(url))));
 }
 
 std::int64_t StageNumber(OutboxStage stage) { return static_cast<std::int64_t>(stage); }

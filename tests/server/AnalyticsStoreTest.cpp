@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 namespace {
 
 using ::testing::Pair;
@@ -90,7 +92,9 @@ TEST(AnalyticsStoreTest, AFileThatIsNoDatabaseIsMovedAsideForANewStore) {
     EXPECT_THAT(error, ::testing::HasSubstr("cannot open the analytics database"));
 }
 
-TEST(AnalyticsStoreTest, AFileFromBeforeSignaturesWereKeptGainsTheirColumnAndKeepsItsRows) {
+// A file from before the signatures and the record keys were kept gains both
+// and keeps its rows: an old record's copy is still numbered after it.
+TEST(AnalyticsStoreTest, AFileFromAnEarlierVersionGainsItsColumnsAndKeepsItsRows) {
     testing_support::TempDir dir;
     {
         sqlite3* db = nullptr;
@@ -100,6 +104,7 @@ TEST(AnalyticsStoreTest, AFileFromBeforeSignaturesWereKeptGainsTheirColumnAndKee
                                "NULL, body TEXT NOT NULL, record TEXT NOT NULL, type TEXT, "
                                "record_order INTEGER, received_ms INTEGER NOT NULL, duplicate_of "
                                "INTEGER NOT NULL);"
+                               "CREATE INDEX requests_by_record ON requests (record);"
                                "INSERT INTO requests (endpoint, body, record, received_ms, "
                                "duplicate_of) VALUES ('/v2/event', '{}', 'old', 5, 0);",
                                nullptr, nullptr, nullptr),
@@ -116,9 +121,21 @@ TEST(AnalyticsStoreTest, AFileFromBeforeSignaturesWereKeptGainsTheirColumnAndKee
     EXPECT_EQ(stored[0].request.authorization, "");
     EXPECT_EQ(stored[1].request.authorization, "sig-1");
     EXPECT_EQ(stored[1].duplicateOf, 1);
-    // A second opening finds the column there.
+    // A second opening finds the columns there; the index of whole records is gone.
     store.reset();
     EXPECT_TRUE(server::AnalyticsStore::Open(dir / "analytics.db", error)) << error;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "analytics.db").c_str(), &db), SQLITE_OK);
+    int indexes = -1;
+    sqlite3_exec(
+        db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'requests_by_record'",
+        [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = std::atoi(values[0]);
+            return 0;
+        },
+        &indexes, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(indexes, 0);
 }
 
 }  // namespace

@@ -370,9 +370,12 @@ TEST(StartupTest, TheTagAndTheMirrorDataAreBoundSoThatEveryRecordIsAccepted) {
         std::vector<std::string> logged;
     };
     json withinMirror = json::array();
-    for (int i = 0; i < 64; ++i)
-        withinMirror.push_back({{"key", "k" + std::to_string(i % 10)},
-                                {"value", std::string(16 * 1024 / 64 - 2, '\x01')}});
+    for (int i = 0; i < 64; ++i) {
+        // Appended, not "k" + ...: the release build warns of that form in a loop.
+        std::string key = "k";
+        key += std::to_string(i % 10);
+        withinMirror.push_back({{"key", key}, {"value", std::string(16 * 1024 / 64 - 2, '\x01')}});
+    }
     json pastMirror = {{{"key", "cohort"}, {"value", "b"}},
                        {{"key", "big"}, {"value", std::string(20 * 1024, 'v')}}};
     for (int i = 0; i < 70; ++i) pastMirror.push_back({{"key", "k"}, {"value", "v"}});
