@@ -9,6 +9,7 @@
 #include "game/level/Blur.h"
 #include "game/level/LevelEvents.h"
 #include "game/services/Velmora.h"
+#include "game/services/VelmoraState.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/LevelIndex.h"
 #include "game/state/ProgressKeys.h"
@@ -117,7 +118,7 @@ void UiHandler::Awake() {
     }
     log_ = World().Log("level");
     Stores stores = Stores::Of(World());
-    const auto& config = VelmoraSDK::RemoteConfig::GetInstance();
+    const auto& config = VelmoraSDK::VelmoraState::Of(World()).remoteConfig;
     interstitialStartLevel = remote::kFirstInterstitialLevel.Read(config, stores.culture);
     iosReviewLevel = remote::kIosReviewLevel.Read(config, stores.culture);
     skinPackReorder = remote::kSkinPackReorder.Read(config, stores.culture);
@@ -139,7 +140,7 @@ void UiHandler::Start() {
     Stores stores = Stores::Of(World());
     if (engine::Text* title = levelText.Get())
         title->text = "LEVEL " + std::to_string(LevelNumber());
-    const auto& config = VelmoraSDK::RemoteConfig::GetInstance();
+    const auto& config = VelmoraSDK::VelmoraState::Of(World()).remoteConfig;
     ablevelno = remote::kAbLevel.Read(config, stores.culture);
     rewardNo = TakeWinCountAtLevelStart(stores, LevelIndex());
     if (auto schedule = remote::kRaceRewards.Read(config, stores.culture)) rewardString = *schedule;

@@ -1,19 +1,13 @@
 #include "game/services/InternalConfig.h"
 
 #include "engine/Engine.h"
-#include "game/state/BuildSettings.h"
+#include "game/services/VelmoraState.h"
 
 #include <utility>
 
 namespace VelmoraSDK {
 
 namespace {
-
-// Held per world, so that every world starts from the defaults.
-struct SharedInternalConfig {
-    InternalConfig config;
-    bool made = false;
-};
 
 // Every member once, for reading and for writing in the same order.
 template <class Config, class Visit>
@@ -53,16 +47,7 @@ void Read(const nlohmann::json& value, T& out) {
 }  // namespace
 
 InternalConfig& InternalConfig::GetInstance() {
-    engine::Engine& world = engine::Engine::Current();
-    auto& shared = world.Services().GetOrCreate<SharedInternalConfig>();
-    if (!shared.made) {
-        shared.made = true;
-        if (const auto* settings = world.Services().Find<game::BuildSettings>()) {
-            shared.config.terms_of_service_url = settings->termsOfServiceUrl;
-            shared.config.privacy_policy_url = settings->privacyPolicyUrl;
-        }
-    }
-    return shared.config;
+    return VelmoraState::Of(engine::Engine::Current()).internalConfig;
 }
 
 InternalConfig InternalConfig::FromJson(const nlohmann::json& section, const InternalConfig& base) {

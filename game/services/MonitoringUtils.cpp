@@ -1,11 +1,12 @@
 #include "game/services/MonitoringUtils.h"
 
 #include "engine/Engine.h"
+#include "game/services/VelmoraState.h"
 
 namespace VelmoraSDK {
 
 MonitoringUtils& MonitoringUtils::GetInstance() {
-    return engine::Engine::Current().Services().GetOrCreate<MonitoringUtils>();
+    return VelmoraState::Of(engine::Engine::Current()).monitoring;
 }
 
 }  // namespace VelmoraSDK

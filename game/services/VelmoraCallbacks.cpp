@@ -1,11 +1,11 @@
 #include "game/services/VelmoraCallbacks.h"
 
-#include "engine/Engine.h"
+#include "game/services/VelmoraState.h"
 
 namespace VelmoraSDK {
 
 VelmoraCallbacks& VelmoraCallbacks::Of(engine::Engine& world) {
-    return world.Services().GetOrCreate<VelmoraCallbacks>();
+    return VelmoraState::Of(world).callbacks;
 }
 
 }  // namespace VelmoraSDK

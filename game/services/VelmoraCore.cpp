@@ -13,6 +13,7 @@
 #include "game/services/QueueData.h"
 #include "game/services/VelmoraData.h"
 #include "game/services/VelmoraSettings.h"
+#include "game/services/VelmoraState.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/RemoteConfig.h"
 #include "platform/AnalyticsOutbox.h"
@@ -63,8 +64,7 @@ void VelmoraCore::Awake() {
         Logger().error("the device id could not be read ({}); idfv stays empty",
                        engine::EscapeControl(engine::ExceptionText(std::current_exception())));
     }
-    openResponse =
-        OpenResponse::New(AdConfig::GetInstance().Settings(), InternalConfig::GetInstance());
+    openResponse = OpenResponse::New(State().adConfig.Settings(), State().internalConfig);
     native_ = std::make_unique<VelmoraAndroid>(World(), Owner().name);
     LoadSettings();
 }
@@ -75,13 +75,13 @@ void VelmoraCore::Start() {
     if (auto* warnings = World().Services().Find<platform::LowMemoryWarnings>()) {
         lowMemory_ = warnings->lowMemory.ConnectScoped([this] {
             if (lowMemoryLoggingEnabled)
-                Event("Application_low_memory", MonitoringUtils::GetInstance().CurrentLevel());
+                Event("Application_low_memory", State().monitoring.CurrentLevel());
         });
     }
     const auto* crashes = World().Services().Find<platform::CrashReports>();
     if (!crashLogEnabled || !crashes) return;
     if (auto crash = crashes->LastReport()) {
-        Event("Application_last_crash_log", MonitoringUtils::GetInstance().CurrentLevel(),
+        Event("Application_last_crash_log", State().monitoring.CurrentLevel(),
               Params::New().Set("time", crash->time).Set("text", crash->text));
     }
 }
@@ -89,7 +89,7 @@ void VelmoraCore::Start() {
 void VelmoraCore::Update() {
     if (!monitoringEnabled) return;
     monitoring.Frame(World().Time().UnscaledDeltaTime(), World().Time().GameTime(),
-                     MonitoringUtils::GetInstance());
+                     State().monitoring);
 }
 
 void VelmoraCore::OnApplicationFocus(bool hasFocus) {
@@ -109,7 +109,7 @@ void VelmoraCore::FocusLost() {
         SessionData& session = *sessions.currentSession;
         session.idfa = idfa;
         session.idfv = idfv;
-        session.user_tag = RemoteConfig::GetInstance().GetTag();
+        session.user_tag = State().remoteConfig.GetTag();
         session.real_time_since_start_up =
             static_cast<float>(World().Time().RealtimeSinceStartup());
         session.consent_status = consentStatus;
@@ -119,8 +119,8 @@ void VelmoraCore::FocusLost() {
     }
     MonitoringData record;
     Stamp(record);
-    record.fpsLogs = MonitoringUtils::GetInstance().TakeFpsLog();
-    record.currentLevelLog = MonitoringUtils::GetInstance().TakeLevelLog();
+    record.fpsLogs = State().monitoring.TakeFpsLog();
+    record.currentLevelLog = State().monitoring.TakeLevelLog();
     if (device) record.systemMemory = device->SystemMemoryMb();
     AddToQueue(record, Endpoints::kMonitoring);
     ProcessQueues(true);
@@ -318,7 +318,7 @@ void VelmoraCore::Stamp(BaseData& record, std::int64_t sessionId) {
     stamp.adjustId = adjustId;
     stamp.mirrorData = &mirrorData;
     stamp.realSessionId = sessions.realSessionId;
-    const std::string tag = RemoteConfig::GetInstance().GetTag();
+    const std::string tag = State().remoteConfig.GetTag();
     stamp.userTag = tag;
     stamp.now = time.WallClockMilliseconds();
     stamp.realtimeSinceStartup = time.RealtimeSinceStartup();
@@ -327,6 +327,9 @@ void VelmoraCore::Stamp(BaseData& record, std::int64_t sessionId) {
     stamp.device = World().Services().Find<platform::Device>();
     record.Fill(stamp, Logger());
 }
+
+VelmoraState& VelmoraCore::State() { return VelmoraState::Of(World()); }
+const VelmoraState& VelmoraCore::State() const { return VelmoraState::Of(World()); }
 
 spdlog::logger& VelmoraCore::Logger() {
     if (!log_) log_ = World().Log("Velmora");

@@ -28,6 +28,8 @@
 
 namespace VelmoraSDK {
 
+struct VelmoraState;
+
 // The analytics SDK's long-lived behaviour, as the game and its scenes know
 // it: its fields, its operations by name, the identity copied into every
 // record header. The work is done by plain parts it holds and hands the
@@ -152,6 +154,9 @@ public:
     void Stamp(BaseData& record, std::int64_t sessionId);
 
     spdlog::logger& Logger();
+    // The SDK's shared state in the core's world.
+    VelmoraState& State();
+    const VelmoraState& State() const;
 
 private:
     // Raises requestQueued for the request.

@@ -14,6 +14,7 @@
 #include "game/services/VelmoraCore.h"
 #include "game/services/VelmoraData.h"
 #include "game/services/VelmoraFiles.h"
+#include "game/services/VelmoraState.h"
 #include "game/services/VersionData.h"
 #include "game/state/RemoteConfig.h"
 #include "platform/Device.h"
@@ -75,7 +76,7 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
     userId = files.Read(USER_ID_FILE).value_or("");
     Logger().info("Remote Config From File --> {}", engine::EscapeControl(cached.value_or("")));
 
-    RemoteConfig& remote = RemoteConfig::GetInstance();
+    RemoteConfig& remote = State().remoteConfig;
     openResponse = Blank();
     if (cached) {
         remote.Init(*cached).Log(Logger());
@@ -119,7 +120,7 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
               .CustomString(answerFits ? answer : std::string()));
 
     remote.Init(openResponse.remote_config_json).Log(Logger());
-    openResponse.ApplySections(AdConfig::GetInstance(), InternalConfig::GetInstance());
+    openResponse.ApplySections(State().adConfig, State().internalConfig);
     ApplyInternalConfig();
     CommitOutbox();
     files.Write(REMOTE_CONFIG_FILE, openResponse.remote_config_json);
@@ -136,7 +137,7 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
         if (native_) native_->ShowForceUpdate("Update needed", "Please update your application");
         co_return;
     }
-    VelmoraCallbacks& callbacks = VelmoraCallbacks::Of(World());
+    VelmoraCallbacks& callbacks = State().callbacks;
     if (callbacks.onOpen.Count() == 0)
         Logger().warn("VelmoraSDK onOpen event is not handled");
     else
@@ -146,7 +147,7 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
 }
 
 void VelmoraCore::OpenRequest() {
-    VelmoraCallbacks::Of(World()).onInitialized.Emit();
+    State().callbacks.onInitialized.Emit();
     BeginSession();
     sessions.BeginReal();
     Event("velmora_sdk_versions_info", -1,
@@ -202,7 +203,7 @@ void VelmoraCore::OpenAnswered(const platform::HttpResponse& response) {
 }
 
 OpenResponse VelmoraCore::Blank() const {
-    return OpenResponse::New(AdConfig::GetInstance().Settings(), InternalConfig::GetInstance());
+    return OpenResponse::New(State().adConfig.Settings(), State().internalConfig);
 }
 
 void VelmoraCore::ApplyInternalConfig() {

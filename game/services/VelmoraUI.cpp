@@ -8,6 +8,7 @@
 #include "game/services/Velmora.h"
 #include "game/services/VelmoraCallbacks.h"
 #include "game/services/VelmoraCore.h"
+#include "game/services/VelmoraState.h"
 
 #include <algorithm>
 
@@ -54,7 +55,7 @@ void VelmoraUI::Init() {
     if (!loaderUI) World().Log("Velmora")->warn("the start-up scene has no object \"loader\"");
     SetShown(gdprUI, false);
     SetShown(loaderUI, true);
-    auto& callbacks = VelmoraCallbacks::Of(World());
+    auto& callbacks = VelmoraState::Of(World()).callbacks;
     callbacks_.clear();
     callbacks_.push_back(callbacks.onInitialized.ConnectScoped([this] { OnInitialized(); }));
     callbacks_.push_back(

@@ -1,6 +1,7 @@
 #include "game/state/AdConfig.h"
 
 #include "engine/Engine.h"
+#include "game/services/VelmoraState.h"
 #include "game/state/SettingParse.h"
 #include "game/state/TextSplit.h"
 
@@ -46,9 +47,7 @@ nlohmann::json AdSettings::ToJson() const {
     return out;
 }
 
-AdConfig& AdConfig::GetInstance() {
-    return engine::Engine::Current().Services().GetOrCreate<AdConfig>();
-}
+AdConfig& AdConfig::GetInstance() { return VelmoraState::Of(engine::Engine::Current()).adConfig; }
 
 void AdConfig::Init(const std::optional<AdSettings>& settings) {
     if (settings) settings_ = *settings;

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ParseJson.h"
+#include "game/services/VelmoraState.h"
 #include "game/state/SettingParse.h"
 
 #include <set>
@@ -9,7 +10,7 @@
 namespace VelmoraSDK {
 
 RemoteConfig& RemoteConfig::GetInstance() {
-    return engine::Engine::Current().Services().GetOrCreate<RemoteConfig>();
+    return VelmoraState::Of(engine::Engine::Current()).remoteConfig;
 }
 
 RemoteMerge RemoteConfig::Init(std::string_view documentText) {

@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "game/services/VelmoraState.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/DeviceCulture.h"
 #include "game/state/RemoteSettings.h"
@@ -18,8 +19,8 @@ void SplashManager::Describe(engine::ComponentTypeBuilder<SplashManager>& type) 
 }
 
 void SplashManager::Awake() {
-    ablevelno =
-        remote::kAbLevel.Read(VelmoraSDK::RemoteConfig::GetInstance(), DeviceCulture(World()));
+    ablevelno = remote::kAbLevel.Read(VelmoraSDK::VelmoraState::Of(World()).remoteConfig,
+                                      DeviceCulture(World()));
 }
 
 void SplashManager::Start() {
