@@ -1,7 +1,7 @@
 #include "apps/nearmiss/CommandWorld.h"
 #include "bench/BenchService.h"
-#include "game/services/Velmora.h"
-#include "game/services/VelmoraCore.h"
+#include "game/services/analytics/Velmora.h"
+#include "game/services/analytics/VelmoraCore.h"
 #include "game/state/BuildSettings.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 #include "engine/Engine.h"
-#include "game/services/QueueData.h"
+#include "game/services/analytics/records/QueueData.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "engine/Engine.h"
 #include "game/GameComponents.h"
-#include "game/services/Velmora.h"
-#include "game/services/VelmoraCore.h"
-#include "game/services/VelmoraData.h"
+#include "game/services/analytics/Velmora.h"
+#include "game/services/analytics/VelmoraCore.h"
+#include "game/services/analytics/records/VelmoraData.h"
 #include "game/state/BuildSettings.h"
 #include "platform/desktop/HostPlatform.h"
 

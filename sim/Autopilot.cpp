@@ -7,7 +7,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "game/level/UiHandler.h"
-#include "game/services/VelmoraUI.h"
+#include "game/services/consent/VelmoraUI.h"
 #include "sim/LevelScript.h"
 
 #include <spdlog/fmt/fmt.h>

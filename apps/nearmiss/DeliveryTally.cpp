@@ -1,6 +1,6 @@
 #include "apps/nearmiss/DeliveryTally.h"
 
-#include "game/services/Endpoints.h"
+#include "game/services/analytics/Endpoints.h"
 #include "platform/AnalyticsOutbox.h"
 #include "platform/Fnv1a.h"
 #include "server/AnalyticsStore.h"

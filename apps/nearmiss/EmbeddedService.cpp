@@ -1,7 +1,7 @@
 #include "apps/nearmiss/EmbeddedService.h"
 
 #include "engine/Engine.h"
-#include "game/services/VelmoraSettings.h"
+#include "game/services/analytics/VelmoraSettings.h"
 #include "game/state/BuildSettings.h"
 #include "platform/DataFolder.h"
 

@@ -2,8 +2,8 @@
 
 #include "apps/nearmiss/EmbeddedService.h"
 #include "engine/Quote.h"
-#include "game/services/QueueData.h"
-#include "game/services/VelmoraFiles.h"
+#include "game/services/analytics/VelmoraFiles.h"
+#include "game/services/analytics/records/QueueData.h"
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
 #include "platform/SqliteDatabase.h"

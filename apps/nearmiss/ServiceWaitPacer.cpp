@@ -1,7 +1,7 @@
 #include "apps/nearmiss/ServiceWaitPacer.h"
 
 #include "engine/Engine.h"
-#include "game/services/VelmoraCore.h"
+#include "game/services/analytics/VelmoraCore.h"
 
 #include <algorithm>
 #include <thread>

@@ -7,7 +7,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "game/level/LevelEvents.h"
-#include "game/services/Params.h"
+#include "game/services/analytics/Params.h"
 #include "game/state/LevelSequence.h"
 
 #include <spdlog/logger.h>

@@ -1,7 +1,7 @@
 #include "game/state/AdConfig.h"
 
 #include "engine/Engine.h"
-#include "game/services/VelmoraState.h"
+#include "game/services/analytics/VelmoraState.h"
 #include "game/state/SettingParse.h"
 #include "game/state/TextSplit.h"
 

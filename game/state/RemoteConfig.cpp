@@ -2,7 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ParseJson.h"
-#include "game/services/VelmoraState.h"
+#include "game/services/analytics/VelmoraState.h"
 #include "game/state/SettingParse.h"
 
 #include <set>

@@ -2,7 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
-#include "game/services/VelmoraState.h"
+#include "game/services/analytics/VelmoraState.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/DeviceCulture.h"
 #include "game/state/RemoteSettings.h"

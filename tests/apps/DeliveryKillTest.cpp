@@ -1,5 +1,5 @@
 #include "apps/nearmiss/CommandWorld.h"
-#include "game/services/VelmoraCore.h"
+#include "game/services/analytics/VelmoraCore.h"
 #include "game/state/BuildSettings.h"
 #include "server/AnalyticsService.h"
 #include "support/TempDir.h"

@@ -2,7 +2,7 @@
 #include "support/LocalHttpServer.h"
 
 #include "engine/resources/Resources.h"
-#include "game/services/VelmoraCore.h"
+#include "game/services/analytics/VelmoraCore.h"
 #include "game/state/ProgressKeys.h"
 
 #include <gtest/gtest.h>

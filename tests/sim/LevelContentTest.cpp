@@ -1,7 +1,7 @@
 #include "engine/components/AudioSource.h"
 #include "game/level/Blur.h"
 #include "game/level/UiHandler.h"
-#include "game/services/VelmoraCore.h"
+#include "game/services/analytics/VelmoraCore.h"
 #include "game/state/ProgressKeys.h"
 #include "platform/simulated/SimulatedHaptics.h"
 #include "sim/LevelScript.h"

@@ -4,7 +4,7 @@
 #include "support/LocalHttpServer.h"
 
 #include "game/level/UiHandler.h"
-#include "game/services/VelmoraCore.h"
+#include "game/services/analytics/VelmoraCore.h"
 #include "game/state/BuildSettings.h"
 #include "sim/SimComponents.h"
 

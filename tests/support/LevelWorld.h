@@ -5,7 +5,7 @@
 #include "engine/WorldInstance.h"
 #include "game/ads/AdRequests.h"
 #include "game/level/UiHandler.h"
-#include "game/services/VelmoraCore.h"
+#include "game/services/analytics/VelmoraCore.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/RemoteConfig.h"
 
