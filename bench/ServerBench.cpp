@@ -61,6 +61,23 @@ bool PostAll(int port, const std::vector<SignedPost>& posts, std::vector<double>
     return accepted;
 }
 
+// Every client's posts at once, a thread each; each client's latencies, in order.
+struct ClientsRun {
+    std::vector<std::vector<double>> latencies;
+    bool allAccepted = true;
+};
+ClientsRun PostFromClients(int port, const std::vector<std::vector<SignedPost>>& posts) {
+    ClientsRun run;
+    run.latencies.resize(posts.size());
+    std::vector<char> accepted(posts.size(), 0);
+    std::vector<std::thread> threads;
+    for (std::size_t c = 0; c < posts.size(); ++c)
+        threads.emplace_back([&, c] { accepted[c] = PostAll(port, posts[c], run.latencies[c]); });
+    for (auto& thread : threads) thread.join();
+    for (const char each : accepted) run.allAccepted = run.allAccepted && each;
+    return run;
+}
+
 double Percentile(std::vector<double> values, double share) {
     if (values.empty()) return 0;
     const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1));
@@ -83,19 +100,12 @@ void BM_ServerStoresSignedEvents(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const auto posts = SignedPosts(clients, kPostsPerClient, secret, order);
-        std::vector<std::vector<double>> each(posts.size());
-        std::vector<char> accepted(posts.size(), 0);
         state.ResumeTiming();
-        std::vector<std::thread> threads;
-        for (std::size_t c = 0; c < posts.size(); ++c)
-            threads.emplace_back(
-                [&, c] { accepted[c] = PostAll(service.Port(), posts[c], each[c]); });
-        for (auto& thread : threads) thread.join();
+        const ClientsRun run = PostFromClients(service.Port(), posts);
         state.PauseTiming();
-        for (std::size_t c = 0; c < posts.size(); ++c) {
-            refused = refused || !accepted[c];
-            latencies.insert(latencies.end(), each[c].begin(), each[c].end());
-        }
+        refused = refused || !run.allAccepted;
+        for (const auto& each : run.latencies)
+            latencies.insert(latencies.end(), each.begin(), each.end());
         state.ResumeTiming();
     }
     service.Stop();
@@ -122,18 +132,10 @@ void BM_ServerFirstAnswerOfSixtyFourClients(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const auto posts = SignedPosts(kClients, 1, secret, order);
-        std::vector<std::vector<double>> each(posts.size());
-        std::vector<char> accepted(posts.size(), 0);
         state.ResumeTiming();
-        std::vector<std::thread> threads;
-        for (std::size_t c = 0; c < posts.size(); ++c)
-            threads.emplace_back(
-                [&, c] { accepted[c] = PostAll(service.Port(), posts[c], each[c]); });
-        for (auto& thread : threads) thread.join();
-        for (std::size_t c = 0; c < posts.size(); ++c) {
-            refused = refused || !accepted[c];
-            slowest = std::max(slowest, each[c].front());
-        }
+        const ClientsRun run = PostFromClients(service.Port(), posts);
+        refused = refused || !run.allAccepted;
+        for (const auto& each : run.latencies) slowest = std::max(slowest, each.front());
     }
     service.Stop();
     if (refused) state.SkipWithError("some posts were not accepted");
