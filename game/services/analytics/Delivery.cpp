@@ -24,9 +24,13 @@ Delivery::Delivery(spdlog::logger& log, platform::AnalyticsOutbox* outbox)
 
 const VelmoraRequest& Delivery::Add(VelmoraRequest request, double realNow) {
     if (outbox_) {
-        // Behind requests already spilled, so that first attempts keep their order.
-        const bool spill =
-            queue_.size() >= maxQueueSize_ || outbox_->Count(OutboxStage::Spilled) > 0;
+        // Behind requests already spilled, so that first attempts keep their
+        // order; and while a queue's worth is in flight, so that a service
+        // that does not answer does not pile them up in memory.
+        const auto bound = static_cast<std::int64_t>(maxQueueSize_);
+        const bool spill = queue_.size() >= maxQueueSize_ ||
+                           outbox_->Count(OutboxStage::Spilled) > 0 ||
+                           outbox_->Count(OutboxStage::Sent) >= bound;
         request.outboxId = outbox_->Add(Endpoints::EndpointOf(request.url), request.data,
                                         spill ? OutboxStage::Spilled : OutboxStage::Queued);
         if (spill && request.outboxId != 0) {

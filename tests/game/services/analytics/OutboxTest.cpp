@@ -88,6 +88,27 @@ TEST(OutboxTest, FirstAttemptsPastTheQueueCapWaitInTheOutboxInOrder) {
     EXPECT_EQ(posted, names);
 }
 
+// A service that does not answer holds a queue's worth in flight; what comes
+// after waits in the outbox, not in memory, and goes once answers come.
+TEST(OutboxTest, FirstAttemptsWaitInTheOutboxWhileAQueuesWorthIsInFlight) {
+    DiskCore d;
+    d.server.SetAnswer("/hold/v2/event", 200, "{}");
+    auto& r = d.Start(true, d.server.Url("/hold"));
+    r.core->maxQueueSize = 5;
+    for (const std::string& name : Names("first", 5)) Velmora::Event(name, 1);
+    r.world.Step(1.0f / 60);
+    ASSERT_TRUE(d.server.WaitUntilHolding(4));
+    for (const std::string& name : Names("later", 10)) Velmora::Event(name, 1);
+    for (int frame = 0; frame < 3; ++frame) r.world.Step(1.0f / 60);
+    EXPECT_EQ(r.host.outbox->Count(OutboxStage::Sent), 5);
+    EXPECT_EQ(r.host.outbox->Count(OutboxStage::Spilled), 10);
+    EXPECT_TRUE(r.core->Queue().empty());
+    d.server.Release();
+    ASSERT_TRUE(r.Until([&] { return r.host.outbox->Stored() == 0; }));
+    const auto sent = SentTypes(d.server);
+    for (const std::string& name : Names("later", 10)) EXPECT_EQ(sent.count(name), 1u) << name;
+}
+
 TEST(OutboxTest, ARefusalForGoodLeavesTheOutboxAndAServerErrorStays) {
     DiskCore d;
     d.server.SetAnswer("/v2/event", 400, "{}");
