@@ -25,12 +25,10 @@ Delivery::Delivery(spdlog::logger& log, platform::AnalyticsOutbox* outbox)
 const VelmoraRequest& Delivery::Add(VelmoraRequest request, double realNow) {
     if (outbox_) {
         // Behind requests already spilled, so that first attempts keep their
-        // order; and while a queue's worth is in flight, so that a service
-        // that does not answer does not pile them up in memory.
-        const auto bound = static_cast<std::int64_t>(maxQueueSize_);
+        // order; and while as many as may be are in flight or about to go, so
+        // that a service that does not answer does not pile them up in memory.
         const bool spill = queue_.size() >= maxQueueSize_ ||
-                           outbox_->Count(OutboxStage::Spilled) > 0 ||
-                           outbox_->Count(OutboxStage::Sent) >= bound;
+                           outbox_->Count(OutboxStage::Spilled) > 0 || InFlightRoom() == 0;
         request.outboxId = outbox_->Add(Endpoints::EndpointOf(request.url), request.data,
                                         spill ? OutboxStage::Spilled : OutboxStage::Queued);
         if (spill && request.outboxId != 0) {
@@ -133,12 +131,16 @@ void Delivery::TakeFromOutbox() {
     if (!outbox_) return;
     Append(failed_, outbox_->Take(OutboxStage::Parked, OutboxStage::Retrying,
                                   MAX_FAILED_COUNT - std::min(failed_.size(), MAX_FAILED_COUNT)));
-    // First attempts wait while a queue's worth is still in flight, so that a
-    // slow service does not pile them up in memory.
-    if (outbox_->Count(OutboxStage::Sent) < static_cast<std::int64_t>(maxQueueSize_)) {
-        Append(queue_, outbox_->Take(OutboxStage::Spilled, OutboxStage::Queued,
-                                     maxQueueSize_ - std::min(queue_.size(), maxQueueSize_)));
-    }
+    Append(queue_, outbox_->Take(OutboxStage::Spilled, OutboxStage::Queued,
+                                 std::min(maxQueueSize_ - std::min(queue_.size(), maxQueueSize_),
+                                          InFlightRoom())));
+}
+
+std::size_t Delivery::InFlightRoom() const {
+    const auto limit = static_cast<std::int64_t>(std::min(maxQueueSize_, kMostInFlight));
+    const std::int64_t going =
+        outbox_->Count(OutboxStage::Sent) + static_cast<std::int64_t>(queue_.size());
+    return going >= limit ? 0 : static_cast<std::size_t>(limit - going);
 }
 
 QueueData Delivery::Unsent() {

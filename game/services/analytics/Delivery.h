@@ -26,6 +26,10 @@ public:
     // Failure reports beyond this many waiting for a retry wait in the outbox
     // (or, without one, are dropped).
     static constexpr std::size_t MAX_FAILED_COUNT = 100;
+    // With an outbox, first attempts beyond this many in flight (or the
+    // queue's bound, when smaller) wait in it: the native part sends a few at
+    // a time, and what waits for it would sit in memory.
+    static constexpr std::size_t kMostInFlight = 1000;
 
     // Milliseconds a request that failed its `tryCount`th attempt waits before
     // the next: 2^(tryCount mod 6) seconds (2, 4, 8, 16, 32, then 1 again).
@@ -78,6 +82,8 @@ private:
     void Store(VelmoraRequest& request, platform::OutboxStage stage);
     // Waiting requests from the outbox, as far as the two lists have room.
     void TakeFromOutbox();
+    // How many more first attempts may go out before answers come back.
+    std::size_t InFlightRoom() const;
     template <class List>
     void Append(List& list, std::vector<platform::OutboxEntry> entries) const;
     void Post(VelmoraRequest request, std::int64_t now, const Send& send);
