@@ -39,10 +39,8 @@ std::optional<std::int64_t> SqliteRun::OptionalNumberAt(int column) const {
 }
 
 std::optional<std::string> SqliteRun::TextAt(int column) const {
-    const auto* text = sqlite3_column_text(statement_, column);
-    if (!text) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(text),
-                       static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+    if (!sqlite3_column_text(statement_, column)) return std::nullopt;
+    return std::string(TextViewAt(column));
 }
 
 std::string_view SqliteRun::TextViewAt(int column) const {

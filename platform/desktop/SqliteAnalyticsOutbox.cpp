@@ -96,10 +96,7 @@ std::unique_ptr<SqliteAnalyticsOutbox> SqliteAnalyticsOutbox::Open(
 SqliteAnalyticsOutbox::SqliteAnalyticsOutbox(SqliteHandle db,
                                              std::unique_ptr<Statements> statements,
                                              std::shared_ptr<spdlog::logger> log)
-    : handle_(std::move(db)),
-      db_(handle_.get()),
-      statements_(std::move(statements)),
-      log_(std::move(log)) {}
+    : db_(std::move(db)), statements_(std::move(statements)), log_(std::move(log)) {}
 
 SqliteAnalyticsOutbox::~SqliteAnalyticsOutbox() {
     Commit();
@@ -108,7 +105,7 @@ SqliteAnalyticsOutbox::~SqliteAnalyticsOutbox() {
 }
 
 bool SqliteAnalyticsOutbox::Begin() {
-    if (!sqlite3_get_autocommit(db_)) return true;
+    if (!sqlite3_get_autocommit(db_.get())) return true;
     SqliteRun run(statements_->begin);
     if (run.Step() == SQLITE_DONE) return true;
     Refused("a transaction");
@@ -116,7 +113,7 @@ bool SqliteAnalyticsOutbox::Begin() {
 }
 
 void SqliteAnalyticsOutbox::Refused(const char* what) {
-    log_->error("the analytics outbox refused {}: {}", what, sqlite3_errmsg(db_));
+    log_->error("the analytics outbox refused {}: {}", what, sqlite3_errmsg(db_.get()));
 }
 
 std::int64_t SqliteAnalyticsOutbox::Add(std::string_view endpoint, std::string_view data,
@@ -129,7 +126,7 @@ std::int64_t SqliteAnalyticsOutbox::Add(std::string_view endpoint, std::string_v
         return 0;
     }
     ++CountAt(stage);
-    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+    const std::int64_t id = sqlite3_last_insert_rowid(db_.get());
     Place(id, stage);
     return id;
 }
@@ -226,7 +223,7 @@ void SqliteAnalyticsOutbox::Reset(OutboxStage from, OutboxStage to) {
     SqliteRun run(statements_->reset);
     run.Number(StageNumber(to)).Number(StageNumber(from));
     if (run.Step() != SQLITE_DONE) return Refused("a change of requests");
-    const std::int64_t moved = sqlite3_changes64(db_);
+    const std::int64_t moved = sqlite3_changes64(db_.get());
     CountAt(from) -= moved;
     CountAt(to) += moved;
     if (!InWindow(from)) return;
@@ -251,12 +248,12 @@ std::int64_t SqliteAnalyticsOutbox::Count(OutboxStage stage) const {
 }
 
 bool SqliteAnalyticsOutbox::Commit() {
-    if (sqlite3_get_autocommit(db_)) return true;
+    if (sqlite3_get_autocommit(db_.get())) return true;
     SqliteRun run(statements_->commit);
     if (run.Step() == SQLITE_DONE) return true;
     Refused("the frame's writes");
     // A commit that failed for good rolled back: what is stored is what counts.
-    if (sqlite3_get_autocommit(db_)) {
+    if (sqlite3_get_autocommit(db_.get())) {
         window_.clear();
         CountStages();
     }

@@ -60,8 +60,7 @@ private:
     void CountStages();
     std::int64_t& CountAt(OutboxStage stage) { return counts_[static_cast<std::size_t>(stage)]; }
 
-    SqliteHandle handle_;
-    sqlite3* db_;
+    SqliteHandle db_;
     std::unique_ptr<Statements> statements_;
     std::shared_ptr<spdlog::logger> log_;
     std::array<std::int64_t, kOutboxStages> counts_{};
