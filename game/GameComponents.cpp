@@ -1,6 +1,7 @@
 #include "game/GameComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "game/ads/QNAdvertisementManager.h"
 #include "game/feedback/HapticHandler.h"
 #include "game/level/BannerMarkers.h"
 #include "game/level/Blur.h"
@@ -9,6 +10,7 @@
 #include "game/services/consent/GDPRNavigationButton.h"
 #include "game/services/consent/ToggleController.h"
 #include "game/services/consent/VelmoraUI.h"
+#include "game/services/impressions/ControllerFirebase.h"
 #include "game/shop/FinishCanvasScript.h"
 #include "game/shop/LevelStartManager.h"
 #include "game/state/SplashManager.h"
@@ -28,6 +30,9 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<LevelStartManager>("LevelStartManager");
     registry.Register<FinishCanvasScript>("FinishCanvasScript");
     registry.Register<HapticHandler>("HapticHandler");
+    registry.Register<QuillonGames::Advertisements::QNAdvertisementManager>(
+        "QNAdvertisementManager");
+    registry.Register<ControllerFirebase>("ControllerFirebase");
 }
 
 }  // namespace game

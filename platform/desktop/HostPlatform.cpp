@@ -80,6 +80,7 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     host.social = std::make_shared<SimulatedSocialSdk>(world.MainThread(), log);
     host.sdkVersions = std::make_shared<SdkVersions>();
     host.browser = std::make_shared<SimulatedBrowser>(log);
+    host.generalAnalytics = std::make_shared<RecordingGeneralAnalytics>(world.MainThread());
 
     auto& services = world.Services();
     services.Provide<Device>(host.device);
@@ -100,6 +101,7 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     services.Provide<SocialSdk>(host.social);
     services.Provide<SdkVersions>(host.sdkVersions);
     services.Provide<Browser>(host.browser);
+    services.Provide<GeneralAnalytics>(host.generalAnalytics);
     return host;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/desktop/DesktopAnalyticsNative.h"
 #include "platform/desktop/FileSecretStore.h"
 #include "platform/desktop/SqliteAnalyticsOutbox.h"
+#include "platform/simulated/RecordingGeneralAnalytics.h"
 #include "platform/simulated/SimulatedAttribution.h"
 #include "platform/simulated/SimulatedBrowser.h"
 #include "platform/simulated/SimulatedCrashReports.h"
@@ -84,6 +85,7 @@ struct HostPlatform {
     // The vendor SDKs this host links: none yet.
     std::shared_ptr<SdkVersions> sdkVersions;
     std::shared_ptr<SimulatedBrowser> browser;
+    std::shared_ptr<RecordingGeneralAnalytics> generalAnalytics;
 
     static HostPlatform Install(engine::Engine& world, const HostOptions& options);
 };

@@ -1,0 +1,7 @@
+#include "platform/AdNetwork.h"
+
+namespace platform {
+
+AdNetwork::~AdNetwork() = default;
+
+}  // namespace platform
