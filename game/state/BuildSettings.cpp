@@ -66,6 +66,7 @@ BuildSettings BuildSettings::Load(const std::filesystem::path& file, spdlog::log
     text("analyticsBaseUrl", settings.analyticsBaseUrl);
     text("termsOfServiceUrl", settings.termsOfServiceUrl, false);
     text("privacyPolicyUrl", settings.privacyPolicyUrl, false);
+    text("adAppKey", settings.adAppKey, false);
     number("analyticsConnectTimeoutSeconds", settings.analyticsConnectTimeoutSeconds, 0.001, 600);
     number("analyticsTotalTimeoutSeconds", settings.analyticsTotalTimeoutSeconds, 0.001, 3600);
     number("analyticsTransfersAtOnce", settings.analyticsTransfersAtOnce, 1, 64);

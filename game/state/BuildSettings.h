@@ -28,6 +28,9 @@ struct BuildSettings {
     std::string lvl30;
     std::string lvl40;
     std::string lvl50;
+    // The ad network's application key; left out, the ad facade logs it and
+    // never starts the network.
+    std::string adAppKey;
 
     // Missing or malformed texts are logged and stay empty; a number that is
     // left out keeps its default, one that is out of range is logged and does.

@@ -1,0 +1,514 @@
+#include "game/ads/PembleAdManager.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/SaturatingCast.h"
+#include "engine/WorldInstance.h"
+#include "engine/ui/Button.h"
+#include "game/ads/AdEvents.h"
+#include "game/level/UiHandler.h"
+#include "game/services/analytics/Velmora.h"
+#include "game/services/analytics/VelmoraState.h"
+#include "game/shop/PackOrder.h"
+#include "game/shop/ShopMarkers.h"
+#include "game/state/BuildSettings.h"
+#include "game/state/LevelIndex.h"
+#include "game/state/ProgressKeys.h"
+#include "game/state/RemoteSettings.h"
+#include "game/state/Stores.h"
+#include "platform/AdNetwork.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+
+namespace game {
+
+namespace {
+
+using QuillonGames::Advertisements::QNAdvertisementManager;
+
+template <class C, class A>
+A ArgumentOf(void (C::*)(A));
+
+// A whole number as a scene writes it ("100", "2.5" truncates); past the
+// integer range it is held at the bound.
+int WholeNumberArgument(std::string_view text, spdlog::logger& log) {
+    if (auto number = platform::Culture::Invariant().ParseDouble(text))
+        return engine::SaturatingCast<int>(*number);
+    log.warn("\"{}\" is no number; 0 is used", text);
+    return 0;
+}
+
+bool FlagArgument(std::string_view text, spdlog::logger& log) {
+    if (text == "True" || text == "true" || text == "1") return true;
+    if (!(text == "False" || text == "false" || text == "0" || text.empty()))
+        log.warn("\"{}\" is neither True nor False; False is used", text);
+    return false;
+}
+
+}  // namespace
+
+template <auto Method>
+void PembleAdManager::ByName(std::string_view argument) {
+    using Argument = decltype(ArgumentOf(Method));
+    if constexpr (std::is_same_v<Argument, bool>)
+        (this->*Method)(FlagArgument(argument, *log_));
+    else
+        (this->*Method)(WholeNumberArgument(argument, *log_));
+}
+
+void PembleAdManager::Describe(engine::ComponentTypeBuilder<PembleAdManager>& type) {
+    using M = PembleAdManager;
+    type.Operation("showRewardedCashGain", &M::ByName<&M::showRewardedCashGain>)
+        .Operation("showRewardedLevelButton", &M::showRewardedLevelButton)
+        .Operation("showRewardedIncomeButton", &M::showRewardedIncomeButton)
+        .Operation("showRewardedNearMissButton", &M::showRewardedNearMissButton)
+        .Operation("showRewardedOffer", &M::ByName<&M::showRewardedOffer>)
+        .Operation("showRewardedPackClaimShop", &M::ByName<&M::showRewardedPackClaimShop>)
+        .Operation("showRewardedPackClaimShopEvent", &M::ByName<&M::showRewardedPackClaimShopEvent>)
+        .Operation("showRewardedRestartRace", &M::showRewardedRestartRace)
+        .Operation("CashReward", &M::CashReward)
+        .Operation("LevelReward", &M::LevelReward)
+        .Operation("IncomeReward", &M::IncomeReward)
+        .Operation("NearMissReward", &M::NearMissReward)
+        .Operation("OfferReward", &M::OfferReward)
+        .Operation("PackReward", &M::PackReward)
+        .Operation("RestartRaceLevel", &M::RestartRaceLevel)
+        .Operation("ReloadLevel", &M::ReloadLevel)
+        .Operation("PackRewardShop", &M::ByName<&M::PackRewardShop>)
+        .Operation("OnSdkInit", &M::OnSdkInit)
+        .Operation("showInterstitial", &M::showInterstitial)
+        .Operation("showInterstitialRetry", &M::showInterstitialRetry)
+        .Operation("OnInterOpened", &M::OnInterOpened)
+        .Operation("OnInterClosed", &M::OnInterClosed)
+        .Operation("interstitialClosed", &M::interstitialClosed);
+}
+
+PembleAdManager* PembleAdManager::Instance() {
+    return engine::WorldInstance<PembleAdManager>::Instance();
+}
+
+void PembleAdManager::Awake() {
+    log_ = World().Log("ads");
+    if (!engine::WorldInstance<PembleAdManager>::Claim(World(), *this)) {
+        World().Destroy(Owner());
+        return;
+    }
+    if (!engine::WorldInstance<AdRequests>::Claim(World(), *this, *this))
+        log_->warn("another ad manager answers the level flow; this one answers its own callers");
+    World().DontDestroyOnLoad(Owner());
+    if (const auto* settings = World().Services().Find<BuildSettings>())
+        _appKey = settings->adAppKey;
+    else
+        log_->warn("no build settings: the ad network is started without an application key");
+    QNAdvertisementManager::Instance()->init(_appKey);
+    QNAdvertisementManager::Notifications(World()).OnQuillonAdsSdkInitializedEvent.Connect(
+        engine::Ref<PembleAdManager>(*this), [this] { OnSdkInit(); });
+    SubscribeNetwork();
+    const Stores stores = Stores::Of(World());
+    interstitialInterval = remote::kInterstitialInterval.Read(
+        VelmoraSDK::VelmoraState::Of(World()).remoteConfig, stores.culture);
+    startTime = GameClock();
+}
+
+void PembleAdManager::SubscribeNetwork() {
+    // Before the facade starts the network, so this close handler runs ahead of its forward.
+    auto* network = World().Services().Find<platform::AdNetwork>();
+    if (!network) {
+        log_->warn("no ad network: no ad is shown, and rewarded requests only send their events");
+        return;
+    }
+    const engine::Ref<PembleAdManager> self(*this);
+    network->interstitialOpened.Connect(self, [this] { OnInterOpened(); });
+    network->interstitialClosed.Connect(self, [this] { OnInterClosed(); });
+    network->interstitialShowFailed.Connect(
+        self, [this](const platform::AdError& error) { OnInterShowFailed(error); });
+    network->bannerLoaded.Connect(self, [this] { OnBannerLoaded(); });
+}
+
+void PembleAdManager::OnDestroy() {
+    engine::WorldInstance<AdRequests>::Release(World(), *this);
+    engine::WorldInstance<PembleAdManager>::Release(World(), *this);
+}
+
+double PembleAdManager::GameClock() const { return World().Time().GameTime(); }
+
+bool PembleAdManager::OwnsNoAds() const {
+    return Stores::Of(World()).saved.GetInt(keys::kIapNoads) != 0;
+}
+
+int PembleAdManager::LevelNumberNow() const {
+    return LevelNumber(ReadLevelIndex(Stores::Of(World()).prefs, log_.get()), log_.get());
+}
+
+UiHandler* PembleAdManager::LevelController() const {
+    return engine::WorldInstance<UiHandler>::Instance(World());
+}
+
+void PembleAdManager::CallHook(std::string_view operation) {
+    if (UiHandler* controller = LevelController()) {
+        if (const auto* hook = World().Registry().FindOperation(*controller, operation)) {
+            (*hook)(*controller, {});
+            return;
+        }
+    }
+    const auto hook = std::ranges::find(kAnalyticsHooks, operation, &AnalyticsHook::operation);
+    if (hook != kAnalyticsHooks.end()) SendEvent(hook->event);
+}
+
+void PembleAdManager::SendEvent(std::string_view event) {
+    VelmoraSDK::Velmora::Event(event, LevelNumberNow());
+}
+
+// Rewarded videos.
+
+void PembleAdManager::Request(RewardType type, std::string_view hook) {
+    if (!hook.empty()) CallHook(hook);
+    currentType = type;
+    auto* facade = QNAdvertisementManager::Instance();
+    const bool shown = facade->isRewardedVideoAvailable();
+    if (shown) facade->showRewardedVideo();
+    AdEvents::Of(World()).rewardedRequested.Emit({type, shown});
+}
+
+void PembleAdManager::showRewardedCashGain(int cash) {
+    moneyGain = cash;
+    Request(RewardType::CashReward, "rw_claim3xClick");
+}
+
+void PembleAdManager::showRewardedLevelButton() {
+    Request(RewardType::LevelUpgrade, "rw_LevelClick");
+}
+
+void PembleAdManager::showRewardedIncomeButton() {
+    Request(RewardType::IncomeUpgrade, "rw_incomeClick");
+}
+
+void PembleAdManager::showRewardedNearMissButton() {
+    Request(RewardType::NearUpgrade, "rw_nearMissClick");
+}
+
+void PembleAdManager::showRewardedOffer(bool willChange) {
+    // The scene's offer button sends its own click event.
+    willCarChange = willChange;
+    Request(RewardType::Offer, {});
+}
+
+void PembleAdManager::showRewardedPackClaimShop(int x) {
+    packSourceShop = false;
+    claimPackShop = x;
+    Request(RewardType::PackClaim, "rw_PackClick");
+}
+
+void PembleAdManager::showRewardedPackClaimShopEvent(int x) {
+    claimPackShop = x;
+    packSourceShop = true;
+    Request(RewardType::PackClaim, "rw_PackClickShop");
+}
+
+void PembleAdManager::showRewardedRestartRace() {
+    Request(RewardType::RaceRestart, "rw_RaceRestartClick");
+}
+
+void PembleAdManager::RewardedAdResultCallBack(QNRewardedAdResult result) {
+    // The type of the latest request: an earlier pending one is overwritten.
+    const RewardType type = currentType;
+    granted_.clear();
+    if (result == QNRewardedAdResult::Finished) {
+        switch (type) {
+            case RewardType::CashReward:
+                CashReward();
+                break;
+            case RewardType::LevelUpgrade:
+                LevelReward();
+                break;
+            case RewardType::IncomeUpgrade:
+                IncomeReward();
+                break;
+            case RewardType::NearUpgrade:
+                NearMissReward();
+                break;
+            case RewardType::Offer:
+                OfferReward();
+                break;
+            case RewardType::PackClaim:
+                PackReward();
+                break;
+            case RewardType::RaceRestart:
+                RestartRaceLevel();
+                break;
+        }
+    } else if (type == RewardType::CashReward) {
+        Leave(false);
+    } else if (type == RewardType::LevelUpgrade || type == RewardType::IncomeUpgrade) {
+        ReloadLevel();
+    }
+    AdEvents::Of(World()).rewardedResult.Emit({type, result, std::exchange(granted_, {})});
+}
+
+void PembleAdManager::Grant(std::string granted) {
+    if (!granted_.empty()) granted_ += ", ";
+    granted_ += granted;
+}
+
+void PembleAdManager::CashReward() {
+    SendEvent("rw_claim3xSuccess");
+    Stores stores = Stores::Of(World());
+    AddMoney(stores, static_cast<float>(moneyGain));
+    startTime = GameClock();
+    Grant(fmt::format("{} {:+}", keys::kMoney, moneyGain));
+    Leave(false);
+}
+
+void PembleAdManager::UpgradeReward(std::string_view level, std::string_view watched,
+                                    std::string_view hook) {
+    auto& saved = Stores::Of(World()).saved;
+    AddToFloatText(saved, level, 1.0f);
+    saved.Set(watched, true);
+    startTime = GameClock();
+    Grant(fmt::format("{} {}", level, saved.TextForm(level)));
+    CallHook(hook);
+    Reload();
+}
+
+void PembleAdManager::LevelReward() {
+    UpgradeReward(keys::kStartLevel, keys::kLevelWatched, "rw_LevelSuccess");
+}
+
+void PembleAdManager::IncomeReward() {
+    UpgradeReward(keys::kCashLevel, keys::kIncomeWatched, "rw_incomeSuccess");
+}
+
+void PembleAdManager::NearMissReward() {
+    UpgradeReward(keys::kNearLevel, keys::kNearWatched, "rw_nearMissSuccess");
+}
+
+void PembleAdManager::OfferReward() {
+    auto& saved = Stores::Of(World()).saved;
+    const float startLevel = saved.ReadFloatText(keys::kNonButtonStartLevel);
+    if (willCarChange) {
+        AddToFloatText(saved, keys::kCarOfferClaimed, 1.0f);
+        Grant(fmt::format("{} {}", keys::kCarOfferClaimed, saved.TextForm(keys::kCarOfferClaimed)));
+    }
+    saved.Set(keys::kNonButtonStartLevel, startLevel + 3.0f);
+    Grant(fmt::format("{} {}", keys::kNonButtonStartLevel,
+                      saved.TextForm(keys::kNonButtonStartLevel)));
+    SendEvent("rw_offerSuccess");
+    startTime = GameClock();
+    PressDecline(false);
+}
+
+std::optional<int> PembleAdManager::ClaimablePack(int pack, std::string_view claim) const {
+    // Pack 0 is owned from the start; there is none past the last.
+    if (pack >= 1 && pack < kPackCount) return pack;
+    log_->warn("{} names pack {}, which no claim can unlock (1 to {}); nothing is granted", claim,
+               pack, kPackCount - 1);
+    return std::nullopt;
+}
+
+void PembleAdManager::PackReward() {
+    Stores stores = Stores::Of(World());
+    std::optional<int> pack;
+    if (claimPackShop != 0) {
+        pack = ClaimablePack(claimPackShop, fmt::format("the claim of pack {}", claimPackShop));
+    } else {
+        // Five levels a pack, counted by level number.
+        const int level = LevelNumberNow();
+        pack = ClaimablePack(level / 5 + 1, fmt::format("the claim at level {}", level));
+    }
+    // A watched video restarts the interval and closes the offer, paid or not.
+    startTime = GameClock();
+    if (pack) {
+        stores.prefs.SetInt(keys::RewardPack(*pack), 1);
+        if (claimPackShop != 0) {
+            stores.saved.Set(keys::kActivePack, *pack);
+            stores.saved.Set(keys::PackActive(*pack), true);
+        }
+        Grant(fmt::format("pack {}", *pack));
+        CallHook(packSourceShop ? "rw_PackSuccessShop" : "rw_PackSuccess");
+        RedrawShop();
+    }
+    PressDecline(packSourceShop);
+}
+
+void PembleAdManager::RestartRaceLevel() {
+    auto& saved = Stores::Of(World()).saved;
+    AddToFloatText(saved, keys::kRaceRestartCount, 1.0f);
+    startTime = GameClock();
+    Grant(fmt::format("{} {}", keys::kRaceRestartCount, saved.TextForm(keys::kRaceRestartCount)));
+    CallHook("rw_RaceRestartSuccess");
+    Reload();
+}
+
+void PembleAdManager::ReloadLevel() { Reload(); }
+
+void PembleAdManager::PackRewardShop(int x) {
+    const auto pack = ClaimablePack(x, fmt::format("the pack grant {}", x));
+    if (!pack) return;
+    Stores::Of(World()).prefs.SetInt(keys::RewardPack(*pack), 1);
+    startTime = GameClock();
+    CallHook("rw_PackSuccess");
+}
+
+void PembleAdManager::PressDecline(bool fromShop) {
+    UiHandler* controller = LevelController();
+    if (!controller) {
+        log_->info("no level controller: no car offer is closed");
+        return;
+    }
+    auto* marker = controller->Owner().GetComponentInChildren<CarOfferNoThanks>();
+    if (!marker) {
+        // A claim from the shop has no offer open; one from a level should.
+        if (fromShop)
+            log_->debug("no active car offer decline button: nothing to close");
+        else
+            log_->warn(
+                "no active car offer decline button under the level controller: the offer "
+                "stays open");
+        return;
+    }
+    if (auto* button = marker->Owner().GetComponent<engine::Button>()) {
+        button->onClick.Invoke();
+        return;
+    }
+    log_->warn("the car offer's decline marker on \"{}\" has no button: the offer stays open",
+               marker->Owner().name);
+}
+
+void PembleAdManager::RedrawShop() {
+    engine::SceneObject* shop = World().Objects().FindWithTag("ShopUI");
+    if (!shop) return;
+    for (const auto& component : shop->Components()) {
+        if (component->TypeName() != "ShopUIController") continue;
+        if (const auto* redraw =
+                World().Registry().FindOperation(*component, "HandleChildrenNodes"))
+            (*redraw)(*component, {});
+        return;
+    }
+}
+
+void PembleAdManager::Leave(bool replay) {
+    awaitingInterstitial_ = false;
+    UiHandler* controller = LevelController();
+    if (!controller) {
+        log_->info("no level controller: {} is skipped", replay ? "the replay" : "the next level");
+        return;
+    }
+    if (replay)
+        controller->RestartLevelButton();
+    else
+        controller->NextLevel();
+}
+
+void PembleAdManager::Reload() {
+    awaitingInterstitial_ = false;
+    if (!LevelController()) {
+        log_->info("no level controller: the reload is skipped");
+        return;
+    }
+    World().Scenes().LoadScene(World().Scenes().ActiveBuildIndex());
+}
+
+void PembleAdManager::OnSdkInit() {
+    // A second announcement would add the handlers twice and pay each reward twice.
+    if (sdkReady_) return;
+    sdkReady_ = true;
+    auto* facade = QNAdvertisementManager::Instance();
+    const engine::Ref<PembleAdManager> self(*this);
+    facade->onInterstitialAdClosedEvent.Connect(self, [this] { interstitialClosed(); });
+    facade->rewardedAdResultCallback.Connect(
+        self, [this](QNRewardedAdResult result) { RewardedAdResultCallBack(result); });
+    if (OwnsNoAds()) {
+        if (UiHandler* controller = LevelController())
+            controller->DisableBannerBackgrounds();
+        else
+            log_->info("no level controller: the banner layout is left as it is");
+        return;
+    }
+    const Stores stores = Stores::Of(World());
+    if (remote::kIsBannerActive.Read(VelmoraSDK::VelmoraState::Of(World()).remoteConfig,
+                                     stores.culture))
+        facade->loadBanner();
+}
+
+void PembleAdManager::OnBannerLoaded() {
+    // The facade retries failed loads on its own; one that lands after no-ads was bought goes.
+    if (!OwnsNoAds()) return;
+    log_->info("a banner loaded although the player owns no-ads; it is removed");
+    QNAdvertisementManager::Instance()->destroyBanner();
+}
+
+// Interstitials.
+
+void PembleAdManager::showInterstitial() { Decide(false); }
+
+void PembleAdManager::showInterstitialRetry() { Decide(true); }
+
+void PembleAdManager::Decide(bool restart) {
+    isRestart = restart;
+    InterstitialDecision decision{InterstitialChoice::Shown, restart, GameClock() - startTime,
+                                  interstitialInterval};
+    auto* facade = QNAdvertisementManager::Instance();
+    if (OwnsNoAds())
+        decision.choice = InterstitialChoice::NoAds;
+    else if (decision.elapsed < interstitialInterval)
+        decision.choice = InterstitialChoice::Interval;
+    else if (!facade->isInterstitialReady())
+        decision.choice = InterstitialChoice::NotReady;
+    AdEvents::Of(World()).interstitialDecided.Emit(decision);
+    if (decision.choice != InterstitialChoice::Shown) {
+        Leave(restart);
+        return;
+    }
+    if (!restart) {
+        auto& prefs = Stores::Of(World()).prefs;
+        if (prefs.GetInt(keys::kPopUpShown) == 0) prefs.SetInt(keys::kPopUpShown, 1);
+    }
+    awaitingInterstitial_ = true;
+    facade->showInterstitial();
+}
+
+void PembleAdManager::OnInterOpened() {
+    World().Time().SetTimeScale(0);
+    pausedForInterstitial_ = true;
+}
+
+void PembleAdManager::OnInterClosed() { EndInterstitial(false); }
+
+void PembleAdManager::OnInterShowFailed(const platform::AdError& error) {
+    log_->warn("the interstitial could not be shown ({} {}); the game goes on as after a close",
+               error.code, error.description);
+    EndInterstitial(true);
+}
+
+void PembleAdManager::EndInterstitial(bool showFailed) {
+    World().Time().SetTimeScale(1);
+    pausedForInterstitial_ = false;
+    const bool left = LeaveAfterInterstitial();
+    AdEvents::Of(World()).interstitialEnded.Emit({showFailed, isRestart, left});
+}
+
+void PembleAdManager::interstitialClosed() { LeaveAfterInterstitial(); }
+
+bool PembleAdManager::LeaveAfterInterstitial() {
+    // The facade forwards the close this manager has acted on already: with an
+    // interval of 0 the test below would pass again and skip a level.
+    if (!awaitingInterstitial_) return false;
+    if (GameClock() - startTime < interstitialInterval) return false;
+    startTime = GameClock();
+    Leave(isRestart);
+    return true;
+}
+
+void PembleAdManager::OnApplicationPause(bool paused) {
+    // A close the network never reports would leave the game frozen behind the ad.
+    if (paused || !pausedForInterstitial_) return;
+    pausedForInterstitial_ = false;
+    World().Time().SetTimeScale(1);
+    log_->info("back from an interstitial that has not closed: the time scale is 1 again");
+}
+
+}  // namespace game

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "game/ads/AdRequests.h"
+#include "game/ads/QNAdvertisementManager.h"
+#include "platform/AdNetwork.h"
+
+#include <spdlog/logger.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace game {
+
+class UiHandler;
+
+// What the pending rewarded video pays for.
+enum class RewardType : std::int32_t {
+    CashReward = 0,
+    LevelUpgrade = 1,
+    IncomeUpgrade = 2,
+    NearUpgrade = 3,
+    Offer = 4,
+    PackClaim = 5,
+    RaceRestart = 6,
+};
+
+// The game's ad manager: starts the ad facade with the application key,
+// requests the banner, trades rewarded videos for upgrades, money, car
+// offers, packs and race restarts, and paces interstitials between levels by
+// game-clock time. One per world, kept across scene loads; a later copy
+// removes its own object. It is also the level flow's game::AdRequests.
+//
+// Without a level controller (the shop scene) the analytics hooks' events are
+// still sent, and what would act on the level scene (the next level, a
+// reload, the banner layout, the offer's decline button) is skipped and
+// logged. What it decides is announced on AdEvents.
+class PembleAdManager : public engine::Behaviour, public AdRequests {
+public:
+    using QNRewardedAdResult = QuillonGames::Advertisements::QNRewardedAdResult;
+
+    static void Describe(engine::ComponentTypeBuilder<PembleAdManager>& type);
+
+    // The registered manager of the current world, or none.
+    static PembleAdManager* Instance();
+
+    // From the build settings ("adAppKey"), when created.
+    std::string _appKey;
+    // Game-clock seconds an interstitial waits for after the last pass.
+    float interstitialInterval = 0;
+    int moneyGain = 0;
+    bool willCarChange = false;
+    // The game clock at the last pass or granted reward.
+    double startTime = 0;
+    bool isRestart = false;
+    // 0: the pack due at the current level.
+    int claimPackShop = 0;
+    bool packSourceShop = false;
+    // One manager per world, so the pending reward is the world's.
+    RewardType currentType = RewardType::CashReward;
+
+    void Awake() override;
+    void OnApplicationPause(bool paused) override;
+    void OnDestroy() override;
+
+    void showRewardedCashGain(int cash);
+    void showRewardedLevelButton();
+    void showRewardedIncomeButton();
+    void showRewardedNearMissButton();
+    void showRewardedOffer(bool willChange);
+    void showRewardedPackClaimShop(int x);
+    void showRewardedPackClaimShopEvent(int x);
+    void showRewardedRestartRace() override;
+
+    void RewardedAdResultCallBack(QNRewardedAdResult result);
+    void CashReward();
+    void LevelReward();
+    void IncomeReward();
+    void NearMissReward();
+    void OfferReward();
+    // A pack outside 1 to 8 (a claim of 0 from level index 39 on) is granted nothing, and logged.
+    void PackReward();
+    void RestartRaceLevel();
+    void ReloadLevel();
+    void PackRewardShop(int x);
+    void OnSdkInit();
+
+    void showInterstitial() override;
+    void showInterstitialRetry() override;
+    void OnInterOpened();
+    // Closing and failing to show end alike: the time scale back to 1, the level left.
+    void OnInterClosed();
+    void OnInterShowFailed(const platform::AdError& error);
+    // Leaves the level for the interstitial the manager asked for, once the
+    // interval has passed; a second call for the same one does nothing.
+    void interstitialClosed();
+
+private:
+    // Calls from scenes by name give their number or flag as text.
+    template <auto Method>
+    void ByName(std::string_view argument);
+
+    double GameClock() const;
+    bool OwnsNoAds() const;
+    int LevelNumberNow() const;
+    UiHandler* LevelController() const;
+    void SubscribeNetwork();
+    // The hook of the level controller, or without one its event sent directly.
+    void CallHook(std::string_view operation);
+    void SendEvent(std::string_view event);
+    void Request(RewardType type, std::string_view hook);
+    void UpgradeReward(std::string_view level, std::string_view watched, std::string_view hook);
+    // The pack a claim unlocks, when it is a car pack that can be won.
+    std::optional<int> ClaimablePack(int pack, std::string_view claim) const;
+    void Grant(std::string granted);
+    void PressDecline(bool fromShop);
+    void RedrawShop();
+    void Decide(bool restart);
+    // The next level or a replay through the level controller.
+    void Leave(bool replay);
+    void Reload();
+    bool LeaveAfterInterstitial();
+    void EndInterstitial(bool showFailed);
+    void OnBannerLoaded();
+
+    std::shared_ptr<spdlog::logger> log_;
+    bool sdkReady_ = false;
+    // An interstitial was asked for and the level waits for its end.
+    bool awaitingInterstitial_ = false;
+    // The time scale is 0 because an interstitial opened.
+    bool pausedForInterstitial_ = false;
+    // What the reward being applied stored, for its announcement.
+    std::string granted_;
+};
+
+}  // namespace game
