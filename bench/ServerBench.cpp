@@ -117,6 +117,7 @@ BENCHMARK(BM_ServerStoresSignedEvents)
     ->Arg(1)
     ->Arg(4)
     ->Arg(16)
+    ->Arg(64)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

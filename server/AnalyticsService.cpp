@@ -48,7 +48,8 @@ AnalyticsService::AnalyticsService(AnalyticsStore& store, ServiceSettings settin
       draws_(settings_.faults),
       http_(
           WithBodyLimit(settings_.limits, settings_.bodyLimit),
-          [this](HttpRequest& request) { return Answer(request); }, settings_.log) {
+          [this](HttpRequest& request, Reply reply) { Answer(request, std::move(reply)); },
+          settings_.log) {
     // Held as a digest by the access check only.
     settings_.statsToken.clear();
     const engine::ParsedJson open = engine::ParseJson(settings_.openAnswer);
@@ -72,54 +73,56 @@ std::string AnalyticsService::BaseUrl() const { return http_.BaseUrl(); }
 
 void AnalyticsService::Stop() { http_.Stop(); }
 
-HttpAnswer AnalyticsService::Answer(HttpRequest& request) {
+void AnalyticsService::Answer(HttpRequest& request, Reply reply) {
     for (std::string_view endpoint : kEndpoints)
-        if (request.path == endpoint)
-            return request.method == "POST" ? Post(endpoint, request) : Error(405, "not POST");
+        if (request.path == endpoint) {
+            if (request.method != "POST") return reply(Error(405, "not POST"));
+            return Post(endpoint, request, std::move(reply));
+        }
     if (request.path == "/stats")
-        return request.method == "GET" ? ReadStats(request) : Error(405, "not GET");
-    return Error(404, "no such path");
+        return reply(request.method == "GET" ? ReadStats(request) : Error(405, "not GET"));
+    reply(Error(404, "no such path"));
 }
 
-HttpAnswer AnalyticsService::Reject(int status, std::string_view reason) {
-    std::string error;
-    store_.CountRejection(reason, error);
-    return Error(status, reason);
+void AnalyticsService::Reject(int status, std::string_view reason, Reply reply) {
+    store_.CountRejection(std::string(reason),
+                          [status, reason = std::string(reason), reply = std::move(reply)](
+                              bool, const std::string&) { reply(Error(status, reason)); });
 }
 
-HttpAnswer AnalyticsService::Post(std::string_view endpoint, HttpRequest& request) {
+void AnalyticsService::Post(std::string_view endpoint, HttpRequest& request, Reply reply) {
     switch (draws_.Next()) {
         case Fault::Error:
             ++faults_.error;
-            return Json(500, R"({"error":"injected fault"})");
+            return reply(Json(500, R"({"error":"injected fault"})"));
         case Fault::Drop:
             ++faults_.drop;
-            return {.drop = true};
-        case Fault::Delay: {
+            return reply({.drop = true});
+        case Fault::Delay:
             ++faults_.delay;
-            HttpAnswer answer = Accept(endpoint, request);
-            answer.hold = std::chrono::milliseconds(settings_.faults.delayMs);
-            return answer;
-        }
+            return Accept(endpoint, request, std::move(reply),
+                          std::chrono::milliseconds(settings_.faults.delayMs));
         case Fault::None:
             break;
     }
-    return Accept(endpoint, request);
+    Accept(endpoint, request, std::move(reply), std::chrono::milliseconds(0));
 }
 
-HttpAnswer AnalyticsService::Accept(std::string_view endpoint, HttpRequest& request) {
-    if (request.body.size() > settings_.bodyLimit) return Reject(400, "too large");
+void AnalyticsService::Accept(std::string_view endpoint, HttpRequest& request, Reply reply,
+                              std::chrono::milliseconds hold) {
+    if (request.body.size() > settings_.bodyLimit)
+        return Reject(400, "too large", std::move(reply));
     const std::string signature = request.Header("Authorization");
     auto secret = settings_.secrets.find(request.Header("GameID"));
-    if (secret == settings_.secrets.end()) return Reject(401, "unknown game id");
+    if (secret == settings_.secrets.end()) return Reject(401, "unknown game id", std::move(reply));
     if (!SameText(signature, platform::HmacSha256(secret->second, request.body)))
-        return Reject(401, "bad signature");
+        return Reject(401, "bad signature", std::move(reply));
     const engine::ParsedJson envelope = engine::ParseJson(request.body);
     const json* document = envelope.document ? &*envelope.document : nullptr;
     if (!document || !document->is_object() || !document->contains("data") ||
         !(*document)["data"].is_string() || !document->contains("current_session_id") ||
         !(*document)["current_session_id"].is_number_integer())
-        return Reject(400, "not an envelope");
+        return Reject(400, "not an envelope", std::move(reply));
 
     AcceptedRequest accepted{.endpoint = std::string(endpoint),
                              .body = std::move(request.body),
@@ -133,17 +136,21 @@ HttpAnswer AnalyticsService::Accept(std::string_view endpoint, HttpRequest& requ
         accepted.type = (*inner)["type"].get<std::string>();
     if (inner && inner->contains("order") && (*inner)["order"].is_number_integer())
         accepted.order = (*inner)["order"].get<std::int64_t>();
-    std::string error;
-    if (!store_.Add(accepted, error)) return Error(500, error);
 
+    // Made now, sent once the request is stored.
+    HttpAnswer answer = Json(200, R"({"status":"ok"})");
     if (endpoint == "/v2/open") {
         const bool same = !openHash_.empty() && inner && inner->contains("hash") &&
                           (*inner)["hash"].dump() == openHash_;
-        if (same) return {.status = 204};
-        return Json(200, settings_.openAnswer);
+        answer = same ? HttpAnswer{.status = 204} : Json(200, settings_.openAnswer);
+    } else if (endpoint == "/v2/user/iap/status") {
+        answer = Json(200, settings_.iapAnswer);
     }
-    if (endpoint == "/v2/user/iap/status") return Json(200, settings_.iapAnswer);
-    return Json(200, R"({"status":"ok"})");
+    answer.hold = hold;
+    store_.Add(std::move(accepted), [answer = std::move(answer), reply = std::move(reply)](
+                                        bool stored, const std::string& error) mutable {
+        reply(stored ? std::move(answer) : Error(500, error));
+    });
 }
 
 HttpAnswer AnalyticsService::ReadStats(const HttpRequest& request) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -73,12 +74,16 @@ public:
     std::string Stats() const;
 
 private:
-    HttpAnswer Answer(HttpRequest& request);
+    using Reply = HttpListener::Reply;
+
+    void Answer(HttpRequest& request, Reply reply);
     // Draws the request's fault, then accepts it unless the fault says otherwise.
-    HttpAnswer Post(std::string_view endpoint, HttpRequest& request);
-    // Checks, stores and answers.
-    HttpAnswer Accept(std::string_view endpoint, HttpRequest& request);
-    HttpAnswer Reject(int status, std::string_view reason);
+    void Post(std::string_view endpoint, HttpRequest& request, Reply reply);
+    // Checks and stores, and answers once the store has it, `hold` later.
+    void Accept(std::string_view endpoint, HttpRequest& request, Reply reply,
+                std::chrono::milliseconds hold);
+    // Answers once the rejection is counted.
+    void Reject(int status, std::string_view reason, Reply reply);
     HttpAnswer ReadStats(const HttpRequest& request);
 
     AnalyticsStore& store_;

@@ -1,5 +1,6 @@
 #include "server/AnalyticsStore.h"
 
+#include "engine/ParseJson.h"
 #include "engine/Quote.h"
 #include "platform/Fnv1a.h"
 #include "platform/SqliteDatabase.h"
@@ -8,89 +9,75 @@
 
 #include <sqlite3.h>
 
-#include <condition_variable>
+#include <future>
+#include <utility>
 
 namespace server {
 
 namespace {
 
-constexpr const char* kSchema = R"sql(
-PRAGMA journal_mode = WAL;
-PRAGMA synchronous = NORMAL;
-CREATE TABLE IF NOT EXISTS requests (
-    id INTEGER PRIMARY KEY,
-    endpoint TEXT NOT NULL,
-    body TEXT NOT NULL,
-    record TEXT NOT NULL,
-    type TEXT,
-    record_order INTEGER,
-    received_ms INTEGER NOT NULL,
-    duplicate_of INTEGER NOT NULL,
-    authorization TEXT NOT NULL DEFAULT '',
-    record_key INTEGER NOT NULL DEFAULT 0
-);
-CREATE TABLE IF NOT EXISTS rejections (
-    reason TEXT PRIMARY KEY,
-    count INTEGER NOT NULL
-);
-)sql";
+// `record` is NULL when the record is the envelope's "data" in `body`.
+constexpr std::string_view kRequestsColumns =
+    "(id INTEGER PRIMARY KEY, endpoint TEXT NOT NULL, body TEXT NOT NULL, record TEXT, "
+    "type TEXT, record_order INTEGER, received_ms INTEGER NOT NULL, "
+    "duplicate_of INTEGER NOT NULL, authorization TEXT NOT NULL DEFAULT '', "
+    "record_key INTEGER NOT NULL DEFAULT 0)";
+
+const std::string kSchema =
+    "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+    "CREATE TABLE IF NOT EXISTS requests " +
+    std::string(kRequestsColumns) +
+    "; CREATE TABLE IF NOT EXISTS rejections (reason TEXT PRIMARY KEY, "
+    "count INTEGER NOT NULL);";
 
 using Statement = platform::SqliteStatement;
 using Run = platform::SqliteRun;
 
-// Name and count rows into a map; false when the query cannot run.
-bool CountsOf(sqlite3* db, const char* query, std::map<std::string, std::int64_t>& counts) {
-    const Statement statement = platform::PrepareStatement(db, query);
-    if (!statement) return false;
-    Run run(statement);
-    int step;
-    while ((step = run.Step()) == SQLITE_ROW) counts[run.TextAt(0).value_or("")] = run.NumberAt(1);
-    return step == SQLITE_DONE;
-}
-
-// The counts as the file holds them, read once when it is opened.
-std::optional<StoreCounts> LoadCounts(sqlite3* db) {
-    StoreCounts counts;
-    const Statement totals = platform::PrepareStatement(
-        db, "SELECT COUNT(*), COUNT(NULLIF(duplicate_of, 0)) FROM requests");
-    if (!totals) return std::nullopt;
-    {
-        Run run(totals);
-        if (run.Step() != SQLITE_ROW) return std::nullopt;
-        counts.accepted = run.NumberAt(0);
-        counts.duplicates = run.NumberAt(1);
-    }
-    if (!CountsOf(db, "SELECT endpoint, COUNT(*) FROM requests GROUP BY endpoint",
-                  counts.byEndpoint) ||
-        !CountsOf(db, "SELECT type, COUNT(*) FROM requests WHERE type IS NOT NULL GROUP BY type",
-                  counts.byType) ||
-        !CountsOf(db, "SELECT reason, count FROM rejections", counts.rejections))
-        return std::nullopt;
-    return counts;
-}
-
-// What finds the earlier copies of a record: a key of its text, so that the
-// index holds a number a row instead of a second copy of every record.
+// What finds the earlier copies of a record: a key of its text.
 std::int64_t RecordKey(std::string_view record) {
     return static_cast<std::int64_t>(platform::Fnv1a(record));
 }
 
-bool HasColumn(sqlite3* db, const char* column) {
+// The record an envelope carries, read as the service reads it; none when
+// `body` is no envelope.
+std::optional<std::string> RecordOfBody(std::string_view body) {
+    const engine::ParsedJson parsed = engine::ParseJson(body);
+    if (!parsed.document || !parsed.document->is_object()) return std::nullopt;
+    const auto data = parsed.document->find("data");
+    if (data == parsed.document->end() || !data->is_string()) return std::nullopt;
+    return data->get<std::string>();
+}
+
+// The record of a row whose `record` column is at `column`, the body just before it.
+std::string RecordAt(const Run& run, int column) {
+    if (std::optional<std::string> record = run.TextAt(column)) return std::move(*record);
+    return RecordOfBody(run.TextViewAt(column - 1)).value_or("");
+}
+
+bool HasColumn(sqlite3* db, const char* column, bool* notNull = nullptr) {
     const Statement query = platform::PrepareStatement(
-        db, "SELECT COUNT(*) FROM pragma_table_info('requests') WHERE name = ?");
+        db, "SELECT COUNT(*), MAX(\"notnull\") FROM pragma_table_info('requests') WHERE name = ?");
     if (!query) return false;
     Run run(query);
     run.Text(column);
-    return run.Step() == SQLITE_ROW && run.NumberAt(0) > 0;
+    if (run.Step() != SQLITE_ROW || run.NumberAt(0) == 0) return false;
+    if (notNull) *notNull = run.NumberAt(1) != 0;
+    return true;
+}
+
+bool Exec(sqlite3* db, const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
 }
 
 // A file from an earlier version gains what it lacks and keeps its rows: the
-// signatures' column (empty for old rows), and the record keys, computed once
-// for every row, with their index in place of the old index of whole records.
+// signatures' column (empty for old rows), the record keys, computed once for
+// every row, and a record column that may be empty. Its indexes go: the
+// copies are found in memory.
 bool Upgrade(sqlite3* db) {
     if (!HasColumn(db, "authorization") &&
-        sqlite3_exec(db, "ALTER TABLE requests ADD COLUMN authorization TEXT NOT NULL DEFAULT ''",
-                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        !Exec(db, "ALTER TABLE requests ADD COLUMN authorization TEXT NOT NULL DEFAULT ''"))
         return false;
     if (!HasColumn(db, "record_key")) {
         auto key = [](sqlite3_context* context, int, sqlite3_value** values) {
@@ -101,48 +88,133 @@ bool Upgrade(sqlite3* db) {
         if (sqlite3_create_function(db, "nearmiss_record_key", 1,
                                     SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, key, nullptr,
                                     nullptr) != SQLITE_OK ||
-            sqlite3_exec(db,
-                         "BEGIN; ALTER TABLE requests ADD COLUMN record_key INTEGER NOT NULL "
-                         "DEFAULT 0; UPDATE requests SET record_key = nearmiss_record_key(record); "
-                         "DROP INDEX IF EXISTS requests_by_record; COMMIT;",
-                         nullptr, nullptr, nullptr) != SQLITE_OK) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            !Exec(db,
+                  "BEGIN; ALTER TABLE requests ADD COLUMN record_key INTEGER NOT NULL "
+                  "DEFAULT 0; UPDATE requests SET record_key = nearmiss_record_key(record); "
+                  "DROP INDEX IF EXISTS requests_by_record; COMMIT;"))
             return false;
-        }
     }
-    return sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS requests_by_key ON requests (record_key)",
-                        nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool recordRequired = false;
+    if (HasColumn(db, "record", &recordRequired) && recordRequired &&
+        !Exec(db,
+              ("BEGIN; CREATE TABLE requests_next " + std::string(kRequestsColumns) +
+               "; INSERT INTO requests_next (id, endpoint, body, record, type, record_order, "
+               "received_ms, duplicate_of, authorization, record_key) SELECT id, endpoint, body, "
+               "record, type, record_order, received_ms, duplicate_of, authorization, record_key "
+               "FROM requests; DROP TABLE requests; ALTER TABLE requests_next RENAME TO requests; "
+               "COMMIT;")
+                  .c_str()))
+        return false;
+    return true;
 }
 
 }  // namespace
 
+// The latest row of every record key: an open-addressed table of two numbers
+// a slot, a quarter of what a node-based map holds for the same.
+class AnalyticsStore::RecordKeys {
+public:
+    // 0 for none.
+    std::int64_t Latest(std::int64_t key) const { return slots_[Find(key)].id; }
+    // Returns the row it replaces, 0 for none.
+    std::int64_t Set(std::int64_t key, std::int64_t id) {
+        Slot& slot = slots_[Find(key)];
+        const std::int64_t before = slot.id;
+        if (before == 0 && id == 0) return 0;
+        if (before == 0) ++used_;
+        if (id == 0) {
+            // Undoing the first row of a key: the slots after it move up.
+            Erase(key);
+            return before;
+        }
+        slot = {key, id};
+        if (used_ * 4 > slots_.size() * 3) Grow();
+        return before;
+    }
+
+private:
+    struct Slot {
+        std::int64_t key = 0;
+        std::int64_t id = 0;  // 0: empty
+    };
+
+    std::size_t Home(std::int64_t key) const {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9e3779b97f4a7c15ull) >>
+                                        32) &
+               (slots_.size() - 1);
+    }
+    std::size_t Find(std::int64_t key) const {
+        std::size_t at = Home(key);
+        while (slots_[at].id != 0 && slots_[at].key != key) at = (at + 1) & (slots_.size() - 1);
+        return at;
+    }
+    void Erase(std::int64_t key) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t hole = Find(key);
+        slots_[hole] = {};
+        --used_;
+        for (std::size_t at = (hole + 1) & mask; slots_[at].id != 0; at = (at + 1) & mask) {
+            const std::size_t home = Home(slots_[at].key);
+            // Moves up unless its home lies after the hole, up to where it is.
+            if (((at - home) & mask) >= ((at - hole) & mask)) {
+                slots_[hole] = slots_[at];
+                slots_[at] = {};
+                hole = at;
+            }
+        }
+    }
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.id != 0) slots_[Find(slot.key)] = slot;
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(1024);
+    std::size_t used_ = 0;
+};
+
 struct AnalyticsStore::Statements {
-    Statement begin, commit, rollback, insert, reject, after, lastId;
+    Statement begin, commit, rollback, insert, reject, row, rowsOfKey, after, lastId;
 };
 
 struct AnalyticsStore::Write {
-    enum State { kWaiting, kLeading, kDone };
-
-    const AcceptedRequest* request = nullptr;  // none: a rejection for `reason`
-    std::string_view reason{};
-    bool stored = false;
-    std::string error{};
-    // Under the store's queue lock. Each writer is woken alone: when its
-    // batch is done, or to lead the next one.
-    State state = kWaiting;
-    std::condition_variable wake{};
-
-    void Wake(State next) {
-        state = next;
-        wake.notify_one();
-    }
+    std::optional<AcceptedRequest> request{};  // none: a rejection for `reason`
+    std::string reason{};
+    // Known before the queue, so that the store's thread does not work it out.
+    bool recordInBody = false;
+    std::int64_t key = 0;
+    Done done{};
 };
+
+bool AnalyticsStore::Load(sqlite3* db, StoreCounts& counts, RecordKeys& keys) {
+    const Statement rows = platform::PrepareStatement(
+        db, "SELECT id, record_key, endpoint, type, duplicate_of FROM requests ORDER BY id");
+    const Statement rejections =
+        platform::PrepareStatement(db, "SELECT reason, count FROM rejections");
+    if (!rows || !rejections) return false;
+    Run run(rows);
+    int step;
+    while ((step = run.Step()) == SQLITE_ROW) {
+        keys.Set(run.NumberAt(1), run.NumberAt(0));
+        ++counts.accepted;
+        counts.duplicates += run.NumberAt(4) > 0 ? 1 : 0;
+        ++counts.byEndpoint[std::string(run.TextViewAt(2))];
+        if (sqlite3_column_type(rows.get(), 3) != SQLITE_NULL)
+            ++counts.byType[std::string(run.TextViewAt(3))];
+    }
+    if (step != SQLITE_DONE) return false;
+    Run reasons(rejections);
+    while ((step = reasons.Step()) == SQLITE_ROW)
+        counts.rejections[std::string(reasons.TextViewAt(0))] = reasons.NumberAt(1);
+    return step == SQLITE_DONE;
+}
 
 std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path& file,
                                                      std::string& error, spdlog::logger* log) {
     static const auto quiet = std::make_shared<spdlog::logger>("store");
     platform::OpenedDatabase opened = platform::OpenSqliteDatabase(
-        file, kSchema, log ? *log : *quiet, {SQLITE_OPEN_FULLMUTEX, 2000});
+        file, kSchema.c_str(), log ? *log : *quiet, {SQLITE_OPEN_FULLMUTEX, 2000});
     sqlite3* db = opened.db.release();
     auto fail = [&](const std::string& why) {
         error = "cannot open the analytics database " + engine::Quote(file.string()) + ": " + why;
@@ -157,18 +229,16 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
         {&statements->begin, "BEGIN IMMEDIATE"},
         {&statements->commit, "COMMIT"},
         {&statements->rollback, "ROLLBACK"},
-        // The latest copy of a record carries the count of those before it,
-        // so a copy is numbered by one step down the index, however often
-        // the record was replayed; counting them all made every write
-        // slower the more copies there were.
         {&statements->insert,
          "INSERT INTO requests (endpoint, body, record, type, record_order, received_ms, "
-         "authorization, record_key, duplicate_of) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
-         "COALESCE((SELECT duplicate_of + 1 FROM requests WHERE record_key = ?8 AND record = ?3 "
-         "ORDER BY id DESC LIMIT 1), 0)) RETURNING duplicate_of"},
+         "authorization, record_key, duplicate_of) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"},
         {&statements->reject,
          "INSERT INTO rejections (reason, count) VALUES (?, 1) "
          "ON CONFLICT (reason) DO UPDATE SET count = count + 1"},
+        {&statements->row, "SELECT duplicate_of, body, record FROM requests WHERE id = ?"},
+        // Only for two records of one key, which a 64-bit key all but never gives.
+        {&statements->rowsOfKey,
+         "SELECT duplicate_of, body, record FROM requests WHERE record_key = ? ORDER BY id DESC"},
         {&statements->after,
          "SELECT endpoint, body, record, type, record_order, received_ms, duplicate_of, "
          "authorization, id FROM requests WHERE id > ? ORDER BY id"},
@@ -178,107 +248,200 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
         *statement = platform::PrepareStatement(db, text);
         if (!*statement) return fail(sqlite3_errmsg(db));
     }
-    std::optional<StoreCounts> counts = LoadCounts(db);
-    if (!counts) return fail(sqlite3_errmsg(db));
+    StoreCounts counts;
+    auto keys = std::make_unique<RecordKeys>();
+    if (!Load(db, counts, *keys)) return fail(sqlite3_errmsg(db));
     std::unique_ptr<WalCheckpointer> checkpointer = WalCheckpointer::Start(db, file, error);
     if (!checkpointer) {
         sqlite3_close_v2(db);
         return nullptr;
     }
-    return std::unique_ptr<AnalyticsStore>(
-        new AnalyticsStore(db, std::move(statements), std::move(*counts), std::move(checkpointer)));
+    return std::unique_ptr<AnalyticsStore>(new AnalyticsStore(
+        db, std::move(statements), std::move(counts), std::move(keys), std::move(checkpointer)));
 }
 
 AnalyticsStore::AnalyticsStore(sqlite3* db, std::unique_ptr<Statements> statements,
-                               StoreCounts counts, std::unique_ptr<WalCheckpointer> checkpointer)
+                               StoreCounts counts, std::unique_ptr<RecordKeys> keys,
+                               std::unique_ptr<WalCheckpointer> checkpointer)
     : db_(db),
       statements_(std::move(statements)),
       counts_(std::move(counts)),
-      checkpointer_(std::move(checkpointer)) {}
+      keys_(std::move(keys)),
+      checkpointer_(std::move(checkpointer)),
+      writer_([this] { CommitQueued(); }) {}
 
 AnalyticsStore::~AnalyticsStore() {
+    {
+        std::lock_guard lock(queueMutex_);
+        stopping_ = true;
+    }
+    queued_.notify_one();
+    writer_.join();
     checkpointer_.reset();
     statements_.reset();
     sqlite3_close(db_);
 }
 
+void AnalyticsStore::Add(AcceptedRequest request, Done done) {
+    auto write = std::make_unique<Write>();
+    write->key = RecordKey(request.record);
+    // A body shorter than the record cannot carry it; most others do.
+    write->recordInBody = request.body.size() >= request.record.size() &&
+                          RecordOfBody(request.body) == std::string_view(request.record);
+    write->request = std::move(request);
+    write->done = std::move(done);
+    Queue(std::move(write));
+}
+
+void AnalyticsStore::CountRejection(std::string reason, Done done) {
+    auto write = std::make_unique<Write>();
+    write->reason = std::move(reason);
+    write->done = std::move(done);
+    Queue(std::move(write));
+}
+
+namespace {
+
+// Runs `queue` with a `Done` and waits for it to be called.
+bool Await(const std::function<void(AnalyticsStore::Done)>& queue, std::string& error) {
+    std::promise<std::string> refused;
+    std::future<std::string> result = refused.get_future();
+    bool stored = false;
+    queue([&](bool ok, const std::string& why) {
+        stored = ok;
+        refused.set_value(why);
+    });
+    const std::string why = result.get();
+    if (!stored) error = why;
+    return stored;
+}
+
+}  // namespace
+
 bool AnalyticsStore::Add(const AcceptedRequest& request, std::string& error) {
-    Write write{.request = &request};
-    return Commit(write, error);
+    return Await([&](Done done) { Add(request, std::move(done)); }, error);
 }
 
 bool AnalyticsStore::CountRejection(std::string_view reason, std::string& error) {
-    Write write{.reason = reason};
-    return Commit(write, error);
+    return Await([&](Done done) { CountRejection(std::string(reason), std::move(done)); }, error);
 }
 
-bool AnalyticsStore::Commit(Write& write, std::string& error) {
+void AnalyticsStore::Queue(std::unique_ptr<Write> write) {
     std::unique_lock lock(queueMutex_);
-    waiting_.push_back(&write);
-    if (!committing_) {
-        committing_ = true;
-        write.state = Write::kLeading;
+    if (committing_ || !waiting_.empty()) {
+        waiting_.push_back(std::move(write));
+        if (!committing_) queued_.notify_one();
+        return;
     }
-    write.wake.wait(lock, [&] { return write.state != Write::kWaiting; });
-    if (write.state == Write::kLeading) {
-        // A transaction costs about the same for one row as for many, so the
-        // leader takes everyone who queued while the last one was committing;
-        // those who come meanwhile wait for the next.
-        const std::vector<Write*> batch(waiting_.begin(), waiting_.end());
-        waiting_.clear();
-        lock.unlock();
-        std::string batchError;
-        const bool stored = WriteBatch(batch, batchError);
-        lock.lock();
-        for (Write* each : batch) {
-            each->stored = stored;
-            if (!stored) each->error = batchError;
-            if (each != &write) each->Wake(Write::kDone);
-        }
-        if (waiting_.empty())
-            committing_ = false;
-        else
-            waiting_.front()->Wake(Write::kLeading);
-    }
-    if (!write.stored) error = write.error;
-    return write.stored;
+    // Nothing to share a transaction with: committed here, which spares two
+    // threads' wake-ups; whatever comes meanwhile is the store's thread's.
+    committing_ = true;
+    lock.unlock();
+    std::vector<std::unique_ptr<Write>> alone;
+    alone.push_back(std::move(write));
+    Commit(alone);
+    lock.lock();
+    committing_ = false;
+    if (!waiting_.empty()) queued_.notify_one();
 }
 
-bool AnalyticsStore::WriteBatch(const std::vector<Write*>& batch, std::string& error) {
+void AnalyticsStore::CommitQueued() {
+    std::vector<std::unique_ptr<Write>> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(queueMutex_);
+            queued_.wait(lock, [this] { return stopping_ || (!committing_ && !waiting_.empty()); });
+            // What was queued before the stop is still committed.
+            if (waiting_.empty()) return;
+            // A transaction costs about the same for one row as for many, so
+            // it takes everyone who queued while the last one was committing.
+            batch.swap(waiting_);
+            committing_ = true;
+        }
+        Commit(batch);
+        batch.clear();
+        std::lock_guard lock(queueMutex_);
+        committing_ = false;
+    }
+}
+
+void AnalyticsStore::Commit(const std::vector<std::unique_ptr<Write>>& batch) {
+    std::string error;
+    const bool stored = WriteBatch(batch, error);
+    for (const auto& write : batch)
+        if (write->done) write->done(stored, stored ? std::string() : error);
+}
+
+std::optional<int> AnalyticsStore::CopiesBefore(const Write& write, std::int64_t latest) {
+    const std::string& record = write.request->record;
+    {
+        Run run(statements_->row);
+        run.Number(latest);
+        if (run.Step() != SQLITE_ROW) return std::nullopt;
+        if (RecordAt(run, 2) == record) return static_cast<int>(run.NumberAt(0)) + 1;
+    }
+    // The latest row of the key holds another record: its latest copy is further back.
+    Run run(statements_->rowsOfKey);
+    run.Number(write.key);
+    int step;
+    while ((step = run.Step()) == SQLITE_ROW)
+        if (RecordAt(run, 2) == record) return static_cast<int>(run.NumberAt(0)) + 1;
+    if (step != SQLITE_DONE) return std::nullopt;
+    return 0;
+}
+
+bool AnalyticsStore::WriteBatch(const std::vector<std::unique_ptr<Write>>& batch,
+                                std::string& error) {
+    static const std::optional<std::string> kInBody;
     std::lock_guard lock(mutex_);
+    // The keys' rows as they were before this transaction, undone if it is.
+    std::vector<std::pair<std::int64_t, std::int64_t>> replaced;
     auto fail = [&](std::string_view what) {
         error = std::string("the analytics database refused ") + std::string(what) + ": " +
                 sqlite3_errmsg(db_);
         if (!sqlite3_get_autocommit(db_)) Run(statements_->rollback).Step();
+        for (auto undo = replaced.rbegin(); undo != replaced.rend(); ++undo)
+            keys_->Set(undo->first, undo->second);
         return false;
     };
     if (Run(statements_->begin).Step() != SQLITE_DONE) return fail("a transaction");
     // Counted as the rows go in, and kept only if the transaction commits.
     StoreCounts counts;
-    for (const Write* write : batch) {
+    for (const auto& write : batch) {
         if (write->request) {
             const AcceptedRequest& request = *write->request;
+            // The latest copy of a record carries the count of those before it,
+            // so a copy is numbered by one look-up however often it was replayed.
+            int before = 0;
+            if (const std::int64_t latest = keys_->Latest(write->key); latest != 0) {
+                const std::optional<int> copies = CopiesBefore(*write, latest);
+                if (!copies) return fail("a request");
+                before = *copies;
+            }
             Run run(statements_->insert);
-            run.Text(request.endpoint)
-                .Text(request.body)
-                .Text(request.record)
-                .OptionalText(request.type)
+            run.Text(request.endpoint).Text(request.body);
+            if (write->recordInBody)
+                run.OptionalText(kInBody);
+            else
+                run.Text(request.record);
+            run.OptionalText(request.type)
                 .Number(request.order)
                 .Number(request.receivedMs)
                 .Text(request.authorization)
-                .Number(RecordKey(request.record));
-            if (run.Step() != SQLITE_ROW) return fail("a request");
-            const bool duplicate = run.NumberAt(0) > 0;
+                .Number(write->key)
+                .Number(before);
             if (run.Step() != SQLITE_DONE) return fail("a request");
+            replaced.emplace_back(write->key,
+                                  keys_->Set(write->key, sqlite3_last_insert_rowid(db_)));
             ++counts.accepted;
-            counts.duplicates += duplicate ? 1 : 0;
+            counts.duplicates += before > 0 ? 1 : 0;
             ++counts.byEndpoint[request.endpoint];
             if (request.type) ++counts.byType[*request.type];
         } else {
             Run run(statements_->reject);
             run.Text(write->reason);
             if (run.Step() != SQLITE_DONE) return fail("a rejection");
-            ++counts.rejections[std::string(write->reason)];
+            ++counts.rejections[write->reason];
         }
     }
     if (Run(statements_->commit).Step() != SQLITE_DONE) return fail("a transaction");
@@ -309,7 +472,7 @@ void AnalyticsStore::ForEachRequest(std::int64_t afterId, const RequestVisitor& 
     while (run.Step() == SQLITE_ROW) {
         visit(run.NumberAt(8), {{.endpoint = run.TextAt(0).value_or(""),
                                  .body = run.TextAt(1).value_or(""),
-                                 .record = run.TextAt(2).value_or(""),
+                                 .record = RecordAt(run, 2),
                                  .type = run.TextAt(3),
                                  .order = run.OptionalNumberAt(4),
                                  .receivedMs = run.NumberAt(5),

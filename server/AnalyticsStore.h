@@ -2,8 +2,8 @@
 
 #include <spdlog/logger.h>
 
+#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -50,9 +51,13 @@ struct StoreCounts {
 // The accepted requests and the count of rejections, in one SQLite file in
 // WAL mode, kept across runs. Safe from any thread: one connection, used under
 // a lock. Every statement is prepared once and takes its values as bound
-// parameters. Writes from many threads are committed together: the first
-// waiting writer commits every write queued behind it in one transaction,
-// and each returns only once that transaction is in the WAL.
+// parameters. Writes are committed by a thread of the store's own: it takes
+// every write queued while it was committing the last ones into one
+// transaction, and a write is done only once that transaction is in the WAL.
+// A record that is the "data" of its envelope is kept once, in the body. The
+// earlier copies of a record are found by a key of its text, held in memory
+// for every row and read back when the file is opened; another process
+// writing to the same file is not seen.
 class AnalyticsStore {
 public:
     // The store in `file`, made when missing; none with a one-line `error`.
@@ -60,17 +65,25 @@ public:
     // and a new store started.
     static std::unique_ptr<AnalyticsStore> Open(const std::filesystem::path& file,
                                                 std::string& error, spdlog::logger* log = nullptr);
+    // Commits what is queued, then closes.
     ~AnalyticsStore();
     AnalyticsStore(const AnalyticsStore&) = delete;
     AnalyticsStore& operator=(const AnalyticsStore&) = delete;
 
-    // Stores the request; false with `error` when the database refused it,
-    // and then nothing of the transaction it was in is stored.
+    // Called on the store's thread once the write is committed, or refused
+    // with the one-line reason; then nothing of the transaction it was in is
+    // stored. It may run on the caller's thread before `Add` returns, and
+    // should be quick and not wait on the store: the next commit waits for it.
+    using Done = std::function<void(bool stored, const std::string& error)>;
+    // Queue the write and return at once.
+    void Add(AcceptedRequest request, Done done);
+    void CountRejection(std::string reason, Done done);
+    // The same, returning once the write is committed or refused.
     bool Add(const AcceptedRequest& request, std::string& error);
     bool CountRejection(std::string_view reason, std::string& error);
 
     // What the file held when it was opened and what this store has written
-    // since; another process writing to the same file is not seen.
+    // since.
     StoreCounts Counts() const;
     // Every stored request, oldest first.
     std::vector<StoredRequest> Requests() const;
@@ -84,14 +97,23 @@ public:
 private:
     struct Statements;
     struct Write;
+    class RecordKeys;
 
     AnalyticsStore(sqlite3* db, std::unique_ptr<Statements> statements, StoreCounts counts,
-                   std::unique_ptr<WalCheckpointer> checkpointer);
+                   std::unique_ptr<RecordKeys> keys, std::unique_ptr<WalCheckpointer> checkpointer);
 
-    // Queues `write` and returns once a transaction holding it has committed.
-    bool Commit(Write& write, std::string& error);
+    // The counts and the record keys as the file holds them, read in one
+    // pass when it is opened.
+    static bool Load(sqlite3* db, StoreCounts& counts, RecordKeys& keys);
+    void Queue(std::unique_ptr<Write> write);
+    // The store's thread: commits what is queued until the store goes.
+    void CommitQueued();
+    // Writes the batch, then tells each write how it went.
+    void Commit(const std::vector<std::unique_ptr<Write>>& batch);
     // One transaction for the batch; false with `error` when it was rolled back.
-    bool WriteBatch(const std::vector<Write*>& batch, std::string& error);
+    bool WriteBatch(const std::vector<std::unique_ptr<Write>>& batch, std::string& error);
+    // How many rows before carry the record of `write`.
+    std::optional<int> CopiesBefore(const Write& write, std::int64_t latest);
 
     mutable std::mutex mutex_;
     sqlite3* db_;
@@ -99,11 +121,18 @@ private:
     // What the file holds, counted when it was opened and kept up by every
     // commit, so that the statistics do not read every row.
     StoreCounts counts_;
+    std::unique_ptr<RecordKeys> keys_;
     std::unique_ptr<WalCheckpointer> checkpointer_;
 
     std::mutex queueMutex_;
-    std::deque<Write*> waiting_;
+    std::condition_variable queued_;
+    std::vector<std::unique_ptr<Write>> waiting_;
+    // A batch is being written, by the store's thread or by a writer that
+    // found the store idle.
     bool committing_ = false;
+    bool stopping_ = false;
+    // Last, so that it starts once the rest is in place.
+    std::thread writer_;
 };
 
 }  // namespace server

@@ -1,6 +1,7 @@
 #include "server/HttpListener.h"
 
 #include <spdlog/logger.h>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -73,7 +74,7 @@ std::string HttpRequest::Header(std::string_view name) const {
 class Connection;
 
 struct HttpListener::State {
-    State(HttpLimits limits, Handler handler, std::shared_ptr<spdlog::logger> log)
+    State(HttpLimits limits, ReplyingHandler handler, std::shared_ptr<spdlog::logger> log)
         : limits(limits),
           handler(std::move(handler)),
           log(log ? std::move(log) : std::make_shared<spdlog::logger>("http")),
@@ -84,10 +85,10 @@ struct HttpListener::State {
     void Accept();
     void Accepted(tcp::socket socket);
     void Forget(Connection* connection);
-    HttpAnswer Answer(HttpRequest& request);
+    void Answer(HttpRequest& request, Reply reply);
 
     const HttpLimits limits;
-    const Handler handler;
+    const ReplyingHandler handler;
     const std::shared_ptr<spdlog::logger> log;
     std::atomic<bool> stopping{false};
     std::atomic<std::int64_t> refused{0}, timedOut{0}, oversized{0};
@@ -96,6 +97,9 @@ struct HttpListener::State {
     std::condition_variable forgotten;
     std::unordered_map<Connection*, std::weak_ptr<Connection>> connections;
     bool atCap = false;
+    // Replies the handler holds: what is left of the listener waits for them.
+    std::size_t owedReplies = 0;
+    std::condition_variable replied;
 
     // After what connections use, as a context destroys the connections its
     // pending handlers still hold; the acceptor's context before the others,
@@ -129,6 +133,13 @@ public:
 
     asio::any_io_executor Executor() { return stream_.get_executor(); }
     void Start() { AwaitRequest(); }
+    // The handler's answer, on the connection's thread; one that comes when
+    // none is awaited (a second reply) is dropped.
+    void Answered(HttpAnswer answer) {
+        if (!awaiting_) return;
+        awaiting_ = false;
+        Hold(std::move(answer));
+    }
     // At a stop, a held answer goes now and a connection without an answer
     // in hand is closed.
     void WindUp() {
@@ -160,7 +171,43 @@ private:
     unsigned version_ = 11;
     bool keepAlive_ = false;
     bool answering_ = false;
+    bool awaiting_ = false;
     bool held_ = false;
+};
+
+// The reply a handler holds for one connection: it brings the answer to the
+// connection's thread, and the last copy to go answers 500 if none came.
+class OwedReply {
+public:
+    OwedReply(HttpListener::State& state, std::shared_ptr<Connection> connection)
+        : state_(state), connection_(std::move(connection)) {
+        std::lock_guard lock(state_.mutex);
+        ++state_.owedReplies;
+    }
+    ~OwedReply() {
+        if (connection_)
+            Give({.status = 500, .body = R"({"error":"internal error: no answer was made"})"});
+        std::lock_guard lock(state_.mutex);
+        --state_.owedReplies;
+        state_.replied.notify_all();
+    }
+    OwedReply(const OwedReply&) = delete;
+    OwedReply& operator=(const OwedReply&) = delete;
+
+    void Give(HttpAnswer answer) {
+        std::shared_ptr<Connection> connection = std::move(connection_);
+        if (!connection) return;
+        const asio::any_io_executor executor = connection->Executor();
+        // At once when it is made on the connection's own thread.
+        asio::dispatch(executor,
+                       [connection = std::move(connection), answer = std::move(answer)]() mutable {
+                           connection->Answered(std::move(answer));
+                       });
+    }
+
+private:
+    HttpListener::State& state_;
+    std::shared_ptr<Connection> connection_;
 };
 
 void Connection::AwaitRequest() {
@@ -230,7 +277,9 @@ void Connection::Handle() {
     request.body = std::move(message.body());
     // The time the answer takes is not the client's.
     stream_.expires_never();
-    Hold(state_.Answer(request));
+    awaiting_ = true;
+    auto owed = std::make_shared<OwedReply>(state_, shared_from_this());
+    state_.Answer(request, [owed](HttpAnswer answer) { owed->Give(std::move(answer)); });
 }
 
 void Connection::Hold(HttpAnswer answer) {
@@ -344,16 +393,26 @@ void HttpListener::State::Forget(Connection* connection) {
     forgotten.notify_all();
 }
 
-HttpAnswer HttpListener::State::Answer(HttpRequest& request) {
+void HttpListener::State::Answer(HttpRequest& request, Reply reply) {
     try {
-        return handler(request);
+        handler(request, reply);
     } catch (const std::exception& failure) {
         log->error("answering {} {} failed: {}", request.method, request.path, failure.what());
-        return {.status = 500, .body = R"({"error":"internal error"})"};
+        // Dropped if the handler replied before it failed.
+        reply({.status = 500, .body = R"({"error":"internal error"})"});
     }
 }
 
 HttpListener::HttpListener(HttpLimits limits, Handler handler, std::shared_ptr<spdlog::logger> log)
+    : HttpListener(
+          limits,
+          [handler = std::move(handler)](HttpRequest& request, const Reply& reply) {
+              reply(handler(request));
+          },
+          std::move(log)) {}
+
+HttpListener::HttpListener(HttpLimits limits, ReplyingHandler handler,
+                           std::shared_ptr<spdlog::logger> log)
     : state_(std::make_unique<State>(limits, std::move(handler), std::move(log))) {}
 
 HttpListener::~HttpListener() { Stop(); }
@@ -435,6 +494,8 @@ void HttpListener::Stop() {
     for (auto& context : state.contexts) context->stop();
     for (std::thread& thread : state.threads) thread.join();
     state.threads.clear();
+    std::unique_lock lock(state.mutex);
+    state.replied.wait(lock, [&] { return state.owedReplies == 0; });
 }
 
 ConnectionCounts HttpListener::Counts() const {

@@ -70,14 +70,22 @@ struct ConnectionCounts {
 
 // HTTP/1.1 over TCP within `HttpLimits`. Reading, writing and held answers
 // wait on no thread, so a slow client holds nothing but its connection;
-// each complete request is answered by `handler` on its connection's thread.
+// each complete request is given to the handler on its connection's thread,
+// and answered when the handler replies, from that thread or another.
 class HttpListener {
 public:
     // Answers a request; runs on several threads at once, and should be quick.
     using Handler = std::function<HttpAnswer(HttpRequest&)>;
+    // Takes the answer to one request, once, from any thread; dropped without
+    // an answer, it answers 500.
+    using Reply = std::function<void(HttpAnswer)>;
+    // Starts answering a request (which it may not keep) and hands `reply`
+    // on, so that an answer that waits on other work holds up no thread.
+    using ReplyingHandler = std::function<void(HttpRequest&, Reply reply)>;
 
     // `log` (none: silent) gets a line for every connection the limits end.
     HttpListener(HttpLimits limits, Handler handler, std::shared_ptr<spdlog::logger> log);
+    HttpListener(HttpLimits limits, ReplyingHandler handler, std::shared_ptr<spdlog::logger> log);
     // Stops.
     ~HttpListener();
     HttpListener(const HttpListener&) = delete;
@@ -94,7 +102,8 @@ public:
 
     // Refuses new connections, closes those waiting for or reading a
     // request, lets answers in hand go out for up to the stop grace, then
-    // closes the rest and joins every thread; idempotent.
+    // closes the rest, joins every thread and waits for the replies the
+    // handler still holds to be made or dropped; idempotent.
     void Stop();
 
     ConnectionCounts Counts() const;

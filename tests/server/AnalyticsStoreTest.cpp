@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -92,50 +95,144 @@ TEST(AnalyticsStoreTest, AFileThatIsNoDatabaseIsMovedAsideForANewStore) {
     EXPECT_THAT(error, ::testing::HasSubstr("cannot open the analytics database"));
 }
 
-// A file from before the signatures and the record keys were kept gains both
-// and keeps its rows: an old record's copy is still numbered after it.
-TEST(AnalyticsStoreTest, AFileFromAnEarlierVersionGainsItsColumnsAndKeepsItsRows) {
-    testing_support::TempDir dir;
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((dir / "analytics.db").c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TABLE requests (id INTEGER PRIMARY KEY, endpoint TEXT NOT "
-                               "NULL, body TEXT NOT NULL, record TEXT NOT NULL, type TEXT, "
-                               "record_order INTEGER, received_ms INTEGER NOT NULL, duplicate_of "
-                               "INTEGER NOT NULL);"
-                               "CREATE INDEX requests_by_record ON requests (record);"
-                               "INSERT INTO requests (endpoint, body, record, received_ms, "
-                               "duplicate_of) VALUES ('/v2/event', '{}', 'old', 5, 0);",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
+// What one query on the file answers, as a number.
+std::int64_t NumberIn(const std::filesystem::path& file, const char* query) {
+    sqlite3* db = nullptr;
+    std::int64_t number = -1;
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK)
+        sqlite3_exec(
+            db, query,
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::int64_t*>(out) = values[0] ? std::atoll(values[0]) : 0;
+                return 0;
+            },
+            &number, nullptr);
+    sqlite3_close(db);
+    return number;
+}
+
+// A file from an earlier version gains what it lacks and keeps its rows: an
+// old record's copy is still numbered after it, and its indexes are gone.
+TEST(AnalyticsStoreTest, AFileFromAnEarlierVersionKeepsItsRows) {
+    struct Layout {
+        const char* name;
+        const char* sql;
+    };
+    const Layout layouts[] = {
+        {"before signatures and record keys",
+         "CREATE TABLE requests (id INTEGER PRIMARY KEY, endpoint TEXT NOT NULL, body TEXT NOT "
+         "NULL, record TEXT NOT NULL, type TEXT, record_order INTEGER, received_ms INTEGER NOT "
+         "NULL, duplicate_of INTEGER NOT NULL);"
+         "CREATE INDEX requests_by_record ON requests (record);"
+         "INSERT INTO requests (endpoint, body, record, received_ms, duplicate_of) VALUES "
+         "('/v2/event', '{}', 'old', 5, 0);"},
+        {"with every record in its own column and an index of keys",
+         "CREATE TABLE requests (id INTEGER PRIMARY KEY, endpoint TEXT NOT NULL, body TEXT NOT "
+         "NULL, record TEXT NOT NULL, type TEXT, record_order INTEGER, received_ms INTEGER NOT "
+         "NULL, duplicate_of INTEGER NOT NULL, authorization TEXT NOT NULL DEFAULT '', "
+         "record_key INTEGER NOT NULL DEFAULT 0);"
+         "CREATE INDEX requests_by_key ON requests (record_key);"
+         "INSERT INTO requests (endpoint, body, record, received_ms, duplicate_of, record_key) "
+         "VALUES ('/v2/event', '{}', 'old', 5, 0, 1877909893089886326);"},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        testing_support::TempDir dir;
+        const std::filesystem::path file = dir / "analytics.db";
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, layout.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        std::string error;
+        auto store = server::AnalyticsStore::Open(file, error);
+        ASSERT_TRUE(store) << error;
+        ASSERT_TRUE(store->Add(Event("old", "Level_start", 1), error)) << error;
+        const auto stored = store->Requests();
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[0].request.record, "old");
+        EXPECT_EQ(stored[0].request.authorization, "");
+        EXPECT_EQ(stored[1].request.authorization, "sig-1");
+        EXPECT_EQ(stored[1].duplicateOf, 1);
+        store.reset();
+        store = server::AnalyticsStore::Open(file, error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_EQ(store->Counts().duplicates, 1);
+        EXPECT_EQ(NumberIn(file,
+                           "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
+                           "name LIKE 'requests_by_%'"),
+                  0);
     }
+}
+
+// A record that is its envelope's "data" is kept once, in the body, and read
+// back from it; any other is kept as it came.
+TEST(AnalyticsStoreTest, ARecordItsBodyCarriesIsKeptOnce) {
+    struct Case {
+        const char* body;
+        const char* record;
+        bool kept;  // in a column of its own
+    };
+    const Case cases[] = {
+        {R"({"data":"{\"n\":1}","current_session_id":1})", R"({"n":1})", false},
+        {R"({"current_session_id":1,"data":""})", "", false},
+        {R"({"data":"{\"n\":2}","current_session_id":1})", R"({"n":1})", true},
+        {R"({"data":7})", "7", true},
+        {"not json", "not", true},
+        {"", "", true},
+    };
+    testing_support::TempDir dir;
     std::string error;
     auto store = server::AnalyticsStore::Open(dir / "analytics.db", error);
     ASSERT_TRUE(store) << error;
-    ASSERT_TRUE(store->Add(Event("old", "Level_start", 1), error)) << error;
+    for (const Case& c : cases)
+        ASSERT_TRUE(
+            store->Add({.endpoint = "/v2/event", .body = c.body, .record = c.record}, error))
+            << error;
+    // A copy of a record kept in its body is numbered after it.
+    ASSERT_TRUE(
+        store->Add({.endpoint = "/v2/event", .body = cases[0].body, .record = "{\"n\":1}"}, error));
     const auto stored = store->Requests();
-    ASSERT_EQ(stored.size(), 2u);
-    EXPECT_EQ(stored[0].request.record, "old");
-    EXPECT_EQ(stored[0].request.authorization, "");
-    EXPECT_EQ(stored[1].request.authorization, "sig-1");
-    EXPECT_EQ(stored[1].duplicateOf, 1);
-    // A second opening finds the columns there; the index of whole records is gone.
-    store.reset();
-    EXPECT_TRUE(server::AnalyticsStore::Open(dir / "analytics.db", error)) << error;
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir / "analytics.db").c_str(), &db), SQLITE_OK);
-    int indexes = -1;
-    sqlite3_exec(
-        db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'requests_by_record'",
-        [](void* out, int, char** values, char**) {
-            *static_cast<int*>(out) = std::atoi(values[0]);
-            return 0;
-        },
-        &indexes, nullptr);
-    sqlite3_close(db);
-    EXPECT_EQ(indexes, 0);
+    ASSERT_EQ(stored.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].body);
+        EXPECT_EQ(stored[i].request.body, cases[i].body);
+        EXPECT_EQ(stored[i].request.record, cases[i].record);
+        const std::string kept =
+            "SELECT record IS NOT NULL FROM requests WHERE id = " + std::to_string(i + 1);
+        EXPECT_EQ(NumberIn(dir / "analytics.db", kept.c_str()), cases[i].kept ? 1 : 0);
+    }
+    EXPECT_EQ(stored[2].duplicateOf, 1);
+    EXPECT_EQ(stored[5].duplicateOf, 1);
+    EXPECT_EQ(stored.back().duplicateOf, 2);
+}
+
+// Writes queued without waiting are committed together, each told how it
+// went, and those still queued when the store goes are committed first.
+TEST(AnalyticsStoreTest, QueuedWritesAreCommittedBeforeTheStoreCloses) {
+    testing_support::TempDir dir;
+    std::string error;
+    constexpr int kWrites = 200;
+    std::atomic<int> stored = 0;
+    {
+        auto store = server::AnalyticsStore::Open(dir / "analytics.db", error);
+        ASSERT_TRUE(store) << error;
+        for (int i = 0; i < kWrites; ++i)
+            store->Add(Event(i % 2 == 0 ? "even" : std::to_string(i), "Level_start", i),
+                       [&](bool ok, const std::string&) { stored += ok ? 1 : 0; });
+        store->CountRejection("bad signature",
+                              [&](bool ok, const std::string&) { stored += ok ? 1 : 0; });
+    }
+    EXPECT_EQ(stored, kWrites + 1);
+    auto store = server::AnalyticsStore::Open(dir / "analytics.db", error);
+    ASSERT_TRUE(store) << error;
+    const auto rows = store->Requests();
+    ASSERT_EQ(rows.size(), std::size_t(kWrites));
+    for (int i = 0; i < kWrites; ++i)
+        EXPECT_EQ(rows[static_cast<std::size_t>(i)].duplicateOf, i % 2 == 0 ? i / 2 : 0) << i;
+    EXPECT_EQ(store->Counts().duplicates, kWrites / 2 - 1);
+    EXPECT_THAT(store->Counts().rejections, UnorderedElementsAre(Pair("bad signature", 1)));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -308,6 +309,71 @@ TEST(HttpListenerTest, ADroppedRequestGetsNoAnswerAndAFailingHandlerA500) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 500);
     EXPECT_TRUE(listener.Log().Contains("answering GET /throw failed: broken"));
+}
+
+// A handler that replies later, from its own thread, holds up no other
+// connection of its thread; a reply never made answers 500, a second is
+// dropped, and a stop waits for the replies still owed.
+TEST(HttpListenerTest, RepliesComeFromAnyThreadAndAStopWaitsForThoseOwed) {
+    std::mutex mutex;
+    std::vector<server::HttpListener::Reply> owed;
+    server::HttpLimits limits;
+    limits.threads = 1;
+    server::HttpListener http(
+        limits,
+        [&](server::HttpRequest& request, server::HttpListener::Reply reply) {
+            if (request.path == "/later") {
+                std::lock_guard lock(mutex);
+                owed.push_back(std::move(reply));
+            } else if (request.path == "/twice") {
+                reply({.body = "first"});
+                reply({.body = "second"});
+            } else if (request.path != "/never") {
+                reply({.body = "now"});
+            }
+        },
+        nullptr);
+    std::string error;
+    ASSERT_TRUE(http.Listen("127.0.0.1", 0, error)) << error;
+    auto pending = [&] {
+        std::lock_guard lock(mutex);
+        return owed.size();
+    };
+
+    RawClient waiting(http.Port());
+    ASSERT_TRUE(waiting.Send("GET /later HTTP/1.1\r\nHost: t\r\n\r\n"));
+    ASSERT_TRUE(Eventually([&] { return pending() == 1; }));
+    httplib::Client client("127.0.0.1", http.Port());
+    client.set_read_timeout(5s);
+    auto now = client.Get("/now");
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->body, "now");
+    auto never = client.Get("/never");
+    ASSERT_TRUE(never);
+    EXPECT_EQ(never->status, 500);
+    auto twice = client.Get("/twice");
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->body, "first");
+
+    std::thread([&] { owed[0]({.body = "later"}); }).join();
+    EXPECT_THAT(waiting.Receive(500ms), HasSubstr("later"));
+
+    RawClient last(http.Port());
+    ASSERT_TRUE(last.Send("GET /later HTTP/1.1\r\nHost: t\r\n\r\n"));
+    ASSERT_TRUE(Eventually([&] { return pending() == 2; }));
+    std::atomic<bool> stopped = false;
+    std::thread stopping([&] {
+        http.Stop();
+        stopped = true;
+    });
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(stopped);
+    {
+        std::lock_guard lock(mutex);
+        owed.clear();
+    }
+    stopping.join();
+    EXPECT_TRUE(stopped);
 }
 
 TEST(HttpListenerTest, TellsItsAddressAsAUrlAndWhetherItIsLoopback) {
