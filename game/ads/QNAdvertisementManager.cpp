@@ -184,6 +184,9 @@ void QNAdvertisementManager::StartMediation() {
         Send("OnInterstitialDismissedEvent");
         Notifications(World()).OnQuillonAdsInterstitialDismissedEvent.Emit();
     });
+    // The failed show used the loaded one up; without a new request none would ever be ready.
+    network->interstitialShowFailed.Connect(
+        self, [this](const platform::AdError&) { RequestInterstitial(); });
     network->interstitialClicked.Connect(self, [this] {
         Send("OnInterstitialClickedEvent");
         Notifications(World()).OnQuillonAdsInterstitialClickedEvent.Emit();

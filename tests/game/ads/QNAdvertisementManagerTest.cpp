@@ -265,6 +265,15 @@ TEST_F(Facade, InterstitialReportsRequestTheNextAndReachTheListeners) {
                     "ads_sdk_OnInterstitialDismissedEvent -1"));
 }
 
+TEST_F(Facade, AFailedShowRequestsTheNextInterstitial) {
+    QNAdvertisementManager& facade = Announced();
+    t.Run(1.0);
+    const int loads = network->Count("LoadInterstitial");
+    facade.showInterstitial();
+    network->interstitialShowFailed.Emit({1022, "the ad failed to play"});
+    EXPECT_EQ(network->Count("LoadInterstitial"), loads + 1);
+}
+
 TEST_F(Facade, AdEventsAreSentOnlyWhileTheAdSettingsAskForThem) {
     SetAdSettings({}, false);
     QNAdvertisementManager& facade = Announced();
