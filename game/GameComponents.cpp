@@ -1,6 +1,8 @@
 #include "game/GameComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "game/ads/AdMarkers.h"
+#include "game/ads/PembleAdManager.h"
 #include "game/ads/QNAdvertisementManager.h"
 #include "game/feedback/HapticHandler.h"
 #include "game/level/BannerMarkers.h"
@@ -13,6 +15,7 @@
 #include "game/services/impressions/ControllerFirebase.h"
 #include "game/shop/FinishCanvasScript.h"
 #include "game/shop/LevelStartManager.h"
+#include "game/shop/ShopMarkers.h"
 #include "game/state/SplashManager.h"
 
 namespace game {
@@ -33,6 +36,20 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<QuillonGames::Advertisements::QNAdvertisementManager>(
         "QNAdvertisementManager");
     registry.Register<ControllerFirebase>("ControllerFirebase");
+    registry.Register<PembleAdManager>("PembleAdManager");
+    registry.Register<CarOfferNoThanks>("CarOfferNoThanks");
+    registry.Register<NoAdsButton>("NoAdsButton");
+    registry.Register<NoAdsPopUp>("NoAdsPopUp");
+    registry.Register<NoAdsPopUpBuy>("NoAdsPopUpBuy");
+    registry.Register<NoAdsPopUpNoThanks>("NoAdsPopUpNoThanks");
+    registry.Register<RestorePurchase>("RestorePurchase");
+    registry.Register<InterClaim>("InterClaim");
+    registry.Register<InterSkip>("InterSkip");
+    registry.Register<SkipButton>("SkipButton");
+    registry.Register<StopButton>("StopButton");
+    registry.Register<NearMissButton>("NearMissButton");
+    registry.Register<UpgradeCash>("UpgradeCash");
+    registry.Register<UpgradeNear>("UpgradeNear");
 }
 
 }  // namespace game

@@ -8,6 +8,10 @@
 #include "engine/ui/Graphic.h"
 #include "game/level/UiHandler.h"
 #include "game/services/consent/VelmoraUI.h"
+#include "game/shop/ShopMarkers.h"
+#include "game/state/ProgressKeys.h"
+#include "platform/PreferenceStore.h"
+#include "platform/simulated/SimulatedAdNetwork.h"
 #include "sim/LevelScript.h"
 
 #include <spdlog/fmt/fmt.h>
@@ -15,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace sim {
 
@@ -24,6 +29,11 @@ using game::UiHandler;
 
 constexpr std::string_view kRetry = "RaceFailRetry";
 constexpr std::string_view kSkip = "RaceFailSkip";
+constexpr std::string_view kOfferVideo = "OfferVideo";
+constexpr std::string_view kCloseOffer = "CloseOffer";
+// The start screen's upgrade videos, one of which a player may ask for.
+constexpr std::array<std::string_view, 3> kUpgradeVideos = {"LevelVideo", "IncomeVideo",
+                                                            "NearMissVideo"};
 
 // How long a pressed button may leave its screen standing before the
 // autopilot concludes the press went nowhere; long enough for an ad.
@@ -33,16 +43,21 @@ constexpr double kResponseSeconds = 10.0;
 constexpr int kTouchTries = 3;
 constexpr int kPointTries = 16;
 
+// An end screen, the operation its button goes on with, and the rewarded
+// video a player may ask for there instead, by the profile's chance.
 struct EndScreen {
     engine::Ref<engine::SceneObject> UiHandler::*screen;
     std::string_view operation;
+    std::string_view video;
+    double PlayerProfile::*chance;
 };
 
 constexpr std::array<EndScreen, 4> kEndScreens = {{
-    {&UiHandler::endLevelUI, "ShowInterstitialButton"},
-    {&UiHandler::gameOverUI, "ShowInterstitialButtonRestart"},
-    {&UiHandler::raceUI, "ShowInterstitialButton"},
-    {&UiHandler::raceFailUI, kSkip},
+    {&UiHandler::endLevelUI, "ShowInterstitialButton", "CashVideo",
+     &PlayerProfile::cashVideoChance},
+    {&UiHandler::gameOverUI, "ShowInterstitialButtonRestart", {}, nullptr},
+    {&UiHandler::raceUI, "ShowInterstitialButton", {}, nullptr},
+    {&UiHandler::raceFailUI, kSkip, kRetry, &PlayerProfile::videoChance},
 }};
 
 bool IsWithin(const engine::SceneObject& object, const engine::SceneObject& root) {
@@ -61,6 +76,7 @@ void Autopilot::AfterFrame() {
     // Facades reach the current world; with several worlds alive it must be this one.
     engine::CurrentWorldScope scope(world_);
     if (AnswerConsent()) return;
+    if (WatchAd()) return;
     UiHandler* level = UiHandler::Instance();
     if (!level) return;
     if (level != level_.Get()) BeginLevel(*level);
@@ -70,6 +86,11 @@ void Autopilot::AfterFrame() {
             break;
         case Phase::Touching:
             EndTouch(*level);
+            break;
+        case Phase::Upgrading:
+            Release();
+            phase_ = Phase::Touch;
+            due_ = Now() + Pause(profile_.buttonPauseMin, profile_.buttonPauseMax);
             break;
         case Phase::Playing:
             WatchForEndScreen(*level);
@@ -125,6 +146,7 @@ void Autopilot::WaitForTouch(UiHandler& level) {
         return;
     }
     if (Now() < due_) return;
+    if (AskForUpgrade(level)) return;
     if (std::optional<engine::Vector2> point = PointOffInterface()) {
         Press(*point);
         Record(fmt::format("touch {},{}", point->x, point->y));
@@ -161,21 +183,75 @@ void Autopilot::StartDirectly(UiHandler& level) {
     phase_ = Phase::Playing;
 }
 
+bool Autopilot::AskForUpgrade(UiHandler& level) {
+    // Once per level, not again on the scene an upgrade reloads.
+    const auto* prefs = world_.Services().Find<platform::PreferenceStore>();
+    const int levelIndex = prefs ? prefs->GetInt(game::keys::kCLevel) : 0;
+    if (upgradeAskedAt_ == levelIndex) return false;
+    upgradeAskedAt_ = levelIndex;
+    if (!(Uniform() < profile_.upgradeVideoChance)) return false;
+    const auto pick = static_cast<std::size_t>(Uniform() * kUpgradeVideos.size());
+    operation_ = std::string(kUpgradeVideos[std::min(pick, kUpgradeVideos.size() - 1)]);
+    engine::SceneObject* start = level.gameStartUI.Get();
+    std::optional<engine::Vector2> centre = start ? ButtonCentre(*start) : std::nullopt;
+    if (!centre) return false;
+    ++counts_.videosTried;
+    Press(*centre);
+    Record(fmt::format("click {} {}", engine::Quote(start->name), operation_));
+    phase_ = Phase::Upgrading;
+    return true;
+}
+
 void Autopilot::WatchForEndScreen(UiHandler& level) {
+    // The car offer stands over the win screen, so it is answered first.
+    if (auto* decline = level.Owner().GetComponentInChildren<game::CarOfferNoThanks>()) {
+        if (engine::Transform* panel = decline->Owner().Transform().Parent()) {
+            AnswerScreen(panel->Owner(), kCloseOffer, kOfferVideo, profile_.offerVideoChance);
+            return;
+        }
+    }
     for (const EndScreen& end : kEndScreens) {
         engine::SceneObject* screen = (level.*end.screen).Get();
         if (!screen || !screen->ActiveInHierarchy()) continue;
-        screen_ = screen;
-        operation_ = std::string(end.operation);
-        calledDirectly_ = false;
-        if (end.operation == kSkip && Uniform() < profile_.videoChance) {
-            operation_ = std::string(kRetry);
-            ++counts_.videosTried;
-        }
-        phase_ = Phase::Button;
-        due_ = Now() + Pause(profile_.buttonPauseMin, profile_.buttonPauseMax);
+        AnswerScreen(*screen, end.operation, end.video, end.chance ? profile_.*end.chance : 0);
         return;
     }
+}
+
+void Autopilot::AnswerScreen(engine::SceneObject& screen, std::string_view operation,
+                             std::string_view video, double chance) {
+    screen_ = &screen;
+    operation_ = std::string(operation);
+    fallback_.clear();
+    calledDirectly_ = false;
+    if (!video.empty() && Uniform() < chance) {
+        operation_ = std::string(video);
+        fallback_ = std::string(operation);
+        ++counts_.videosTried;
+    }
+    phase_ = Phase::Button;
+    due_ = Now() + Pause(profile_.buttonPauseMin, profile_.buttonPauseMax);
+}
+
+bool Autopilot::WatchAd() {
+    auto* network = world_.Services().Find<platform::SimulatedAdNetwork>();
+    const std::optional<platform::OnScreen> shown =
+        network ? network->Showing() : std::optional<platform::OnScreen>();
+    if (!shown) {
+        // A video's result takes a frame to act; a press before it would land on the next screen.
+        if (watching_) due_ = std::max(due_, Now() + profile_.buttonPauseMin);
+        watching_ = false;
+        return false;
+    }
+    watching_ = true;
+    Release();
+    // A person closes an interstitial once it lets them; the game clock stands still meanwhile.
+    if (shown->format == platform::AdFormat::Interstitial &&
+        world_.Time().UnscaledTime() >= shown->openedAt + shown->length) {
+        network->CloseAd();
+        Record("close interstitial");
+    }
+    return true;
 }
 
 void Autopilot::PressButton(UiHandler& level) {
@@ -200,9 +276,9 @@ void Autopilot::PressButton(UiHandler& level) {
 
 void Autopilot::AwaitResponse() {
     phase_ = Phase::Watching;
-    // Nothing comes of the retry without an ad manager: the player soon gives up on it.
-    due_ = Now() + (operation_ == kRetry ? Pause(profile_.buttonPauseMin, profile_.buttonPauseMax)
-                                         : kResponseSeconds);
+    // Without a video to show nothing comes of the press: the player soon gives up on it.
+    due_ = Now() + (!fallback_.empty() ? Pause(profile_.buttonPauseMin, profile_.buttonPauseMax)
+                                       : kResponseSeconds);
 }
 
 void Autopilot::CheckResponse(UiHandler& level) {
@@ -211,8 +287,8 @@ void Autopilot::CheckResponse(UiHandler& level) {
         return;
     }
     if (Now() < due_) return;
-    if (operation_ == kRetry) {
-        operation_ = std::string(kSkip);
+    if (!fallback_.empty()) {
+        operation_ = std::exchange(fallback_, {});
         calledDirectly_ = false;
         phase_ = Phase::Button;
         return;

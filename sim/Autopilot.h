@@ -53,9 +53,10 @@ struct AutopilotCounts {
 // each level controller it meets it picks the outcome the profile makes
 // likely and hands it to the level script, touches the screen outside the
 // interface after a pause, and presses each end screen's button after
-// another. On the consent screen it turns each switch on and presses PLAY,
-// as a person who agrees would. The host calls AfterFrame after every Step,
-// with the world alive.
+// another, or asks for a rewarded video there by the profile's chances; it
+// waits out ads and closes an interstitial once its length has passed. On the consent screen it
+// turns each switch on and presses PLAY, as a person who agrees would. The host calls AfterFrame
+// after every Step, with the world alive.
 class Autopilot {
 public:
     Autopilot(engine::Engine& world, PlayerProfile profile, std::uint64_t seed);
@@ -70,12 +71,21 @@ public:
     const AutopilotCounts& Counts() const { return counts_; }
 
 private:
-    enum class Phase { Touch, Touching, Playing, Button, Pressing, Watching, Stuck };
+    enum class Phase { Touch, Touching, Upgrading, Playing, Button, Pressing, Watching, Stuck };
 
     void BeginLevel(game::UiHandler& level);
     void WaitForTouch(game::UiHandler& level);
     void EndTouch(game::UiHandler& level);
     void WatchForEndScreen(game::UiHandler& level);
+    // Picks the screen's plain operation or, by `chance`, its video with the plain one to fall back
+    // on.
+    void AnswerScreen(engine::SceneObject& screen, std::string_view operation,
+                      std::string_view video, double chance);
+    // Presses an upgrade video's button on the start screen, by the profile's chance.
+    bool AskForUpgrade(game::UiHandler& level);
+    // True while an ad is on the screen: nothing else is pressed, and an
+    // interstitial is closed once its length has passed.
+    bool WatchAd();
     void PressButton(game::UiHandler& level);
     void CheckResponse(game::UiHandler& level);
     void CallDirectly(game::UiHandler& level);
@@ -117,7 +127,12 @@ private:
     // The end screen being answered and the operation its button should call.
     engine::Ref<engine::SceneObject> screen_;
     std::string operation_;
+    // What the screen goes on with when the video asked for never shows.
+    std::string fallback_;
     bool calledDirectly_ = false;
+    // The level index whose start screen was last considered for an upgrade video.
+    std::optional<int> upgradeAskedAt_;
+    bool watching_ = false;
     // When the consent screen's next tap is due; none until the screen is seen.
     std::optional<double> consentDue_;
 };

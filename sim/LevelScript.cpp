@@ -3,12 +3,15 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Quote.h"
+#include "game/ads/PembleAdManager.h"
 #include "game/level/UiHandler.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/Stores.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace sim {
@@ -32,7 +35,16 @@ void LevelScript::Describe(engine::ComponentTypeBuilder<LevelScript>& type) {
         .Field("duration", &LevelScript::duration)
         .Field("money", &LevelScript::money)
         .Field("pickups", &LevelScript::pickups)
-        .Field("hooks", &LevelScript::hooks);
+        .Field("hooks", &LevelScript::hooks)
+        .Field("offer", &LevelScript::offer)
+        .Field("offerChangesCar", &LevelScript::offerChangesCar)
+        .Field("cashMultiplier", &LevelScript::cashMultiplier)
+        .Operation("CashVideo", &LevelScript::CashVideo)
+        .Operation("LevelVideo", &LevelScript::LevelVideo)
+        .Operation("IncomeVideo", &LevelScript::IncomeVideo)
+        .Operation("NearMissVideo", &LevelScript::NearMissVideo)
+        .Operation("OfferVideo", &LevelScript::OfferVideo)
+        .Operation("CloseOffer", &LevelScript::CloseOffer);
 }
 
 void LevelScript::Start() {
@@ -80,6 +92,7 @@ void LevelScript::End() {
     if (outcome == "finish") {
         level.LevelFinish();
         MovePackProgress();
+        if (engine::SceneObject* panel = offer.Get()) panel->SetActive(true);
     } else if (outcome == "raceWin") {
         level.Owner().SendMessage("CrashPositiveHaptic");
         level.RaceFinish();
@@ -91,6 +104,46 @@ void LevelScript::End() {
         else
             level.PopRaceFail();
     }
+}
+
+game::PembleAdManager* LevelScript::Ads() {
+    game::PembleAdManager* ads = game::PembleAdManager::Instance();
+    if (!ads && !warnedNoAds_) {
+        warnedNoAds_ = true;
+        World().Log("sim")->warn("level script: no ad manager; its video buttons do nothing");
+    }
+    return ads;
+}
+
+void LevelScript::CashVideo() {
+    game::UiHandler* level = Level();
+    if (!level) return;
+    const std::int64_t cash = std::int64_t{level->score} * cashMultiplier;
+    if (auto* ads = Ads())
+        ads->showRewardedCashGain(static_cast<int>(std::clamp<std::int64_t>(
+            cash, std::numeric_limits<int>::lowest(), std::numeric_limits<int>::max())));
+}
+
+void LevelScript::LevelVideo() {
+    if (auto* ads = Ads()) ads->showRewardedLevelButton();
+}
+
+void LevelScript::IncomeVideo() {
+    if (auto* ads = Ads()) ads->showRewardedIncomeButton();
+}
+
+void LevelScript::NearMissVideo() {
+    if (auto* ads = Ads()) ads->showRewardedNearMissButton();
+}
+
+void LevelScript::OfferVideo() {
+    // The offer's own request event comes from the graphs, not the ad manager.
+    if (game::UiHandler* level = Level()) level->Owner().SendMessage("rw_OfferClick");
+    if (auto* ads = Ads()) ads->showRewardedOffer(offerChangesCar);
+}
+
+void LevelScript::CloseOffer() {
+    if (engine::SceneObject* panel = offer.Get()) panel->SetActive(false);
 }
 
 void LevelScript::MovePackProgress() {

@@ -1,10 +1,16 @@
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/SceneObject.h"
 
 #include <string>
 #include <vector>
+
+namespace game {
+class PembleAdManager;
+}
 
 namespace sim {
 
@@ -13,8 +19,10 @@ namespace sim {
 // over `duration` seconds of game time (each into saved "Money" and the
 // controller's score, with the pick-up feedback), calls `hooks` half-way, and
 // ends with `outcome`: "finish", "fail", "raceWin" or "raceLoss"; a won level
-// that completes a pack cycle moves "PackToProgress" on. Stops as soon as the
-// level ends by other means.
+// that completes a pack cycle moves "PackToProgress" on, and a finish shows
+// the car offer when `offer` is set. Stops as soon as the level ends by other
+// means. Its video operations are what the graphs' buttons call on the ad
+// manager.
 class LevelScript : public engine::Behaviour {
 public:
     static void Describe(engine::ComponentTypeBuilder<LevelScript>& type);
@@ -28,14 +36,30 @@ public:
     int pickups = 5;
     // Controller hooks, by name, called half-way through the drive.
     std::vector<std::string> hooks;
+    // Shown when the level is finished; none shows no offer.
+    engine::Ref<engine::SceneObject> offer;
+    bool offerChangesCar = true;
+    // The claim video pays the level's score this many times over.
+    int cashMultiplier = 2;
 
     void Start() override;
+
+    void CashVideo();
+    void LevelVideo();
+    void IncomeVideo();
+    void NearMissVideo();
+    void OfferVideo();
+    void CloseOffer();
 
 private:
     engine::Routine Drive();
     void PickUp(int amount);
     void CallHooks();
     void End();
+    // The ad manager, or none with one log line per script.
+    game::PembleAdManager* Ads();
+
+    bool warnedNoAds_ = false;
     // What the graphs do with "PackToProgress" when a level is won.
     void MovePackProgress();
 };

@@ -15,16 +15,20 @@ namespace {
 struct Member {
     std::string_view name;
     double PlayerProfile::*field;
+    bool chance;
 };
 
-constexpr std::array<Member, 7> kMembers = {{
-    {"levelFailChance", &PlayerProfile::levelFailChance},
-    {"raceLossChance", &PlayerProfile::raceLossChance},
-    {"videoChance", &PlayerProfile::videoChance},
-    {"startPauseMin", &PlayerProfile::startPauseMin},
-    {"startPauseMax", &PlayerProfile::startPauseMax},
-    {"buttonPauseMin", &PlayerProfile::buttonPauseMin},
-    {"buttonPauseMax", &PlayerProfile::buttonPauseMax},
+constexpr std::array<Member, 10> kMembers = {{
+    {"levelFailChance", &PlayerProfile::levelFailChance, true},
+    {"raceLossChance", &PlayerProfile::raceLossChance, true},
+    {"videoChance", &PlayerProfile::videoChance, true},
+    {"upgradeVideoChance", &PlayerProfile::upgradeVideoChance, true},
+    {"cashVideoChance", &PlayerProfile::cashVideoChance, true},
+    {"offerVideoChance", &PlayerProfile::offerVideoChance, true},
+    {"startPauseMin", &PlayerProfile::startPauseMin, false},
+    {"startPauseMax", &PlayerProfile::startPauseMax, false},
+    {"buttonPauseMin", &PlayerProfile::buttonPauseMin, false},
+    {"buttonPauseMax", &PlayerProfile::buttonPauseMax, false},
 }};
 
 // Written so that NaN fails too.
@@ -49,11 +53,13 @@ LoadedProfile Failure(const std::filesystem::path& file, std::string_view proble
 }  // namespace
 
 std::string PlayerProfile::Problem() const {
+    for (const Member& member : kMembers) {
+        if (!member.chance) continue;
+        if (std::string problem = ChanceProblem(member.name, this->*member.field); !problem.empty())
+            return problem;
+    }
     for (const std::string& problem :
-         {ChanceProblem("levelFailChance", levelFailChance),
-          ChanceProblem("raceLossChance", raceLossChance),
-          ChanceProblem("videoChance", videoChance),
-          PauseProblem("startPauseMin", startPauseMin, "startPauseMax", startPauseMax),
+         {PauseProblem("startPauseMin", startPauseMin, "startPauseMax", startPauseMax),
           PauseProblem("buttonPauseMin", buttonPauseMin, "buttonPauseMax", buttonPauseMax)}) {
         if (!problem.empty()) return problem;
     }

@@ -8,14 +8,21 @@
 namespace sim {
 
 // How a simulated player plays: how often it fails a level or loses a race,
-// whether it tries the rewarded retry after a race loss, and how long it
-// hesitates (seconds of game time) before the touch that starts a level and
-// before pressing an end screen's button.
+// how often it asks for each rewarded video, and how long it hesitates
+// (seconds of game time) before the touch that starts a level and before
+// pressing an end screen's button.
 struct PlayerProfile {
     std::string name;
     double levelFailChance = 0;
     double raceLossChance = 0;
+    // The race-restart video after a race loss.
     double videoChance = 0;
+    // One upgrade video on the start screen, at most once per level.
+    double upgradeVideoChance = 0;
+    // The win screen's money claim instead of going on.
+    double cashVideoChance = 0;
+    // The car offer's video instead of its decline.
+    double offerVideoChance = 0;
     double startPauseMin = 0.5;
     double startPauseMax = 1.5;
     double buttonPauseMin = 0.5;

@@ -16,8 +16,11 @@ std::filesystem::path ContentDir() {
 }
 
 namespace {
-platform::HostOptions Host(const game::BuildSettings& settings, std::filesystem::path dataFolder) {
+platform::HostOptions Host(const game::BuildSettings& settings, std::filesystem::path dataFolder,
+                           platform::SimulatedAdSettings ads, std::uint64_t seed) {
     platform::HostOptions options;
+    options.ads = std::move(ads);
+    options.adSeed = seed;
     options.dataFolder = std::move(dataFolder);
     options.variableDeclarations = ContentDir() / "variables.json";
     options.http.connectTimeoutSeconds = settings.analyticsConnectTimeoutSeconds;
@@ -27,12 +30,14 @@ platform::HostOptions Host(const game::BuildSettings& settings, std::filesystem:
 }
 }  // namespace
 
-CommandWorld::CommandWorld(std::filesystem::path dataFolder, engine::EngineOptions options)
+CommandWorld::CommandWorld(std::filesystem::path dataFolder, engine::EngineOptions options,
+                           platform::SimulatedAdSettings ads)
     : world(options) {
     world.Logs().SetConsoleLevel(spdlog::level::warn);
     auto settings = std::make_shared<game::BuildSettings>(
         game::BuildSettings::Load(ContentDir() / "settings.json", *world.Log("state")));
-    host = platform::HostPlatform::Install(world, Host(*settings, std::move(dataFolder)));
+    host = platform::HostPlatform::Install(
+        world, Host(*settings, std::move(dataFolder), std::move(ads), options.seed));
     game::RegisterGameComponents(world.Registry());
     sim::RegisterSimComponents(world.Registry());
     engine::Resources::Of(world).SetFolder(ContentDir() / "resources");

@@ -14,9 +14,10 @@ std::filesystem::path ContentDir();
 // the device services over the data folder or in memory as on a fresh
 // install, warnings and errors on stderr.
 struct CommandWorld {
-    // No data folder: the services keep everything in memory.
-    explicit CommandWorld(std::filesystem::path dataFolder = {},
-                          engine::EngineOptions options = {});
+    // No data folder: the services keep everything in memory. The ad
+    // network draws from the world's seed.
+    explicit CommandWorld(std::filesystem::path dataFolder = {}, engine::EngineOptions options = {},
+                          platform::SimulatedAdSettings ads = {});
 
     engine::Engine world;
     platform::HostPlatform host;

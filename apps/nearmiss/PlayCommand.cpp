@@ -1,5 +1,6 @@
 #include "apps/nearmiss/PlayCommand.h"
 
+#include "apps/nearmiss/AdWatch.h"
 #include "apps/nearmiss/CommandWorld.h"
 #include "apps/nearmiss/DeliveryTally.h"
 #include "apps/nearmiss/DocumentFile.h"
@@ -114,6 +115,24 @@ std::optional<std::string> UpdateDemanded(const platform::SimulatedNativeDialogs
     return std::nullopt;
 }
 
+// The simulated network's settings: the file asked for or the content's, with the fill given.
+std::optional<platform::SimulatedAdSettings> AdSettings(const PlayOptions& options,
+                                                        std::string& error) {
+    const fs::path file =
+        options.adsFile.empty() ? ContentDir() / "ads.json" : fs::path(options.adsFile);
+    platform::LoadedAdSettings loaded = platform::LoadSimulatedAdSettings(file);
+    if (!loaded.settings) {
+        error = loaded.error;
+        return std::nullopt;
+    }
+    if (options.adFill) loaded.settings->fillShare = *options.adFill;
+    if (std::string problem = loaded.settings->Problem(); !problem.empty()) {
+        error = "the ad network's settings: " + problem;
+        return std::nullopt;
+    }
+    return loaded.settings;
+}
+
 bool IsHttpAddress(std::string_view url) {
     return url.starts_with("http://") || url.starts_with("https://");
 }
@@ -141,6 +160,8 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     auto answer = BuildOpenAnswer(remote, options.consent);
     if (auto* failure = std::get_if<NotADocument>(&answer))
         return Fail(err, SourceName(options.remoteConfig) + ": " + failure->message);
+    std::optional<platform::SimulatedAdSettings> ads = AdSettings(options, error);
+    if (!ads) return Fail(err, error);
     if (options.fresh && !EmptyGameFiles(options.data, error)) return Fail(err, error);
 
     InterruptScope interrupts;
@@ -148,7 +169,8 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     // connections before the service stops and waits for them.
     AnalyticsTarget analytics;
     CommandWorld command(options.data,
-                         {.seed = static_cast<std::uint32_t>(options.seed), .rendering = false});
+                         {.seed = static_cast<std::uint32_t>(options.seed), .rendering = false},
+                         std::move(*ads));
     engine::Engine& world = command.world;
     // The machine's clock: timeouts and retry back-off count real seconds
     // however fast the frames go.
@@ -172,6 +194,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
 
     PlayReport report(out, options.json);
     PlaySummary summary;
+    AdWatch adWatch(world, report, summary.ads);
     DeliveryTally tally;
     tally.Begin(analytics.embedded ? &analytics.embedded->Store() : nullptr);
     std::optional<game::LevelEnding> ending;
@@ -268,6 +291,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
                                         command.host.outbox.get());
     for (const auto& [endpoint, delivery] : deliveries) report.Delivery(endpoint, delivery);
     summary.Add(deliveries, command.host.outbox.get());
+    adWatch.Finish(command.host.ads.get());
     report.Summary(summary);
     report.EndFrame();
     return status;
@@ -304,6 +328,14 @@ void AddPlayCommand(CLI::App& app, int& status, std::istream& in, std::ostream& 
                        "the service asks for the player's consent, which the autopilot gives");
     for (CLI::Option* served : {remote, consent}) served->excludes(analytics)->excludes(offline);
     play->add_flag("--json", options->json, "one JSON object per line instead of the timeline");
+    play->add_option("--ads", options->adsFile,
+                     "the simulated ad network's settings (default: content/ads.json)");
+    CLI::Option* fill =
+        play->add_option("--ad-fill", options->adFill, "the share of ad loads that find an ad")
+            ->check(CLI::Range(0.0, 1.0));
+    play->add_flag_callback(
+            "--no-ad-fill", [options] { options->adFill = 0.0; }, "no ad load finds an ad")
+        ->excludes(fill);
     play->callback(
         [options, &status, &in, &out, &err] { status = RunPlay(*options, in, out, err); });
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -25,6 +26,10 @@ struct PlayOptions {
     bool offline = false;
     bool consent = false;
     bool json = false;
+    // The simulated ad network's settings (empty: content/ads.json), and its
+    // fill over them (none: theirs).
+    std::string adsFile;
+    std::optional<double> adFill;
 };
 
 // The service asks for a newer build: the game shows the update prompt and never starts.

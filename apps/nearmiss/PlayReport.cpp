@@ -65,6 +65,20 @@ void PlayReport::Level(const LevelLine& level) {
     out_ << "\n";
 }
 
+void PlayReport::Ad(const AdLine& ad) {
+    if (json_) {
+        nlohmann::ordered_json line = {{"kind", "ad"}, {"ad", ad.ad}};
+        if (!ad.reward.empty()) line["reward"] = ad.reward;
+        line["result"] = ad.result;
+        if (!ad.granted.empty()) line["granted"] = ad.granted;
+        Line(line);
+        return;
+    }
+    out_ << Format("ad    %-12s  %-13s  %s", ad.ad.c_str(), ad.reward.c_str(), ad.result.c_str());
+    if (!ad.granted.empty()) out_ << "  granted " << ad.granted;
+    out_ << "\n";
+}
+
 void PlayReport::Analytics(std::string_view url, std::string_view record) {
     if (!json_) return;
     auto parsed = nlohmann::ordered_json::parse(record, nullptr, false);
@@ -96,6 +110,14 @@ void PlayReport::Summary(const PlaySummary& s) {
               {"delivered", OrNull(s.delivered)},
               {"pending", OrNull(s.pending)},
               {"duplicates", OrNull(s.duplicates)},
+              {"interstitials_shown", s.ads.interstitialsShown},
+              {"videos_finished", s.ads.videosFinished},
+              {"videos_skipped", s.ads.videosSkipped},
+              {"videos_failed", s.ads.videosFailed},
+              {"videos_unavailable", s.ads.videosUnavailable},
+              {"rewards_granted", s.ads.rewardsGranted},
+              {"ad_impressions", s.ads.impressions},
+              {"ad_revenue", s.ads.revenue},
               {"game_seconds", s.gameSeconds},
               {"real_seconds", s.realSeconds},
               {"speed", speed},
@@ -109,6 +131,11 @@ void PlayReport::Summary(const PlaySummary& s) {
          << "analytics: " << s.analyticsRecords << " records made, " << OrUnknown(s.delivered)
          << " delivered, " << OrUnknown(s.pending) << " pending, " << OrUnknown(s.duplicates)
          << " duplicates\n"
+         << "ads: " << s.ads.interstitialsShown << " interstitials shown, " << s.ads.videosFinished
+         << " videos watched to the end, " << s.ads.videosSkipped << " skipped, "
+         << s.ads.videosFailed << " failed to show, " << s.ads.videosUnavailable
+         << " asked for with none to show, " << s.ads.rewardsGranted << " rewards granted; "
+         << s.ads.impressions << " impressions, " << Format("%.4f USD", s.ads.revenue) << "\n"
          << Format("game time %.1f s in %.2f s of real time (%.0fx)", s.gameSeconds, s.realSeconds,
                    speed)
          << "\n";

@@ -24,6 +24,30 @@ struct LevelLine {
     std::string granted;
 };
 
+// An interstitial or a rewarded video, as the ad manager announced it.
+struct AdLine {
+    // "interstitial" or "rewarded".
+    std::string ad;
+    // A video's reward kind ("CashReward", ...); empty for an interstitial.
+    std::string reward;
+    // "shown", "closed", "show failed", "no-ads", "interval", "not ready"; a
+    // video's "Finished", "Skipped", "Failed" or "unavailable".
+    std::string result;
+    std::string granted;
+};
+
+// What the ads of a run came to.
+struct AdSummary {
+    int interstitialsShown = 0;
+    int videosFinished = 0;
+    int videosSkipped = 0;
+    int videosFailed = 0;
+    int videosUnavailable = 0;
+    int rewardsGranted = 0;
+    int impressions = 0;
+    double revenue = 0;
+};
+
 struct PlaySummary {
     int levels = 0;
     int scenes = 0;
@@ -39,6 +63,7 @@ struct PlaySummary {
     std::optional<std::int64_t> delivered;
     std::optional<std::int64_t> duplicates;
     std::optional<std::int64_t> pending;
+    AdSummary ads;
     double gameSeconds = 0;
     double realSeconds = 0;
     // "levels" when the run played what was asked, "interrupted", or "stalled".
@@ -60,6 +85,7 @@ public:
 
     void Scene(int buildIndex, std::string_view name);
     void Level(const LevelLine& level);
+    void Ad(const AdLine& ad);
     // A request queued to the analytics service: its address and record text.
     void Analytics(std::string_view url, std::string_view record);
     // What became of one endpoint's records, once the run is over.

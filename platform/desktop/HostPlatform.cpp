@@ -79,6 +79,9 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     host.crashReports = std::make_shared<SimulatedCrashReports>(options.previousCrash);
     host.social = std::make_shared<SimulatedSocialSdk>(world.MainThread(), log);
     host.sdkVersions = std::make_shared<SdkVersions>();
+    host.ads =
+        std::make_shared<SimulatedAdNetwork>(world, options.ads, options.adSeed, world.Log("ads"));
+    host.sdkVersions->Register(std::string(host.ads->Name()), std::string(host.ads->Version()));
     host.browser = std::make_shared<SimulatedBrowser>(log);
     host.generalAnalytics = std::make_shared<RecordingGeneralAnalytics>(world.MainThread());
 
@@ -102,6 +105,8 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     services.Provide<SdkVersions>(host.sdkVersions);
     services.Provide<Browser>(host.browser);
     services.Provide<GeneralAnalytics>(host.generalAnalytics);
+    services.Provide<AdNetwork>(host.ads);
+    services.Provide<SimulatedAdNetwork>(host.ads);
     return host;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/desktop/FileSecretStore.h"
 #include "platform/desktop/SqliteAnalyticsOutbox.h"
 #include "platform/simulated/RecordingGeneralAnalytics.h"
+#include "platform/simulated/SimulatedAdNetwork.h"
 #include "platform/simulated/SimulatedAttribution.h"
 #include "platform/simulated/SimulatedBrowser.h"
 #include "platform/simulated/SimulatedCrashReports.h"
@@ -20,6 +21,7 @@
 #include "platform/simulated/SimulatedPushNotifications.h"
 #include "platform/simulated/SimulatedSocialSdk.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -54,6 +56,9 @@ struct HostOptions {
     std::string attributionDeviceId;
     // The crash the previous run left, as the platform would report it; none.
     std::optional<CrashReport> previousCrash;
+    // How the simulated ad network fills and plays, and the seed of its draws.
+    SimulatedAdSettings ads;
+    std::uint64_t adSeed = 1;
 };
 
 // The device services a host hands to one world, each also provided as a
@@ -82,10 +87,12 @@ struct HostPlatform {
     std::shared_ptr<LowMemoryWarnings> lowMemory;
     std::shared_ptr<SimulatedCrashReports> crashReports;
     std::shared_ptr<SimulatedSocialSdk> social;
-    // The vendor SDKs this host links: none yet.
+    // The vendor SDKs this host links: the ad network.
     std::shared_ptr<SdkVersions> sdkVersions;
     std::shared_ptr<SimulatedBrowser> browser;
     std::shared_ptr<RecordingGeneralAnalytics> generalAnalytics;
+    // Provided as the AdNetwork port and as itself, for a host's viewer.
+    std::shared_ptr<SimulatedAdNetwork> ads;
 
     static HostPlatform Install(engine::Engine& world, const HostOptions& options);
 };

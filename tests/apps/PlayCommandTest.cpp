@@ -77,7 +77,10 @@ TEST_F(PlayCommandTest, TheJsonLinesAgreeWithTheAnalyticsRecords) {
     int started = 0;
     int completed = 0;
     for (const auto& line : Kind(run, "analytics")) {
-        EXPECT_TRUE(line["url"].get<std::string>().ends_with("/v2/event"));
+        const std::string url = line["url"];
+        // Besides the events, each ad impression's revenue.
+        if (url.ends_with("/v2/adrevenue")) continue;
+        EXPECT_TRUE(url.ends_with("/v2/event")) << url;
         const auto& record = line["record"];
         ASSERT_TRUE(record.is_object());
         EXPECT_EQ(record.begin().key(), "platform");
@@ -145,8 +148,42 @@ TEST_F(PlayCommandTest, TheRemoteSettingsFileIsThisStartsAnswer) {
     EXPECT_EQ(levels[9].value("granted", ""), "M777");
 }
 
+TEST_F(PlayCommandTest, TheAdsOfARunAreShownAndCounted) {
+    struct Case {
+        std::vector<std::string> fill;
+        bool filled;
+    };
+    for (const Case& c : {Case{{}, true}, Case{{"--no-ad-fill"}, false}}) {
+        SCOPED_TRACE(c.filled);
+        std::vector<std::string> args = {"--fresh", "--levels", "15", "--seed", "4", "--json"};
+        args.insert(args.end(), c.fill.begin(), c.fill.end());
+        const CommandRun run = Play(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        int shown = 0, closed = 0, finished = 0;
+        for (const auto& ad : Kind(run, "ad")) {
+            const std::string result = ad["result"];
+            shown += ad["ad"] == "interstitial" && result == "shown";
+            closed += ad["ad"] == "interstitial" && result == "closed";
+            finished += ad["ad"] == "rewarded" && result == "Finished";
+        }
+        const auto summary = Kind(run, "summary").at(0);
+        EXPECT_EQ(summary["interstitials_shown"], closed);
+        EXPECT_EQ(summary["videos_finished"], finished);
+        if (c.filled) {
+            EXPECT_GT(shown, 0);
+            EXPECT_GT(summary["ad_impressions"].get<int>(), 0);
+            EXPECT_GT(summary["ad_revenue"].get<double>(), 0);
+        } else {
+            EXPECT_EQ(shown, 0);
+            EXPECT_EQ(summary["ad_impressions"], 0);
+            EXPECT_EQ(summary["ad_revenue"], 0.0);
+        }
+    }
+}
+
 TEST_F(PlayCommandTest, BadArgumentsAndFilesEndWithOneLineAndStatusTwo) {
     testing_support::WriteFile(dir / "broken.json", "{");
+    testing_support::WriteFile(dir / "slow.json", R"({"loadDelayMin": 9, "loadDelayMax": 1})");
     struct Case {
         std::vector<std::string> args;
         std::string error;
@@ -164,6 +201,11 @@ TEST_F(PlayCommandTest, BadArgumentsAndFilesEndWithOneLineAndStatusTwo) {
         {{"--consent", "--offline"}, "excludes"},
         {{"--remote-config", (dir / "broken.json").string(), "--analytics", "http://127.0.0.1:9"},
          "excludes"},
+        {{"--ad-fill", "1.5"}, "--ad-fill"},
+        {{"--ad-fill", "0.5", "--no-ad-fill"}, "excludes"},
+        {{"--ads", (dir / "none.json").string()}, "none.json"},
+        {{"--ads", (dir / "broken.json").string()}, "broken.json"},
+        {{"--ads", (dir / "slow.json").string()}, "loadDelayMin (9) is above loadDelayMax (1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);

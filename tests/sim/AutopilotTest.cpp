@@ -7,8 +7,8 @@
 #include "game/state/ProgressKeys.h"
 #include "sim/LevelScript.h"
 #include "sim/PlayerProfile.h"
-#include "support/ContentWorld.h"
 #include "support/LevelWorld.h"
+#include "support/PilotedWorld.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -47,55 +47,16 @@ sim::PlayerProfile FromContent(std::string_view name) {
     return loaded.profile.value_or(sim::PlayerProfile{});
 }
 
-// The game's content at its first level, played by an autopilot at 60 frames
-// a second. Nothing is drawn: the blurred end screens would cost the most.
-struct Played : testing_support::ContentWorld {
+// The game's content at its first level, played by an autopilot.
+struct Played : testing_support::PilotedWorld {
     explicit Played(sim::PlayerProfile profile, std::uint64_t seed = 1)
-        : ContentWorld(Unrendered()), pilot(world, std::move(profile), seed) {
+        : PilotedWorld(std::move(profile), seed) {
         FirstLevel();
     }
 
-    static engine::EngineOptions Unrendered() {
-        engine::EngineOptions options;
-        options.rendering = false;
-        return options;
-    }
-
-    void Play(double seconds) {
-        Until([] { return false; }, seconds);
-    }
-    // False when `done` still does not hold after `seconds` of play.
-    bool Until(const std::function<bool()>& done, double seconds = 120) {
-        for (int frames = static_cast<int>(seconds * 60); frames > 0; --frames) {
-            world.Step(1.0f / 60);
-            pilot.AfterFrame();
-            if (done()) return true;
-        }
-        return false;
-    }
-    bool UntilScene(int buildIndex) {
-        return Until([&] { return world.Scenes().ActiveBuildIndex() == buildIndex; });
-    }
-
-    std::vector<std::string> Actions(std::string_view prefix = {}) const {
-        std::vector<std::string> out;
-        for (const sim::AutopilotAction& action : pilot.Actions())
-            if (action.what.starts_with(prefix)) out.push_back(action.what);
-        return out;
-    }
-    // The autopilot's own warnings and errors.
-    std::vector<std::string> Complaints() {
-        std::vector<std::string> out;
-        for (const engine::LogLine& line : log->Lines())
-            if (line.level >= spdlog::level::warn && line.text.starts_with("autopilot"))
-                out.push_back(line.text);
-        return out;
-    }
     engine::SceneObject& Object(std::string_view path) {
         return world.Objects().Find("Canvas")->Transform().Find(path)->Owner();
     }
-
-    sim::Autopilot pilot;
 };
 
 TEST(AutopilotTest, ThePerfectPlayerFinishesTheLevelsInOrder) {
@@ -106,8 +67,12 @@ TEST(AutopilotTest, ThePerfectPlayerFinishesTheLevelsInOrder) {
         ElementsAre("level \"Level 02\" outcome finish", "level \"Level 03\" outcome finish",
                     "level \"Level 04\" outcome finish", "level \"Level 05\" outcome finish",
                     "level \"Level 06\" outcome finish"));
-    EXPECT_THAT(t.Actions("click"), ::testing::Each("click \"Win\" ShowInterstitialButton"));
-    EXPECT_EQ(t.Actions("click").size(), 4u);
+    // The third level offers a car, which this player declines.
+    EXPECT_THAT(
+        t.Actions("click"),
+        ElementsAre("click \"Win\" ShowInterstitialButton", "click \"Win\" ShowInterstitialButton",
+                    "click \"Offer\" CloseOffer", "click \"Win\" ShowInterstitialButton",
+                    "click \"Win\" ShowInterstitialButton"));
     EXPECT_EQ(t.prefs->GetInt(keys::kCLevel), 4);
     EXPECT_EQ(t.pilot.Counts().fails, 0);
     EXPECT_EQ(t.pilot.Counts().directCalls, 0);

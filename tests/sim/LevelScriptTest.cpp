@@ -95,6 +95,29 @@ TEST(LevelScriptTest, ALevelEndedByOtherMeansStopsTheScript) {
     EXPECT_EQ(script.outcome, "finish");
 }
 
+TEST(LevelScriptTest, AFinishShowsTheCarOfferItNamesAndItsDeclineClosesIt) {
+    for (std::string outcome : {"finish", "fail"}) {
+        SCOPED_TRACE(outcome);
+        ScriptedLevel t;
+        t.Play(3);
+        engine::BuildScene(
+            t.world,
+            nlohmann::json::parse(R"({"objects": [
+            {"name": "Holder", "children": [{"name": "Offer", "active": false}]},
+            {"name": "Script", "components": [{"type": "LevelScript", "outcome": ")" +
+                                  outcome + R"(", "duration": 1, "offer": "Holder/Offer"}]}]})"),
+            "Level");
+        LevelScript& script = *t.world.Objects().Find("Script")->GetComponent<LevelScript>();
+        ASSERT_TRUE(script.offer.Get());
+        engine::SceneObject& offer = *script.offer.Get();
+        t.Start();
+        t.Run(1.1);
+        EXPECT_EQ(offer.ActiveSelf(), outcome == "finish");
+        script.CloseOffer();
+        EXPECT_FALSE(offer.ActiveSelf());
+    }
+}
+
 TEST(LevelScriptTest, AnUnknownOutcomeIsLoggedAndTheLevelFinishes) {
     ScriptedLevel t;
     UiHandler& level = t.Play(1);

@@ -39,17 +39,22 @@ struct ContentWorld : GameWorld {
     // The start-up scene until the analytics start-up is over (the core
     // stays), then a level.
     game::UiHandler& Level(int buildIndex) {
+        Scene(buildIndex);
+        return *game::UiHandler::Instance();
+    }
+    // The same for any scene after the start-up.
+    void Scene(int buildIndex) {
         world.Scenes().LoadScene(0);
         world.Step(0.01f);
         for (int i = 0; i < 1000 && !VelmoraSDK::VelmoraCore::Instance()->sdkIsReady; ++i)
             world.Step(0.01f);
         queued = VelmoraSDK::VelmoraCore::Instance()->requestQueued.ConnectScoped(
             [this](const VelmoraSDK::VelmoraRequest& request) {
-                events.push_back(nlohmann::json::parse(request.data)["type"].get<std::string>());
+                // Ad revenue records carry no type.
+                events.push_back(nlohmann::json::parse(request.data).value("type", ""));
             });
         world.Scenes().LoadScene(buildIndex);
         world.Step(0.01f);
-        return *game::UiHandler::Instance();
     }
     game::UiHandler& FirstLevel() { return Level(2); }
     void Click(engine::Vector2 at) {

@@ -1,0 +1,130 @@
+#include "sim/Autopilot.h"
+
+#include "game/level/UiHandler.h"
+#include "game/state/ProgressKeys.h"
+#include "platform/simulated/SimulatedAdNetwork.h"
+#include "sim/PlayerProfile.h"
+#include "support/PilotedWorld.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+namespace keys = game::keys;
+
+// A network that always fills at once and plays every ad to its end.
+platform::SimulatedAdSettings Dependable(double fill = 1) {
+    platform::SimulatedAdSettings ads;
+    ads.startDelay = 0;
+    ads.loadDelayMin = ads.loadDelayMax = 0;
+    ads.fillShare = fill;
+    ads.showFailShare = ads.closedEarlyShare = ads.rewardAfterCloseShare = 0;
+    ads.interstitialLength = 1;
+    ads.rewardedLength = 2;
+    ads.bannerRefreshInterval = 0;
+    return ads;
+}
+
+sim::PlayerProfile Never() {
+    sim::PlayerProfile profile;
+    profile.name = "test";
+    profile.startPauseMin = profile.buttonPauseMin = 0.2;
+    profile.startPauseMax = profile.buttonPauseMax = 0.4;
+    return profile;
+}
+
+// The game from its boot scene, with the ad manager and a simulated network,
+// played by an autopilot.
+struct AdPlayed : testing_support::PilotedWorld {
+    AdPlayed(sim::PlayerProfile profile, platform::SimulatedAdSettings ads)
+        : PilotedWorld(std::move(profile)),
+          network(std::make_shared<platform::SimulatedAdNetwork>(world, ads, 5, world.Log("ads"))) {
+        world.Services().Provide<platform::AdNetwork>(network);
+        world.Services().Provide<platform::SimulatedAdNetwork>(network);
+        Scene(1);
+    }
+
+    // Until the scene of level index `index` in the opening run is loaded.
+    bool UntilLevelIndex(int index) { return UntilScene(index + 2); }
+
+    std::shared_ptr<platform::SimulatedAdNetwork> network;
+};
+
+TEST(AutopilotAdsTest, AnInterstitialIsClosedOnceItsLengthHasPassed) {
+    AdPlayed t(Never(), Dependable());
+    ASSERT_TRUE(t.UntilLevelIndex(1));
+    EXPECT_THAT(t.Actions("c"),
+                ElementsAre("click \"Win\" ShowInterstitialButton", "close interstitial"));
+    EXPECT_EQ(t.network->Counts(platform::AdFormat::Interstitial).shows, 1);
+    EXPECT_EQ(t.world.Time().TimeScale(), 1.0f);
+    EXPECT_THAT(t.Complaints(), IsEmpty());
+}
+
+TEST(AutopilotAdsTest, TheWinScreensMoneyClaimPaysAndGoesOn) {
+    sim::PlayerProfile profile = Never();
+    profile.cashVideoChance = 1;
+    AdPlayed t(profile, Dependable());
+    ASSERT_TRUE(t.UntilLevelIndex(1));
+    EXPECT_THAT(t.Actions("click"), ElementsAre("click \"Win\" CashVideo"));
+    // The first level's 25, and twice that from the video.
+    EXPECT_FLOAT_EQ(t.saved.GetFloat(keys::kMoney), 75.0f);
+    EXPECT_THAT(t.Events(), Contains("rw_claim3xSuccess"));
+    EXPECT_EQ(t.pilot.Counts().videosTried, 1);
+}
+
+TEST(AutopilotAdsTest, AVideoThatNeverShowsFallsBackToTheScreensOwnButton) {
+    sim::PlayerProfile profile = Never();
+    profile.cashVideoChance = 1;
+    AdPlayed t(profile, Dependable(0));
+    ASSERT_TRUE(t.UntilLevelIndex(1));
+    EXPECT_THAT(t.Actions("click"),
+                ElementsAre("click \"Win\" CashVideo", "click \"Win\" ShowInterstitialButton"));
+    EXPECT_THAT(t.Events(), Contains("rw_claim3xClick"));
+    EXPECT_FLOAT_EQ(t.saved.GetFloat(keys::kMoney), 25.0f);
+    EXPECT_THAT(t.Complaints(), IsEmpty());
+}
+
+TEST(AutopilotAdsTest, AnUpgradeVideoIsAskedForOncePerLevel) {
+    sim::PlayerProfile profile = Never();
+    profile.upgradeVideoChance = 1;
+    // Past the ad manager's start, so the first level's video shows too.
+    profile.startPauseMin = profile.startPauseMax = 2;
+    AdPlayed t(profile, Dependable());
+    ASSERT_TRUE(t.UntilLevelIndex(2));
+    const auto upgrades = t.Actions("click \"Start\"");
+    ASSERT_EQ(upgrades.size(), 2u);
+    // A granted start-level or income upgrade reloads the level, which is not asked again.
+    EXPECT_EQ(t.Actions("level \"Level 02\"").size(),
+              upgrades[0].ends_with("NearMissVideo") ? 1u : 2u)
+        << upgrades[0];
+    EXPECT_EQ(t.pilot.Counts().videosTried, 2);
+    EXPECT_THAT(t.Complaints(), IsEmpty());
+}
+
+TEST(AutopilotAdsTest, TheCarOfferIsClaimedOrDeclinedByItsChance) {
+    for (double chance : {0.0, 1.0}) {
+        SCOPED_TRACE(chance);
+        sim::PlayerProfile profile = Never();
+        profile.offerVideoChance = chance;
+        AdPlayed t(profile, Dependable());
+        // The third level offers a car.
+        t.prefs->SetInt(keys::kCLevel, 2);
+        ASSERT_TRUE(t.UntilLevelIndex(3));
+        EXPECT_THAT(
+            t.Actions("click \"Offer\""),
+            ElementsAre(chance > 0 ? "click \"Offer\" OfferVideo" : "click \"Offer\" CloseOffer"));
+        EXPECT_FLOAT_EQ(t.saved.GetFloat(keys::kNonButtonStartLevel), chance > 0 ? 3.0f : 0.0f);
+        EXPECT_THAT(t.Complaints(), IsEmpty());
+    }
+}
+
+}  // namespace
