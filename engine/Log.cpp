@@ -42,7 +42,7 @@ std::shared_ptr<spdlog::logger> Logging::Get(std::string_view name) {
     auto found = loggers_.find(name);
     if (found != loggers_.end()) return found->second;
     auto logger = std::make_shared<spdlog::logger>(std::string(name), sinks_);
-    logger->set_level(spdlog::level::trace);
+    logger->set_level(LoggerLevel());
     loggers_.emplace(std::string(name), logger);
     return logger;
 }
@@ -50,9 +50,22 @@ std::shared_ptr<spdlog::logger> Logging::Get(std::string_view name) {
 std::shared_ptr<LogCapture> Logging::Capture() {
     auto capture = std::make_shared<LogCapture>();
     sinks_->add_sink(capture);
+    capturing_ = true;
+    ApplyLevel();
     return capture;
 }
 
-void Logging::SetConsoleLevel(spdlog::level::level_enum level) { console_->set_level(level); }
+void Logging::SetConsoleLevel(spdlog::level::level_enum level) {
+    console_->set_level(level);
+    ApplyLevel();
+}
+
+spdlog::level::level_enum Logging::LoggerLevel() const {
+    return capturing_ ? spdlog::level::trace : console_->level();
+}
+
+void Logging::ApplyLevel() {
+    for (auto& [name, logger] : loggers_) logger->set_level(LoggerLevel());
+}
 
 }  // namespace engine

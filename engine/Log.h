@@ -48,8 +48,14 @@ public:
     void SetConsoleLevel(spdlog::level::level_enum level);
 
 private:
+    // A line no sink takes is not even formatted: loggers stop at the
+    // console's level unless a capture takes every line.
+    spdlog::level::level_enum LoggerLevel() const;
+    void ApplyLevel();
+
     std::shared_ptr<spdlog::sinks::dist_sink_mt> sinks_;
     std::shared_ptr<spdlog::sinks::sink> console_;
+    bool capturing_ = false;
     std::map<std::string, std::shared_ptr<spdlog::logger>, std::less<>> loggers_;
 };
 
