@@ -20,7 +20,7 @@ void RecordingGeneralAnalytics::CheckAndFixDependencies(
 
 void RecordingGeneralAnalytics::LogEvent(std::string_view name,
                                          std::span<const AnalyticsParameter> parameters) {
-    events_.push_back({std::string(name), {parameters.begin(), parameters.end()}});
+    events_.Add({std::string(name), {parameters.begin(), parameters.end()}}, kKept);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/RecentRecords.h"
 #include "platform/GeneralAnalytics.h"
 
 #include <string>
@@ -19,9 +20,12 @@ struct LoggedAnalyticsEvent {
 
 // A general analytics SDK that sends nothing: its dependency check answers
 // on the next drain of the main-thread queue with the status it was given,
-// and what it is told is kept in order.
+// and the latest events it is told are kept in order.
 class RecordingGeneralAnalytics : public GeneralAnalytics {
 public:
+    // A long run logs two events per ad impression.
+    static constexpr std::size_t kKept = 256;
+
     explicit RecordingGeneralAnalytics(engine::MainThreadQueue& mainThread,
                                        DependencyStatus status = DependencyStatus::Available);
 
@@ -33,7 +37,7 @@ public:
     bool CollectionEnabled() const { return collectionEnabled_; }
     int AppInitializations() const { return appInitializations_; }
     int DependencyChecks() const { return dependencyChecks_; }
-    const std::vector<LoggedAnalyticsEvent>& Events() const { return events_; }
+    const engine::RecentRecords<LoggedAnalyticsEvent>& Events() const { return events_; }
 
 private:
     engine::MainThreadQueue& mainThread_;
@@ -41,7 +45,7 @@ private:
     bool collectionEnabled_ = false;
     int appInitializations_ = 0;
     int dependencyChecks_ = 0;
-    std::vector<LoggedAnalyticsEvent> events_;
+    engine::RecentRecords<LoggedAnalyticsEvent> events_;
 };
 
 }  // namespace platform

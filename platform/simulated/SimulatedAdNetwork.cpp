@@ -56,6 +56,8 @@ SimulatedAdNetwork::SimulatedAdNetwork(engine::Engine& world, SimulatedAdSetting
         logger_->error("ad network settings cannot be used ({}); the defaults are", problem);
         settings_ = {};
     }
+    for (const std::string& network : settings_.adNetworks)
+        quotedNetworks_.push_back(nlohmann::json(network).dump());
 }
 
 SimulatedAdNetwork::~SimulatedAdNetwork() = default;
@@ -364,14 +366,14 @@ ImpressionData SimulatedAdNetwork::Impression(AdFormat format) {
     data.auctionId =
         fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", bits >> 32, (bits >> 16) & 0xffff,
                     bits & 0xffff, (count >> 48) & 0xffff, count & 0xffffffffffff);
-    nlohmann::json all = {
-        {"auctionId", data.auctionId},   {"adUnit", data.adUnit},
-        {"adNetwork", data.adNetwork},   {"instanceName", data.instanceName},
-        {"instanceId", data.instanceId}, {"placement", data.placement},
-        {"precision", data.precision},   {"revenue", nullptr},
-    };
-    if (data.revenue) all["revenue"] = *data.revenue;
-    data.allData = all.dump();
+    // Written by hand, once per impression: only the network's name is outside text,
+    // and it was quoted once.
+    data.allData = fmt::format(
+        R"({{"auctionId":"{}","adUnit":"{}","adNetwork":{},"instanceName":"{}","instanceId":"{}",)"
+        R"("placement":"{}","precision":"{}","revenue":{}}})",
+        data.auctionId, data.adUnit, quotedNetworks_[index], data.instanceName, data.instanceId,
+        data.placement, data.precision,
+        data.revenue ? nlohmann::json(*data.revenue).dump() : std::string("null"));
     return data;
 }
 

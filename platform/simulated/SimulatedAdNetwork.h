@@ -149,6 +149,8 @@ private:
 
     engine::Engine& world_;
     SimulatedAdSettings settings_;
+    // Each of the settings' networks as a JSON string.
+    std::vector<std::string> quotedNetworks_;
     std::shared_ptr<spdlog::logger> logger_;
     std::mt19937_64 random_;
     engine::Connection frameEnded_;

@@ -12,7 +12,7 @@ SimulatedAttribution::SimulatedAttribution(std::shared_ptr<spdlog::logger> logge
 
 void SimulatedAttribution::TrackEvent(std::string_view token) {
     logger_->debug("attribution event {}", engine::Quote(token));
-    events_.emplace_back(token);
+    events_.Add(std::string(token), kKept);
 }
 
 void SimulatedAttribution::TrackRevenueEvent(std::string_view token, double revenue,
@@ -20,28 +20,22 @@ void SimulatedAttribution::TrackRevenueEvent(std::string_view token, double reve
                                              std::string_view transactionId) {
     logger_->debug("attribution revenue event {}: {} {} transaction {}", engine::Quote(token),
                    revenue, engine::Quote(currency), engine::Quote(transactionId));
-    revenueEvents_.push_back(
-        {std::string(token), revenue, std::string(currency), std::string(transactionId)});
+    revenueEvents_.Add(
+        {std::string(token), revenue, std::string(currency), std::string(transactionId)}, kKept);
 }
 
 void SimulatedAttribution::TrackAdRevenue(const AdRevenueRecord& record) {
-    const std::string revenue =
-        record.revenue ? fmt::format("{} {}", *record.revenue, engine::Quote(record.currency))
-                       : "no revenue";
-    logger_->debug("attribution ad revenue from {}: {} ({} {} {})", engine::Quote(record.source),
-                   revenue, engine::Quote(record.adNetwork), engine::Quote(record.adUnit),
-                   engine::Quote(record.placement));
-    adRevenue_.push_back(record);
+    if (logger_->should_log(spdlog::level::debug)) {
+        const std::string revenue =
+            record.revenue ? fmt::format("{} {}", *record.revenue, engine::Quote(record.currency))
+                           : "no revenue";
+        logger_->debug("attribution ad revenue from {}: {} ({} {} {})",
+                       engine::Quote(record.source), revenue, engine::Quote(record.adNetwork),
+                       engine::Quote(record.adUnit), engine::Quote(record.placement));
+    }
+    adRevenue_.Add(record, kKept);
 }
 
 std::string SimulatedAttribution::DeviceId() { return deviceId_; }
-
-const std::vector<std::string>& SimulatedAttribution::Events() const { return events_; }
-
-const std::vector<TrackedRevenueEvent>& SimulatedAttribution::RevenueEvents() const {
-    return revenueEvents_;
-}
-
-const std::vector<AdRevenueRecord>& SimulatedAttribution::AdRevenue() const { return adRevenue_; }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/RecentRecords.h"
 #include "platform/Attribution.h"
 
 namespace platform {
@@ -20,9 +21,13 @@ struct TrackedRevenueEvent {
 };
 
 // An attribution service that sends nothing: what the game tracks is logged
-// and kept in order, and the device id is whatever the host gave.
+// and the latest of each kind kept in order, and the device id is whatever
+// the host gave.
 class SimulatedAttribution : public Attribution {
 public:
+    // How many of each kind are kept: a long run tracks an ad's revenue per impression.
+    static constexpr std::size_t kKept = 256;
+
     explicit SimulatedAttribution(std::shared_ptr<spdlog::logger> logger,
                                   std::string deviceId = {});
 
@@ -32,16 +37,18 @@ public:
     void TrackAdRevenue(const AdRevenueRecord& record) override;
     std::string DeviceId() override;
 
-    const std::vector<std::string>& Events() const;
-    const std::vector<TrackedRevenueEvent>& RevenueEvents() const;
-    const std::vector<AdRevenueRecord>& AdRevenue() const;
+    const engine::RecentRecords<std::string>& Events() const { return events_; }
+    const engine::RecentRecords<TrackedRevenueEvent>& RevenueEvents() const {
+        return revenueEvents_;
+    }
+    const engine::RecentRecords<AdRevenueRecord>& AdRevenue() const { return adRevenue_; }
 
 private:
     std::shared_ptr<spdlog::logger> logger_;
     std::string deviceId_;
-    std::vector<std::string> events_;
-    std::vector<TrackedRevenueEvent> revenueEvents_;
-    std::vector<AdRevenueRecord> adRevenue_;
+    engine::RecentRecords<std::string> events_;
+    engine::RecentRecords<TrackedRevenueEvent> revenueEvents_;
+    engine::RecentRecords<AdRevenueRecord> adRevenue_;
 };
 
 }  // namespace platform

@@ -302,7 +302,7 @@ TEST_F(UiHandlerTest, EveryWayOutOfAMilestoneLevelSendsItsTokenOnce) {
         UiHandler& level = t.Play(c.levelIndex);
         c.leave(level);
         c.leave(level);
-        EXPECT_EQ(t.host.attribution->Events(), c.sent);
+        EXPECT_THAT(t.host.attribution->Events(), ::testing::ElementsAreArray(c.sent));
     }
 }
 

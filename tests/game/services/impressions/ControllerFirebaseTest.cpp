@@ -58,7 +58,7 @@ TEST_F(Forwarder, APricedImpressionIsLoggedTwiceWithSevenParametersInOrder) {
 TEST_F(Forwarder, AnImpressionWithoutRevenueIsNotLogged) {
     Made();
     network->impressionSucceeded.Emit(Impression(std::nullopt));
-    EXPECT_TRUE(Sdk().Events().empty());
+    EXPECT_TRUE(Sdk().Events().Empty());
 }
 
 TEST_F(Forwarder, ALaterCopyRemovesItselfSoEachImpressionIsLoggedOnce) {
