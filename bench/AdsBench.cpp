@@ -1,0 +1,107 @@
+#include "apps/nearmiss/CommandWorld.h"
+#include "apps/nearmiss/EmbeddedService.h"
+#include "apps/nearmiss/ServiceWaitPacer.h"
+#include "engine/Transform.h"
+#include "game/ads/AdEvents.h"
+#include "game/ads/PembleAdManager.h"
+#include "game/ads/QNAdvertisementManager.h"
+#include "game/level/UiHandler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+// A network that fills at once and plays each video to its end in no time,
+// so what is left is the machine's own work.
+platform::SimulatedAdSettings Instant() {
+    platform::SimulatedAdSettings ads;
+    ads.startDelay = 0;
+    ads.loadDelayMin = ads.loadDelayMax = 0;
+    ads.fillShare = 1;
+    ads.showFailShare = ads.closedEarlyShare = ads.rewardAfterCloseShare = 0;
+    ads.rewardedLength = 0;
+    ads.bannerRefreshInterval = 0;
+    return ads;
+}
+
+// A car offer's rewarded video in the first level scene of `nearmiss play`,
+// from the request to the granted reward: the manager's request, the
+// facade, the simulated network's reports, the reward stored, its analytics
+// record queued, the offer's decline pressed. The frames it takes are
+// counted in its time: they are what the video costs the machine besides its
+// simulated length.
+void BM_RewardedVideoRequestToReward(benchmark::State& state) {
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("nearmiss-ads-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(data);
+    // The world goes before the service, closing its connections to it.
+    std::unique_ptr<cli::EmbeddedService> service;
+    std::optional<cli::CommandWorld> command;
+    command.emplace(data, engine::EngineOptions{.seed = 1, .rendering = false}, Instant());
+    engine::Engine& world = command->world;
+    world.Time().SetWallClock(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count());
+    std::string error;
+    if (!world.Scenes().LoadBuildList(cli::ContentDir() / "build.json") ||
+        !(service = cli::EmbeddedService::Start(world, "{}", error))) {
+        state.SkipWithError(error.empty() ? "no build list" : error.c_str());
+        return;
+    }
+    cli::ServiceWaitPacer pacer;
+    world.Scenes().LoadScene(0);
+    // Into the first level, with the ad manager announced.
+    for (int frame = 0; frame < 60 * 20; ++frame) {
+        world.Step(1.0f / 60);
+        pacer.AfterFrame(world);
+    }
+    game::PembleAdManager* ads = game::PembleAdManager::Instance();
+    game::UiHandler* level = game::UiHandler::Instance();
+    engine::Transform* offer = level ? level->Owner().Transform().Find("Offer") : nullptr;
+    if (!ads || !offer) {
+        state.SkipWithError("no ad manager or no car offer in the first level");
+        return;
+    }
+    int granted = 0;
+    auto results = game::AdEvents::Of(world).rewardedResult.ConnectScoped(
+        [&](const game::RewardedOutcome& outcome) { granted += outcome.granted.empty() ? 0 : 1; });
+    std::int64_t frames = 0;
+    auto* facade = QuillonGames::Advertisements::QNAdvertisementManager::Instance();
+    for (auto _ : state) {
+        // The next video's load is simulated waiting, not the video's cost.
+        state.PauseTiming();
+        for (int wait = 0; !facade->isRewardedVideoAvailable() && wait < 600; ++wait)
+            world.Step(1.0f / 60);
+        state.ResumeTiming();
+        offer->Owner().SetActive(true);
+        const int before = granted;
+        ads->showRewardedOffer(false);
+        // A video pays within a few frames; far more means it never will.
+        for (int wait = 0; granted == before && wait < 600; ++wait) {
+            world.Step(1.0f / 60);
+            ++frames;
+        }
+        if (granted == before) {
+            state.SkipWithError("a video paid nothing within 600 frames");
+            break;
+        }
+    }
+    state.counters["frames_per_video"] =
+        static_cast<double>(frames) / static_cast<double>(state.iterations());
+    results.Disconnect();
+    world.Quit();
+    command.reset();
+    service.reset();
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_RewardedVideoRequestToReward)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
