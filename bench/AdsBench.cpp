@@ -1,6 +1,7 @@
 #include "apps/nearmiss/CommandWorld.h"
 #include "apps/nearmiss/EmbeddedService.h"
 #include "apps/nearmiss/ServiceWaitPacer.h"
+#include "bench/PlayWorld.h"
 #include "engine/Transform.h"
 #include "game/ads/AdEvents.h"
 #include "game/ads/PembleAdManager.h"
@@ -11,7 +12,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -47,13 +47,9 @@ void BM_RewardedVideoRequestToReward(benchmark::State& state) {
     std::optional<cli::CommandWorld> command;
     command.emplace(data, engine::EngineOptions{.seed = 1, .rendering = false}, Instant());
     engine::Engine& world = command->world;
-    world.Time().SetWallClock(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count());
     std::string error;
-    if (!world.Scenes().LoadBuildList(cli::ContentDir() / "build.json") ||
-        !(service = cli::EmbeddedService::Start(world, "{}", error))) {
-        state.SkipWithError(error.empty() ? "no build list" : error.c_str());
+    if (!(service = bench::StartAsPlayDoes(world, error))) {
+        state.SkipWithError(error.c_str());
         return;
     }
     cli::ServiceWaitPacer pacer;

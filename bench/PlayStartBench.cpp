@@ -1,12 +1,12 @@
 #include "apps/nearmiss/CommandWorld.h"
 #include "apps/nearmiss/EmbeddedService.h"
 #include "apps/nearmiss/ServiceWaitPacer.h"
+#include "bench/PlayWorld.h"
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -35,13 +35,9 @@ void BM_PlayStartToFirstLevel(benchmark::State& state) {
         std::optional<cli::CommandWorld> command;
         command.emplace(data, engine::EngineOptions{.seed = 1, .rendering = false});
         engine::Engine& world = command->world;
-        world.Time().SetWallClock(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::chrono::system_clock::now().time_since_epoch())
-                                      .count());
         std::string error;
-        if (!world.Scenes().LoadBuildList(cli::ContentDir() / "build.json") ||
-            !(service = cli::EmbeddedService::Start(world, "{}", error))) {
-            state.SkipWithError(error.empty() ? "no build list" : error.c_str());
+        if (!(service = bench::StartAsPlayDoes(world, error))) {
+            state.SkipWithError(error.c_str());
             break;
         }
         bool level = false;
