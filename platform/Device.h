@@ -8,6 +8,9 @@ namespace platform {
 
 enum class Reachability { NotReachable, ReachableViaCarrier, ReachableViaLocalArea };
 
+// The platform the game was built for.
+enum class RuntimePlatform { Android, IPhonePlayer, Desktop };
+
 // Device queries as the game asks them.
 class Device {
 public:
@@ -28,6 +31,7 @@ public:
     virtual Reachability InternetReachability() const = 0;
     virtual int TimeZoneOffsetMinutes() const = 0;
     virtual const Culture& DeviceCulture() const = 0;
+    virtual RuntimePlatform Platform() const = 0;
 };
 
 }  // namespace platform

@@ -24,6 +24,8 @@ struct DeviceProfile {
     Reachability reachability = Reachability::ReachableViaLocalArea;
     int timeZoneOffsetMinutes = 0;
     std::string cultureName = "en-US";
+    // The phone the game ships on, whatever machine runs it.
+    RuntimePlatform platform = RuntimePlatform::Android;
 };
 
 // A device whose answers the host sets, e.g. to go offline in the middle of a test.
@@ -51,6 +53,7 @@ public:
     // An unknown culture name falls back to the invariant culture, logged once until the name
     // changes.
     const Culture& DeviceCulture() const override;
+    RuntimePlatform Platform() const override { return profile_.platform; }
 
 private:
     std::shared_ptr<spdlog::logger> logger_;
