@@ -2,6 +2,9 @@
 
 #include "engine/ComponentRegistry.h"
 #include "game/ads/AdMarkers.h"
+#include "game/ads/ControllerIAP.h"
+#include "game/ads/IAPListener.h"
+#include "game/ads/IapObject.h"
 #include "game/ads/PembleAdManager.h"
 #include "game/ads/QNAdvertisementManager.h"
 #include "game/feedback/HapticHandler.h"
@@ -37,6 +40,9 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         "QNAdvertisementManager");
     registry.Register<ControllerFirebase>("ControllerFirebase");
     registry.Register<PembleAdManager>("PembleAdManager");
+    registry.Register<StudioQuillon::IAPSystem::ControllerIAP>("ControllerIAP");
+    registry.Register<StudioQuillon::IAPSystem::IapObject>("IapObject");
+    registry.Register<StudioQuillon::IAPSystem::IAPListener>("IAPListener");
     registry.Register<CarOfferNoThanks>("CarOfferNoThanks");
     registry.Register<NoAdsButton>("NoAdsButton");
     registry.Register<NoAdsPopUp>("NoAdsPopUp");

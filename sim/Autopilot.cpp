@@ -6,12 +6,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "game/ads/AdMarkers.h"
 #include "game/level/UiHandler.h"
 #include "game/services/consent/VelmoraUI.h"
 #include "game/shop/ShopMarkers.h"
 #include "game/state/ProgressKeys.h"
 #include "platform/PreferenceStore.h"
 #include "platform/simulated/SimulatedAdNetwork.h"
+#include "platform/simulated/SimulatedStore.h"
 #include "sim/LevelScript.h"
 
 #include <spdlog/fmt/fmt.h>
@@ -87,7 +89,7 @@ void Autopilot::AfterFrame() {
         case Phase::Touching:
             EndTouch(*level);
             break;
-        case Phase::Upgrading:
+        case Phase::StartPress:
             Release();
             phase_ = Phase::Touch;
             due_ = Now() + Pause(profile_.buttonPauseMin, profile_.buttonPauseMax);
@@ -146,7 +148,7 @@ void Autopilot::WaitForTouch(UiHandler& level) {
         return;
     }
     if (Now() < due_) return;
-    if (AskForUpgrade(level)) return;
+    if (BuyNoAds() || AskForUpgrade(level)) return;
     if (std::optional<engine::Vector2> point = PointOffInterface()) {
         Press(*point);
         Record(fmt::format("touch {},{}", point->x, point->y));
@@ -198,7 +200,28 @@ bool Autopilot::AskForUpgrade(UiHandler& level) {
     ++counts_.videosTried;
     Press(*centre);
     Record(fmt::format("click {} {}", engine::Quote(start->name), operation_));
-    phase_ = Phase::Upgrading;
+    phase_ = Phase::StartPress;
+    return true;
+}
+
+bool Autopilot::BuyNoAds() {
+    // Once per interstitial seen, on the start screen that follows it.
+    if (!sawInterstitial_) return false;
+    sawInterstitial_ = false;
+    if (!(Uniform() < profile_.noAdsChance)) return false;
+    const bool cancels = Uniform() < profile_.purchaseCancelChance;
+    auto* button = world_.Objects().FindObjectOfType<game::NoAdsButton>();
+    // Hidden once owned: shrunk to nothing.
+    if (!button || button->Owner().Transform().localScale.x == 0) return false;
+    std::optional<engine::Vector2> point = PressPoint(button->Owner());
+    if (!point) return false;
+    if (cancels) {
+        if (auto* store = world_.Services().Find<platform::SimulatedStore>())
+            store->ForceNextOutcome({platform::PurchaseFailureReason::UserCancelled});
+    }
+    Press(*point);
+    Record(cancels ? "buy no-ads, then cancel" : "buy no-ads");
+    phase_ = Phase::StartPress;
     return true;
 }
 
@@ -244,6 +267,7 @@ bool Autopilot::WatchAd() {
         return false;
     }
     watching_ = true;
+    sawInterstitial_ = sawInterstitial_ || shown->format == platform::AdFormat::Interstitial;
     Release();
     // A person closes an interstitial once it lets them; the game clock stands still meanwhile.
     if (shown->format == platform::AdFormat::Interstitial &&

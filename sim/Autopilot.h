@@ -71,7 +71,7 @@ public:
     const AutopilotCounts& Counts() const { return counts_; }
 
 private:
-    enum class Phase { Touch, Touching, Upgrading, Playing, Button, Pressing, Watching, Stuck };
+    enum class Phase { Touch, Touching, StartPress, Playing, Button, Pressing, Watching, Stuck };
 
     void BeginLevel(game::UiHandler& level);
     void WaitForTouch(game::UiHandler& level);
@@ -83,6 +83,9 @@ private:
                       std::string_view video, double chance);
     // Presses an upgrade video's button on the start screen, by the profile's chance.
     bool AskForUpgrade(game::UiHandler& level);
+    // After an interstitial, presses the no-ads button by the profile's
+    // chance, and by another cancels in the store's dialog.
+    bool BuyNoAds();
     // True while an ad is on the screen: nothing else is pressed, and an
     // interstitial is closed once its length has passed.
     bool WatchAd();
@@ -133,6 +136,7 @@ private:
     // The level index whose start screen was last considered for an upgrade video.
     std::optional<int> upgradeAskedAt_;
     bool watching_ = false;
+    bool sawInterstitial_ = false;
     // When the consent screen's next tap is due; none until the screen is seen.
     std::optional<double> consentDue_;
 };

@@ -18,13 +18,15 @@ struct Member {
     bool chance;
 };
 
-constexpr std::array<Member, 10> kMembers = {{
+constexpr std::array<Member, 12> kMembers = {{
     {"levelFailChance", &PlayerProfile::levelFailChance, true},
     {"raceLossChance", &PlayerProfile::raceLossChance, true},
     {"videoChance", &PlayerProfile::videoChance, true},
     {"upgradeVideoChance", &PlayerProfile::upgradeVideoChance, true},
     {"cashVideoChance", &PlayerProfile::cashVideoChance, true},
     {"offerVideoChance", &PlayerProfile::offerVideoChance, true},
+    {"noAdsChance", &PlayerProfile::noAdsChance, true},
+    {"purchaseCancelChance", &PlayerProfile::purchaseCancelChance, true},
     {"startPauseMin", &PlayerProfile::startPauseMin, false},
     {"startPauseMax", &PlayerProfile::startPauseMax, false},
     {"buttonPauseMin", &PlayerProfile::buttonPauseMin, false},

@@ -23,6 +23,10 @@ struct PlayerProfile {
     double cashVideoChance = 0;
     // The car offer's video instead of its decline.
     double offerVideoChance = 0;
+    // Buying no-ads on the start screen after an interstitial, and
+    // cancelling in the store's dialog once there.
+    double noAdsChance = 0;
+    double purchaseCancelChance = 0;
     double startPauseMin = 0.5;
     double startPauseMax = 1.5;
     double buttonPauseMin = 0.5;

@@ -6,6 +6,7 @@
 #include "sim/SimComponents.h"
 
 #include <cstdlib>
+#include <iostream>
 
 namespace cli {
 
@@ -16,11 +17,23 @@ std::filesystem::path ContentDir() {
 }
 
 namespace {
+// The game's catalogue; a store without one fails to start, and says so.
+platform::SimulatedStoreSettings StoreSettings() {
+    platform::LoadedStoreSettings loaded =
+        platform::LoadSimulatedStoreSettings(ContentDir() / "products.json");
+    if (!loaded.settings) {
+        std::cerr << "nearmiss: " << loaded.error << "; the store has no products\n";
+        return {};
+    }
+    return *loaded.settings;
+}
+
 platform::HostOptions Host(const game::BuildSettings& settings, std::filesystem::path dataFolder,
                            platform::SimulatedAdSettings ads, std::uint64_t seed) {
     platform::HostOptions options;
     options.ads = std::move(ads);
     options.adSeed = seed;
+    options.store = StoreSettings();
     options.dataFolder = std::move(dataFolder);
     options.variableDeclarations = ContentDir() / "variables.json";
     options.http.connectTimeoutSeconds = settings.analyticsConnectTimeoutSeconds;

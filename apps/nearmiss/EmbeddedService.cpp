@@ -8,8 +8,8 @@
 namespace cli {
 
 std::unique_ptr<EmbeddedService> EmbeddedService::Start(engine::Engine& world,
-                                                        std::string openAnswer,
-                                                        std::string& error) {
+                                                        std::string openAnswer, std::string& error,
+                                                        std::string iapAnswer) {
     const auto* folder = world.Services().Find<platform::DataFolder>();
     const std::optional<std::filesystem::path> database =
         folder ? folder->WritableFile(kDatabaseFile) : std::nullopt;
@@ -31,6 +31,7 @@ std::unique_ptr<EmbeddedService> EmbeddedService::Start(engine::Engine& world,
     server::ServiceSettings settings;
     settings.secrets.emplace(identity->GameID, identity->GameSecret);
     settings.openAnswer = std::move(openAnswer);
+    if (!iapAnswer.empty()) settings.iapAnswer = std::move(iapAnswer);
     embedded->service_ =
         std::make_unique<server::AnalyticsService>(*embedded->store_, std::move(settings));
     if (!embedded->service_->Start(error)) return nullptr;

@@ -16,7 +16,9 @@ namespace cli {
 // The reference analytics service inside the program, on a free loopback
 // port, its database in the world's data folder, accepting the game the
 // world's settings name with the secret the world's secret store gives,
-// answering `openAnswer` to the open request. The world's analytics go to it.
+// answering `openAnswer` to the open request and `iapAnswer` (empty: the
+// service's own, not barred) to the purchase check. The world's analytics go
+// to it.
 class EmbeddedService {
 public:
     // Its database in the data folder.
@@ -26,7 +28,7 @@ public:
     // folder of its own to keep the database in, no identity to serve, or
     // the service cannot start.
     static std::unique_ptr<EmbeddedService> Start(engine::Engine& world, std::string openAnswer,
-                                                  std::string& error);
+                                                  std::string& error, std::string iapAnswer = {});
 
     server::AnalyticsStore& Store() { return *store_; }
     std::string Url() const;

@@ -9,6 +9,7 @@
 #include "apps/nearmiss/InterruptScope.h"
 #include "apps/nearmiss/OpenAnswer.h"
 #include "apps/nearmiss/PlayReport.h"
+#include "apps/nearmiss/PurchaseWatch.h"
 #include "apps/nearmiss/SecretFile.h"
 #include "apps/nearmiss/ServiceWaitPacer.h"
 #include "apps/nearmiss/SilentListener.h"
@@ -92,7 +93,11 @@ AnalyticsTarget StartAnalytics(engine::Engine& world, const PlayOptions& options
         return target;
     }
     if (!options.offline) {
-        target.embedded = EmbeddedService::Start(world, std::move(openAnswer), error);
+        target.embedded = EmbeddedService::Start(
+            world, std::move(openAnswer), error,
+            options.iapBanned
+                ? R"({"is_banned":true,"message":"Purchases are barred for this player.","link":""})"
+                : "");
         if (target.embedded) return target;
         // Whatever listens at the build's own address must not get them.
         err << "nearmiss: the analytics service cannot start (" << error
@@ -195,6 +200,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     PlayReport report(out, options.json);
     PlaySummary summary;
     AdWatch adWatch(world, report, summary.ads);
+    PurchaseWatch purchaseWatch(world, report, summary);
     DeliveryTally tally;
     tally.Begin(analytics.embedded ? &analytics.embedded->Store() : nullptr);
     std::optional<game::LevelEnding> ending;
@@ -326,7 +332,11 @@ void AddPlayCommand(CLI::App& app, int& status, std::istream& in, std::ostream& 
     CLI::Option* consent =
         play->add_flag("--consent", options->consent,
                        "the service asks for the player's consent, which the autopilot gives");
-    for (CLI::Option* served : {remote, consent}) served->excludes(analytics)->excludes(offline);
+    CLI::Option* banned =
+        play->add_flag("--iap-banned", options->iapBanned,
+                       "the service inside the program bars this player's purchases");
+    for (CLI::Option* served : {remote, consent, banned})
+        served->excludes(analytics)->excludes(offline);
     play->add_flag("--json", options->json, "one JSON object per line instead of the timeline");
     play->add_option("--ads", options->adsFile,
                      "the simulated ad network's settings (default: content/ads.json)");

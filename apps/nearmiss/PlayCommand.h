@@ -30,6 +30,8 @@ struct PlayOptions {
     // fill over them (none: theirs).
     std::string adsFile;
     std::optional<double> adFill;
+    // The service inside the program bars this player's purchases.
+    bool iapBanned = false;
 };
 
 // The service asks for a newer build: the game shows the update prompt and never starts.

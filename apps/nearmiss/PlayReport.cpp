@@ -79,6 +79,22 @@ void PlayReport::Ad(const AdLine& ad) {
     out_ << "\n";
 }
 
+void PlayReport::Purchase(const PurchaseLine& purchase) {
+    if (json_) {
+        Line({{"kind", "purchase"},
+              {"product", purchase.product},
+              {"result", purchase.result},
+              {"price", purchase.price},
+              {"currency", purchase.currency},
+              {"applied", purchase.applied}});
+        return;
+    }
+    out_ << Format("buy   %-20s  %-20s", purchase.product.c_str(), purchase.result.c_str());
+    if (purchase.price > 0) out_ << Format("  %.2f %s", purchase.price, purchase.currency.c_str());
+    if (purchase.applied) out_ << "  applied";
+    out_ << "\n";
+}
+
 void PlayReport::Analytics(std::string_view url, std::string_view record) {
     if (!json_) return;
     auto parsed = nlohmann::ordered_json::parse(record, nullptr, false);
@@ -118,6 +134,9 @@ void PlayReport::Summary(const PlaySummary& s) {
               {"rewards_granted", s.ads.rewardsGranted},
               {"ad_impressions", s.ads.impressions},
               {"ad_revenue", s.ads.revenue},
+              {"purchases", s.purchases},
+              {"purchases_failed", s.purchasesFailed},
+              {"purchase_revenue", s.purchaseRevenue},
               {"game_seconds", s.gameSeconds},
               {"real_seconds", s.realSeconds},
               {"speed", speed},
@@ -136,6 +155,8 @@ void PlayReport::Summary(const PlaySummary& s) {
          << s.ads.videosFailed << " failed to show, " << s.ads.videosUnavailable
          << " asked for with none to show, " << s.ads.rewardsGranted << " rewards granted; "
          << s.ads.impressions << " impressions, " << Format("%.4f USD", s.ads.revenue) << "\n"
+         << "purchases: " << s.purchases << " bought, " << s.purchasesFailed << " failed, "
+         << Format("%.2f", s.purchaseRevenue) << " in revenue\n"
          << Format("game time %.1f s in %.2f s of real time (%.0fx)", s.gameSeconds, s.realSeconds,
                    speed)
          << "\n";

@@ -36,6 +36,17 @@ struct AdLine {
     std::string granted;
 };
 
+// A purchase as the purchase controller announced it.
+struct PurchaseLine {
+    std::string product;
+    // "purchased", "restored", or the failure reason analytics gets.
+    std::string result;
+    double price = 0;
+    std::string currency;
+    // It took effect now.
+    bool applied = false;
+};
+
 // What the ads of a run came to.
 struct AdSummary {
     int interstitialsShown = 0;
@@ -64,6 +75,10 @@ struct PlaySummary {
     std::optional<std::int64_t> duplicates;
     std::optional<std::int64_t> pending;
     AdSummary ads;
+    // Purchases that went through the store, and what they cost (in their currencies, added up).
+    int purchases = 0;
+    int purchasesFailed = 0;
+    double purchaseRevenue = 0;
     double gameSeconds = 0;
     double realSeconds = 0;
     // "levels" when the run played what was asked, "interrupted", or "stalled".
@@ -86,6 +101,7 @@ public:
     void Scene(int buildIndex, std::string_view name);
     void Level(const LevelLine& level);
     void Ad(const AdLine& ad);
+    void Purchase(const PurchaseLine& purchase);
     // A request queued to the analytics service: its address and record text.
     void Analytics(std::string_view url, std::string_view record);
     // What became of one endpoint's records, once the run is over.

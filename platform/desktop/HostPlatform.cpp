@@ -82,6 +82,8 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     host.ads =
         std::make_shared<SimulatedAdNetwork>(world, options.ads, options.adSeed, world.Log("ads"));
     host.sdkVersions->Register(std::string(host.ads->Name()), std::string(host.ads->Version()));
+    host.store =
+        std::make_shared<SimulatedStore>(world, options.store, options.adSeed, world.Log("store"));
     host.browser = std::make_shared<SimulatedBrowser>(log);
     host.generalAnalytics = std::make_shared<RecordingGeneralAnalytics>(world.MainThread());
 
@@ -107,6 +109,8 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     services.Provide<GeneralAnalytics>(host.generalAnalytics);
     services.Provide<AdNetwork>(host.ads);
     services.Provide<SimulatedAdNetwork>(host.ads);
+    services.Provide<InAppPurchases>(host.store);
+    services.Provide<SimulatedStore>(host.store);
     return host;
 }
 

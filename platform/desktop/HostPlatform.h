@@ -20,6 +20,7 @@
 #include "platform/simulated/SimulatedNativeDialogs.h"
 #include "platform/simulated/SimulatedPushNotifications.h"
 #include "platform/simulated/SimulatedSocialSdk.h"
+#include "platform/simulated/SimulatedStore.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -59,6 +60,9 @@ struct HostOptions {
     // How the simulated ad network fills and plays, and the seed of its draws.
     SimulatedAdSettings ads;
     std::uint64_t adSeed = 1;
+    // The simulated store's catalogue and behaviour (content/products.json);
+    // its draws share the ad network's seed.
+    SimulatedStoreSettings store;
 };
 
 // The device services a host hands to one world, each also provided as a
@@ -93,6 +97,8 @@ struct HostPlatform {
     std::shared_ptr<RecordingGeneralAnalytics> generalAnalytics;
     // Provided as the AdNetwork port and as itself, for a host's viewer.
     std::shared_ptr<SimulatedAdNetwork> ads;
+    // Provided as the InAppPurchases port and as itself.
+    std::shared_ptr<SimulatedStore> store;
 
     static HostPlatform Install(engine::Engine& world, const HostOptions& options);
 };

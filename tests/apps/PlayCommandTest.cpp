@@ -169,6 +169,7 @@ TEST_F(PlayCommandTest, TheAdsOfARunAreShownAndCounted) {
         const auto summary = Kind(run, "summary").at(0);
         EXPECT_EQ(summary["interstitials_shown"], closed);
         EXPECT_EQ(summary["videos_finished"], finished);
+        EXPECT_TRUE(summary.contains("purchases") && summary.contains("purchase_revenue"));
         if (c.filled) {
             EXPECT_GT(shown, 0);
             EXPECT_GT(summary["ad_impressions"].get<int>(), 0);
@@ -202,6 +203,7 @@ TEST_F(PlayCommandTest, BadArgumentsAndFilesEndWithOneLineAndStatusTwo) {
         {{"--remote-config", (dir / "broken.json").string(), "--analytics", "http://127.0.0.1:9"},
          "excludes"},
         {{"--ad-fill", "1.5"}, "--ad-fill"},
+        {{"--iap-banned", "--offline"}, "excludes"},
         {{"--ad-fill", "0.5", "--no-ad-fill"}, "excludes"},
         {{"--ads", (dir / "none.json").string()}, "none.json"},
         {{"--ads", (dir / "broken.json").string()}, "broken.json"},

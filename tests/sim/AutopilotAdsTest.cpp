@@ -50,6 +50,10 @@ struct AdPlayed : testing_support::PilotedWorld {
           network(std::make_shared<platform::SimulatedAdNetwork>(world, ads, 5, world.Log("ads"))) {
         world.Services().Provide<platform::AdNetwork>(network);
         world.Services().Provide<platform::SimulatedAdNetwork>(network);
+        // The service answers the purchase check alone, and allows purchases.
+        settings->analyticsBaseUrl = service.Url("/game");
+        service.SetAnswer("/game/v2/user/iap/status", 200,
+                          R"({"is_banned":false,"message":"","link":""})");
         Scene(1);
     }
 
@@ -124,6 +128,21 @@ TEST(AutopilotAdsTest, TheCarOfferIsClaimedOrDeclinedByItsChance) {
             ElementsAre(chance > 0 ? "click \"Offer\" OfferVideo" : "click \"Offer\" CloseOffer"));
         EXPECT_FLOAT_EQ(t.saved.GetFloat(keys::kNonButtonStartLevel), chance > 0 ? 3.0f : 0.0f);
         EXPECT_THAT(t.Complaints(), IsEmpty());
+    }
+}
+
+TEST(AutopilotAdsTest, AfterAnInterstitialThePlayerMayBuyNoAdsOrCancelIt) {
+    for (double cancel : {0.0, 1.0}) {
+        SCOPED_TRACE(cancel);
+        sim::PlayerProfile profile = Never();
+        profile.noAdsChance = 1;
+        profile.purchaseCancelChance = cancel;
+        AdPlayed t(profile, Dependable());
+        ASSERT_TRUE(t.UntilLevelIndex(2));
+        EXPECT_THAT(t.Actions("buy"),
+                    ElementsAre(cancel > 0 ? "buy no-ads, then cancel" : "buy no-ads"));
+        EXPECT_EQ(t.saved.GetInt(keys::kIapNoads), cancel > 0 ? 0 : 1);
+        EXPECT_THAT(t.Events(), Contains(cancel > 0 ? "iap_payment_failed" : "iap_item_purchased"));
     }
 }
 

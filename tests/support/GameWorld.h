@@ -41,6 +41,9 @@ struct GameWorld : TestWorld {
         platform::HostOptions options;
         options.variableDeclarations = NEARMISS_SOURCE_DIR "/content/variables.json";
         options.device.cultureName = std::move(cultureName);
+        options.store =
+            platform::LoadSimulatedStoreSettings(NEARMISS_SOURCE_DIR "/content/products.json")
+                .settings.value();
         return options;
     }
 
