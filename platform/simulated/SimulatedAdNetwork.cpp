@@ -282,29 +282,13 @@ double SimulatedAdNetwork::Draw() {
 }
 
 void SimulatedAdNetwork::At(double moment, Track track, std::function<void(double)> run) {
-    pending_.push_back({moment, nextOrder_++, track, std::move(run)});
+    pending_.At(moment, track, std::move(run));
 }
 
-void SimulatedAdNetwork::Drop(Track track) {
-    std::erase_if(pending_, [track](const Pending& p) { return p.track == track; });
-}
+void SimulatedAdNetwork::Drop(Track track) { pending_.Drop(track); }
 
 void SimulatedAdNetwork::Deliver() {
-    const std::uint64_t before = nextOrder_;
-    while (!pausedAt_) {
-        const double now = Now();
-        auto next = pending_.end();
-        for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-            if (it->order >= before || it->due > now) continue;
-            if (next == pending_.end() || it->due < next->due ||
-                (it->due == next->due && it->order < next->order))
-                next = it;
-        }
-        if (next == pending_.end()) return;
-        Pending due = std::move(*next);
-        pending_.erase(next);
-        due.run(due.due);
-    }
+    pending_.Deliver([this] { return Now(); }, [this] { return pausedAt_.has_value(); });
 }
 
 bool SimulatedAdNetwork::CanLoad(AdFormat format, std::string_view call) const {

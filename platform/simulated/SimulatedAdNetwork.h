@@ -2,6 +2,7 @@
 
 #include "engine/Connection.h"
 #include "platform/AdNetwork.h"
+#include "platform/simulated/DueReports.h"
 #include "platform/simulated/SimulatedAdSettings.h"
 
 #include <spdlog/logger.h>
@@ -122,12 +123,6 @@ private:
     // banner's destruction can drop its own.
     enum class Track { Start, Interstitial, Rewarded, RewardedPlay, Banner };
     enum class Stage { Idle, Loading, Loaded };
-    struct Pending {
-        double due;
-        std::uint64_t order;
-        Track track;
-        std::function<void(double moment)> run;
-    };
 
     double Now() const;
     double Draw();
@@ -155,8 +150,7 @@ private:
     std::mt19937_64 random_;
     engine::Connection frameEnded_;
 
-    std::vector<Pending> pending_;
-    std::uint64_t nextOrder_ = 0;
+    DueReports<Track> pending_;
     double pausedFor_ = 0;
     std::optional<double> pausedAt_;
 

@@ -179,29 +179,13 @@ std::string SimulatedStore::TransactionId(std::uint64_t bits) const {
 }
 
 void SimulatedStore::At(double moment, Track track, std::function<void()> run) {
-    pending_.push_back({moment, nextOrder_++, track, std::move(run)});
+    pending_.At(moment, track, std::move(run));
 }
 
-void SimulatedStore::Drop(Track track) {
-    std::erase_if(pending_, [track](const Pending& p) { return p.track == track; });
-}
+void SimulatedStore::Drop(Track track) { pending_.Drop(track); }
 
 void SimulatedStore::Deliver() {
-    const std::uint64_t before = nextOrder_;
-    while (true) {
-        const double now = Now();
-        auto next = pending_.end();
-        for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-            if (it->order >= before || it->due > now) continue;
-            if (next == pending_.end() || it->due < next->due ||
-                (it->due == next->due && it->order < next->order))
-                next = it;
-        }
-        if (next == pending_.end()) return;
-        Pending due = std::move(*next);
-        pending_.erase(next);
-        due.run();
-    }
+    pending_.Deliver([this] { return Now(); }, [] { return false; });
 }
 
 void SimulatedStore::Start(std::vector<std::string> wanted) {

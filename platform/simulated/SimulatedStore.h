@@ -2,6 +2,7 @@
 
 #include "engine/Connection.h"
 #include "platform/InAppPurchases.h"
+#include "platform/simulated/DueReports.h"
 #include "platform/simulated/SimulatedStoreSettings.h"
 
 #include <spdlog/logger.h>
@@ -114,12 +115,6 @@ private:
     // Pending work by what it belongs to, so that a new start or a detach can
     // drop its own.
     enum class Track { Start, Purchase, Restore };
-    struct Pending {
-        double due;
-        std::uint64_t order;
-        Track track;
-        std::function<void()> run;
-    };
 
     double Now() const;
     double Draw();
@@ -150,8 +145,7 @@ private:
     std::mt19937_64 random_;
     engine::Connection frameEnded_;
 
-    std::vector<Pending> pending_;
-    std::uint64_t nextOrder_ = 0;
+    DueReports<Track> pending_;
 
     StoreListener* listener_ = nullptr;
     // Changes at every Initialize and Detach.
