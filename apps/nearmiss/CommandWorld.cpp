@@ -29,11 +29,13 @@ platform::SimulatedStoreSettings StoreSettings() {
 }
 
 platform::HostOptions Host(const game::BuildSettings& settings, std::filesystem::path dataFolder,
-                           platform::SimulatedAdSettings ads, std::uint64_t seed) {
+                           platform::SimulatedAdSettings ads,
+                           std::optional<platform::SimulatedStoreSettings> store,
+                           std::uint64_t seed) {
     platform::HostOptions options;
     options.ads = std::move(ads);
     options.adSeed = seed;
-    options.store = StoreSettings();
+    options.store = store ? std::move(*store) : StoreSettings();
     options.dataFolder = std::move(dataFolder);
     options.variableDeclarations = ContentDir() / "variables.json";
     options.http.connectTimeoutSeconds = settings.analyticsConnectTimeoutSeconds;
@@ -44,13 +46,15 @@ platform::HostOptions Host(const game::BuildSettings& settings, std::filesystem:
 }  // namespace
 
 CommandWorld::CommandWorld(std::filesystem::path dataFolder, engine::EngineOptions options,
-                           platform::SimulatedAdSettings ads)
+                           platform::SimulatedAdSettings ads,
+                           std::optional<platform::SimulatedStoreSettings> store)
     : world(options) {
     world.Logs().SetConsoleLevel(spdlog::level::warn);
     auto settings = std::make_shared<game::BuildSettings>(
         game::BuildSettings::Load(ContentDir() / "settings.json", *world.Log("state")));
     host = platform::HostPlatform::Install(
-        world, Host(*settings, std::move(dataFolder), std::move(ads), options.seed));
+        world,
+        Host(*settings, std::move(dataFolder), std::move(ads), std::move(store), options.seed));
     game::RegisterGameComponents(world.Registry());
     sim::RegisterSimComponents(world.Registry());
     engine::Resources::Of(world).SetFolder(ContentDir() / "resources");

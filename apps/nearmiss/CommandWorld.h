@@ -4,6 +4,7 @@
 #include "platform/desktop/HostPlatform.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace cli {
 
@@ -15,9 +16,11 @@ std::filesystem::path ContentDir();
 // install, warnings and errors on stderr.
 struct CommandWorld {
     // No data folder: the services keep everything in memory. The ad
-    // network draws from the world's seed.
+    // network and the store draw from the world's seed; no store settings:
+    // the game's catalogue (content/products.json).
     explicit CommandWorld(std::filesystem::path dataFolder = {}, engine::EngineOptions options = {},
-                          platform::SimulatedAdSettings ads = {});
+                          platform::SimulatedAdSettings ads = {},
+                          std::optional<platform::SimulatedStoreSettings> store = std::nullopt);
 
     engine::Engine world;
     platform::HostPlatform host;

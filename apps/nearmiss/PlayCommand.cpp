@@ -138,6 +138,15 @@ std::optional<platform::SimulatedAdSettings> AdSettings(const PlayOptions& optio
     return loaded.settings;
 }
 
+std::optional<platform::SimulatedStoreSettings> StoreSettings(const PlayOptions& options,
+                                                              std::string& error) {
+    const fs::path file =
+        options.storeFile.empty() ? ContentDir() / "products.json" : fs::path(options.storeFile);
+    platform::LoadedStoreSettings loaded = platform::LoadSimulatedStoreSettings(file);
+    if (!loaded.settings) error = loaded.error;
+    return loaded.settings;
+}
+
 bool IsHttpAddress(std::string_view url) {
     return url.starts_with("http://") || url.starts_with("https://");
 }
@@ -167,6 +176,8 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
         return Fail(err, SourceName(options.remoteConfig) + ": " + failure->message);
     std::optional<platform::SimulatedAdSettings> ads = AdSettings(options, error);
     if (!ads) return Fail(err, error);
+    std::optional<platform::SimulatedStoreSettings> store = StoreSettings(options, error);
+    if (!store) return Fail(err, error);
     if (options.fresh && !EmptyGameFiles(options.data, error)) return Fail(err, error);
 
     InterruptScope interrupts;
@@ -175,7 +186,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     AnalyticsTarget analytics;
     CommandWorld command(options.data,
                          {.seed = static_cast<std::uint32_t>(options.seed), .rendering = false},
-                         std::move(*ads));
+                         std::move(*ads), std::move(store));
     engine::Engine& world = command.world;
     // The machine's clock: timeouts and retry back-off count real seconds
     // however fast the frames go.
@@ -338,6 +349,9 @@ void AddPlayCommand(CLI::App& app, int& status, std::istream& in, std::ostream& 
     for (CLI::Option* served : {remote, consent, banned})
         served->excludes(analytics)->excludes(offline);
     play->add_flag("--json", options->json, "one JSON object per line instead of the timeline");
+    play->add_option(
+        "--store", options->storeFile,
+        "the simulated store's settings and catalogue (default: content/products.json)");
     play->add_option("--ads", options->adsFile,
                      "the simulated ad network's settings (default: content/ads.json)");
     CLI::Option* fill =

@@ -30,6 +30,8 @@ struct PlayOptions {
     // fill over them (none: theirs).
     std::string adsFile;
     std::optional<double> adFill;
+    // The simulated store's settings (empty: content/products.json).
+    std::string storeFile;
     // The service inside the program bars this player's purchases.
     bool iapBanned = false;
 };

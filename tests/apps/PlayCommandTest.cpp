@@ -182,6 +182,32 @@ TEST_F(PlayCommandTest, TheAdsOfARunAreShownAndCounted) {
     }
 }
 
+// A no-ads purchase made on another device is handed over at the first
+// start: it takes effect then, and a later run shows no interstitial.
+TEST_F(PlayCommandTest, NoAdsHandedOverAtStartHoldsInThisRunAndTheNext) {
+    auto store = nlohmann::json::parse(
+        testing_support::ReadFile(fs::path(NEARMISS_SOURCE_DIR) / "content" / "products.json"));
+    store["handedOver"] = {"noads_zavozizeror"};
+    testing_support::WriteFile(dir / "store.json", store.dump());
+    const CommandRun first =
+        Play({"--fresh", "--levels", "3", "--json", "--store", (dir / "store.json").string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto purchases = Kind(first, "purchase");
+    ASSERT_EQ(purchases.size(), 1u);
+    EXPECT_EQ(purchases[0]["result"], "restored");
+    EXPECT_EQ(purchases[0]["applied"], true);
+    const CommandRun later = Play({"--levels", "12", "--json"});
+    ASSERT_EQ(later.status, 0) << later.err;
+    const auto ads = Kind(later, "ad");
+    int decided = 0;
+    for (const auto& ad : ads) {
+        if (ad["ad"] != "interstitial") continue;
+        ++decided;
+        EXPECT_EQ(ad["result"], "skipped: no-ads");
+    }
+    EXPECT_GT(decided, 0);
+}
+
 TEST_F(PlayCommandTest, BadArgumentsAndFilesEndWithOneLineAndStatusTwo) {
     testing_support::WriteFile(dir / "broken.json", "{");
     testing_support::WriteFile(dir / "slow.json", R"({"loadDelayMin": 9, "loadDelayMax": 1})");
@@ -204,6 +230,7 @@ TEST_F(PlayCommandTest, BadArgumentsAndFilesEndWithOneLineAndStatusTwo) {
          "excludes"},
         {{"--ad-fill", "1.5"}, "--ad-fill"},
         {{"--iap-banned", "--offline"}, "excludes"},
+        {{"--store", (dir / "none.json").string()}, "none.json"},
         {{"--ad-fill", "0.5", "--no-ad-fill"}, "excludes"},
         {{"--ads", (dir / "none.json").string()}, "none.json"},
         {{"--ads", (dir / "broken.json").string()}, "broken.json"},
