@@ -248,6 +248,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
                     core->requestQueued.ConnectScoped([&](const VelmoraSDK::VelmoraRequest& r) {
                         ++summary.analyticsRecords;
                         tally.Made(r.url, r.data);
+                        purchaseWatch.Queued(r.data);
                         report.Analytics(r.url, r.data);
                     });
             }

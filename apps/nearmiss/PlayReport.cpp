@@ -86,12 +86,15 @@ void PlayReport::Purchase(const PurchaseLine& purchase) {
               {"result", purchase.result},
               {"price", purchase.price},
               {"currency", purchase.currency},
-              {"applied", purchase.applied}});
+              {"applied", purchase.applied},
+              {"events", purchase.events}});
         return;
     }
     out_ << Format("buy   %-20s  %-20s", purchase.product.c_str(), purchase.result.c_str());
     if (purchase.price > 0) out_ << Format("  %.2f %s", purchase.price, purchase.currency.c_str());
     if (purchase.applied) out_ << "  applied";
+    for (std::size_t i = 0; i < purchase.events.size(); ++i)
+        out_ << (i == 0 ? "  events " : ", ") << purchase.events[i];
     out_ << "\n";
 }
 

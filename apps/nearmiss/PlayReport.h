@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -45,6 +46,8 @@ struct PurchaseLine {
     std::string currency;
     // It took effect now.
     bool applied = false;
+    // The purchase events analytics got for it, in order.
+    std::vector<std::string> events;
 };
 
 // What the ads of a run came to.
