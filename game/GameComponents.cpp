@@ -11,6 +11,8 @@
 #include "game/level/BannerMarkers.h"
 #include "game/level/Blur.h"
 #include "game/level/UiHandler.h"
+#include "game/race/RaceFailUIHandler.h"
+#include "game/race/RaceStartUI.h"
 #include "game/services/analytics/VelmoraCore.h"
 #include "game/services/consent/GDPRNavigationButton.h"
 #include "game/services/consent/ToggleController.h"
@@ -36,6 +38,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<LevelStartManager>("LevelStartManager");
     registry.Register<FinishCanvasScript>("FinishCanvasScript");
     registry.Register<HapticHandler>("HapticHandler");
+    registry.Register<RaceStartUI>("RaceStartUI");
+    registry.Register<RaceFailUIHandler>("RaceFailUIHandler");
     registry.Register<QuillonGames::Advertisements::QNAdvertisementManager>(
         "QNAdvertisementManager");
     registry.Register<ControllerFirebase>("ControllerFirebase");

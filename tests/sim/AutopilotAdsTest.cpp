@@ -1,5 +1,6 @@
 #include "sim/Autopilot.h"
 
+#include "game/ads/PurchaseEvents.h"
 #include "game/level/UiHandler.h"
 #include "game/state/ProgressKeys.h"
 #include "platform/simulated/SimulatedAdNetwork.h"
@@ -9,9 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -138,7 +141,18 @@ TEST(AutopilotAdsTest, AfterAnInterstitialThePlayerMayBuyNoAdsOrCancelIt) {
         profile.noAdsChance = 1;
         profile.purchaseCancelChance = cancel;
         AdPlayed t(profile, Dependable());
+        bool ended = false;
+        auto results =
+            StudioQuillon::IAPSystem::PurchaseEvents::Of(t.world).purchaseResult.ConnectScoped(
+                [&](const StudioQuillon::IAPSystem::PurchaseResult&) { ended = true; });
         ASSERT_TRUE(t.UntilLevelIndex(2));
+        // The service answers the purchase check in real time, however fast the frames go.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
+            t.Play(0.1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(ended);
         EXPECT_THAT(t.Actions("buy"),
                     ElementsAre(cancel > 0 ? "buy no-ads, then cancel" : "buy no-ads"));
         EXPECT_EQ(t.saved.GetInt(keys::kIapNoads), cancel > 0 ? 0 : 1);
