@@ -13,6 +13,7 @@
 #include "game/level/UiHandler.h"
 #include "game/race/RaceFailUIHandler.h"
 #include "game/race/RaceStartUI.h"
+#include "game/race/RaceUIHandler.h"
 #include "game/services/analytics/VelmoraCore.h"
 #include "game/services/consent/GDPRNavigationButton.h"
 #include "game/services/consent/ToggleController.h"
@@ -39,6 +40,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<FinishCanvasScript>("FinishCanvasScript");
     registry.Register<HapticHandler>("HapticHandler");
     registry.Register<RaceStartUI>("RaceStartUI");
+    registry.Register<RaceUIHandler>("RaceUIHandler");
     registry.Register<RaceFailUIHandler>("RaceFailUIHandler");
     registry.Register<QuillonGames::Advertisements::QNAdvertisementManager>(
         "QNAdvertisementManager");

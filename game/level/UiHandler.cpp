@@ -143,8 +143,7 @@ void UiHandler::Start() {
     const auto& config = VelmoraSDK::VelmoraState::Of(World()).remoteConfig;
     ablevelno = remote::kAbLevel.Read(config, stores.culture);
     rewardNo = TakeWinCountAtLevelStart(stores, LevelIndex());
-    if (auto schedule = remote::kRaceRewards.Read(config, stores.culture)) rewardString = *schedule;
-    if (rewardString.empty()) rewardString = std::string(kBuiltInRaceRewards);
+    rewardString = ScheduleInUse(config, stores.culture, rewardString);
     if (Blur* found = MainCameraBlur(World())) {
         blur = found;
         found->enabled = false;

@@ -2,6 +2,7 @@
 
 #include "engine/Quote.h"
 #include "game/state/ProgressKeys.h"
+#include "game/state/RemoteSettings.h"
 #include "game/state/TextSplit.h"
 
 #include <algorithm>
@@ -23,6 +24,13 @@ RungLookup LookupRung(std::string_view schedule, int winCount, int levelIndex) {
     if (rung.rungIndex >= 0 && rung.rungIndex < count)
         rung.entry = entries[static_cast<std::size_t>(rung.rungIndex)];
     return rung;
+}
+
+std::string ScheduleInUse(const VelmoraSDK::RemoteConfig& config, const platform::Culture& culture,
+                          std::string_view own) {
+    if (auto remote = remote::kRaceRewards.Read(config, culture); remote && !remote->empty())
+        return *remote;
+    return std::string(own.empty() ? kBuiltInRaceRewards : own);
 }
 
 std::vector<std::string> LadderEntries(std::string_view schedule, int ladder) {

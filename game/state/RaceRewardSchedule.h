@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/state/RemoteConfig.h"
 #include "game/state/Stores.h"
 
 #include <spdlog/logger.h>
@@ -20,6 +21,12 @@ inline constexpr std::string_view kBuiltInRaceRewards =
 
 inline constexpr int kRungsPerLadder = 10;
 inline constexpr int kRaceRewardPack = 8;
+
+// The schedule a race grants from and its results screen shows, one rule for
+// both: the remote "raceRewards" when it holds a text, else `own` when it is
+// not empty, else the built-in one.
+std::string ScheduleInUse(const VelmoraSDK::RemoteConfig& config, const platform::Culture& culture,
+                          std::string_view own = {});
 
 // Every stretch between two "*" is an entry, empty ones included.
 std::vector<std::string> SplitSchedule(std::string_view schedule);

@@ -14,6 +14,12 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     HostPlatform host;
     host.device = std::make_shared<SimulatedDevice>(log, options.device);
     host.culture = std::make_shared<Culture>(host.device->DeviceCulture());
+    // First on the frame's end: what their reports set off (records, rewards)
+    // belongs to the frame, and is stored by the commits connected below.
+    host.ads =
+        std::make_shared<SimulatedAdNetwork>(world, options.ads, options.adSeed, world.Log("ads"));
+    host.store =
+        std::make_shared<SimulatedStore>(world, options.store, options.adSeed, world.Log("store"));
     host.http = std::make_shared<CurlHttpClient>(world.MainThread(), log, options.http);
     // Connected before the store's hooks, so its quit write comes after the reports.
     world.quitting.Connect([http = host.http] { http->Shutdown(); });
@@ -79,11 +85,7 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     host.crashReports = std::make_shared<SimulatedCrashReports>(options.previousCrash);
     host.social = std::make_shared<SimulatedSocialSdk>(world.MainThread(), log);
     host.sdkVersions = std::make_shared<SdkVersions>();
-    host.ads =
-        std::make_shared<SimulatedAdNetwork>(world, options.ads, options.adSeed, world.Log("ads"));
     host.sdkVersions->Register(std::string(host.ads->Name()), std::string(host.ads->Version()));
-    host.store =
-        std::make_shared<SimulatedStore>(world, options.store, options.adSeed, world.Log("store"));
     host.browser = std::make_shared<SimulatedBrowser>(log);
     host.generalAnalytics = std::make_shared<RecordingGeneralAnalytics>(world.MainThread());
 

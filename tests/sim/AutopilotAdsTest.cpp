@@ -153,8 +153,11 @@ TEST(AutopilotAdsTest, AfterAnInterstitialThePlayerMayBuyNoAdsOrCancelIt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_TRUE(ended);
-        EXPECT_THAT(t.Actions("buy"),
-                    ElementsAre(cancel > 0 ? "buy no-ads, then cancel" : "buy no-ads"));
+        // While the answer is on its way the game goes on, and a later interstitial may bring
+        // another press.
+        const auto buys = t.Actions("buy");
+        ASSERT_FALSE(buys.empty());
+        EXPECT_EQ(buys.front(), cancel > 0 ? "buy no-ads, then cancel" : "buy no-ads");
         EXPECT_EQ(t.saved.GetInt(keys::kIapNoads), cancel > 0 ? 0 : 1);
         EXPECT_THAT(t.Events(), Contains(cancel > 0 ? "iap_payment_failed" : "iap_item_purchased"));
     }
