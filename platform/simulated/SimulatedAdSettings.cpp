@@ -54,10 +54,6 @@ auto Find(const Table& table, std::string_view name) {
     return std::find_if(table.begin(), table.end(), [&](const auto& m) { return m.name == name; });
 }
 
-LoadedAdSettings Failure(const std::filesystem::path& file, std::string_view problem) {
-    return {std::nullopt, fmt::format("{}: {}", engine::Quote(file.string()), problem)};
-}
-
 // Reads one member into `settings`; the reason when its value does not fit.
 std::string Read(SimulatedAdSettings& settings, const std::string& key,
                  const nlohmann::json& value) {
@@ -120,17 +116,7 @@ std::string SimulatedAdSettings::Problem() const {
 }
 
 LoadedAdSettings LoadSimulatedAdSettings(const std::filesystem::path& file) {
-    engine::ParsedJson parsed = engine::ParseJsonFile(file);
-    if (!parsed.document) return {std::nullopt, parsed.error};
-    const nlohmann::json& document = *parsed.document;
-    if (!document.is_object()) return Failure(file, "not an object of ad settings");
-    SimulatedAdSettings settings;
-    for (const auto& [key, value] : document.items()) {
-        if (std::string problem = Read(settings, key, value); !problem.empty())
-            return Failure(file, problem);
-    }
-    if (std::string problem = settings.Problem(); !problem.empty()) return Failure(file, problem);
-    return {std::move(settings), {}};
+    return LoadSettingsFile<SimulatedAdSettings>(file, "ad settings", Read);
 }
 
 }  // namespace platform

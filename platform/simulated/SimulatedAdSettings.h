@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/simulated/SettingsFile.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -47,11 +49,7 @@ struct SimulatedAdSettings {
     bool operator==(const SimulatedAdSettings&) const = default;
 };
 
-// Settings read from a file, or a one-line reason naming the file.
-struct LoadedAdSettings {
-    std::optional<SimulatedAdSettings> settings;
-    std::string error;
-};
+using LoadedAdSettings = LoadedSettings<SimulatedAdSettings>;
 
 // Reads one object of the members above by their names ({"fillShare": 0.9,
 // "bannerRevenue": null, "adNetworks": ["ironSource"], ...}); a member left

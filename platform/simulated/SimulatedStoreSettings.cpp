@@ -67,10 +67,6 @@ int OutcomeRank(const PurchaseOutcome& outcome) {
     return outcome.failure ? 1 + static_cast<int>(*outcome.failure) : 0;
 }
 
-LoadedStoreSettings Failure(const std::filesystem::path& file, std::string_view problem) {
-    return {std::nullopt, fmt::format("{}: {}", engine::Quote(file.string()), problem)};
-}
-
 std::string ReadIds(std::vector<std::string>& ids, std::string_view key,
                     const nlohmann::json& value) {
     if (!value.is_array()) return fmt::format("{} is not a list of product ids", key);
@@ -294,17 +290,7 @@ std::string SimulatedStoreSettings::Problem() const {
 }
 
 LoadedStoreSettings LoadSimulatedStoreSettings(const std::filesystem::path& file) {
-    engine::ParsedJson parsed = engine::ParseJsonFile(file);
-    if (!parsed.document) return {std::nullopt, parsed.error};
-    const nlohmann::json& document = *parsed.document;
-    if (!document.is_object()) return Failure(file, "not an object of store settings");
-    SimulatedStoreSettings settings;
-    for (const auto& [key, value] : document.items()) {
-        if (std::string problem = Read(settings, key, value); !problem.empty())
-            return Failure(file, problem);
-    }
-    if (std::string problem = settings.Problem(); !problem.empty()) return Failure(file, problem);
-    return {std::move(settings), {}};
+    return LoadSettingsFile<SimulatedStoreSettings>(file, "store settings", Read);
 }
 
 }  // namespace platform

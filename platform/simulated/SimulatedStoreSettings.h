@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/simulated/SettingsFile.h"
+
 #include "platform/InAppPurchases.h"
 
 #include <filesystem>
@@ -81,11 +83,7 @@ struct SimulatedStoreSettings {
     bool operator==(const SimulatedStoreSettings&) const = default;
 };
 
-// Settings read from a file, or a one-line reason naming the file.
-struct LoadedStoreSettings {
-    std::optional<SimulatedStoreSettings> settings;
-    std::string error;
-};
+using LoadedStoreSettings = LoadedSettings<SimulatedStoreSettings>;
 
 // Reads one object of the members above by their names:
 //   {"selectedStore": "GooglePlay",
