@@ -114,6 +114,22 @@ TEST(LevelContentTest, ARaceSceneEndsOnTheResultsScreenWhichMovesOn) {
     EXPECT_TRUE(level.isGameEnded);
     EXPECT_TRUE(t.world.Objects().Find("Canvas/RaceWin"));
     EXPECT_EQ(t.saved.GetFloat(keys::kRaceWinCount), 1.0f);
+    // The ladder shows the first race won and slides a rung to the left.
+    engine::Transform& ladder = t.world.Objects().Find("Canvas/RaceWin/Ladder")->Transform();
+    auto part = [&](int k, std::string_view name) -> engine::SceneObject& {
+        return ladder.Find("Rung" + std::to_string(k) + "/" + std::string(name))->Owner();
+    };
+    auto label = [&](int k) { return part(k, "Label").GetComponent<engine::Text>()->text; };
+    EXPECT_EQ(label(0), "DONE");
+    EXPECT_EQ(label(1), "1300$");
+    EXPECT_EQ(label(6), "NEW \n PACK !");
+    EXPECT_TRUE(part(0, "Tick").ActiveSelf());
+    EXPECT_FALSE(part(1, "Tick").ActiveSelf());
+    t.Run(2);
+    EXPECT_NEAR(ladder.Position().x, -225, 0.01f);
+    EXPECT_TRUE(part(0, "Racer/Driver").ActiveSelf());
+    EXPECT_FALSE(part(1, "Racer/Driver").ActiveSelf());
+    EXPECT_THAT(t.Warnings(), ::testing::IsEmpty());
     t.Click({45, 28});
     t.world.Step(0.01f);
     EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), 12);
