@@ -205,8 +205,14 @@ public:
     // What LookupRung makes of the schedule: the ladder is min(E / 10 - 1, level / 100)
     // and the rung index the win count plus ten times the ladder.
     void CheckRaceRewards(const std::string& text, const platform::Culture& culture) {
-        auto entries = game::SplitSchedule(text);
         const std::string key(remote::kRaceRewards.key);
+        if (game::ChooseSchedule(text) != text) {
+            Warn(key,
+                 "is empty: races grant from, and the results screen shows, the built-in "
+                 "schedule");
+            return;
+        }
+        auto entries = game::SplitSchedule(text);
         const std::size_t count = entries.size();
         const std::size_t rungs = game::kRungsPerLadder;
         if (count < rungs) {

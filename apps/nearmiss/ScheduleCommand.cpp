@@ -40,7 +40,9 @@ std::string GrantText(const std::optional<game::RaceGrant>& grant,
 
 int RunSchedule(const ScheduleOptions& options, std::ostream& out) {
     CommandWorld command;
-    const std::string schedule = options.text.value_or(std::string(game::kBuiltInRaceRewards));
+    // The text stands for a remote "raceRewards", so it is chosen by the game's own rule.
+    const std::string schedule = game::ChooseSchedule(options.text);
+    const bool builtIn = schedule == game::kBuiltInRaceRewards;
     const auto rung = game::LookupRung(schedule, options.wins, options.level);
     const auto ladder = game::LadderEntries(schedule, rung.ladder);
     const auto grant = game::GrantOf(rung, *command.host.culture, *command.world.Log("state"));
@@ -52,7 +54,8 @@ int RunSchedule(const ScheduleOptions& options, std::ostream& out) {
             labels.push_back(label ? nlohmann::json(*label) : nlohmann::json());
         }
         // The text is outside input: bytes that are not UTF-8 are replaced, not fatal.
-        out << nlohmann::json{{"ladder", rung.ladder},
+        out << nlohmann::json{{"schedule", builtIn ? "built-in" : "text"},
+                              {"ladder", rung.ladder},
                               {"rung_index", rung.rungIndex},
                               {"entry",
                                rung.entry ? nlohmann::json(*rung.entry) : nlohmann::json()},
@@ -63,7 +66,11 @@ int RunSchedule(const ScheduleOptions& options, std::ostream& out) {
         return 0;
     }
 
-    out << "schedule: " << game::SplitSchedule(schedule).size() << " entries\n";
+    out << "schedule: " << (builtIn ? "built-in, " : "the text, ")
+        << game::SplitSchedule(schedule).size() << " entries\n";
+    if (options.text && options.text->empty())
+        out << "the text is empty: races grant from, and the results screen shows, the built-in "
+               "schedule, as for an empty remote \"raceRewards\"\n";
     out << "level index " << options.level << " with " << options.wins << " wins: ladder "
         << rung.ladder << ", rung " << rung.rungIndex << "\n";
     if (ladder.empty()) {
@@ -93,7 +100,8 @@ void AddScheduleCommand(CLI::App& app, int& status, std::ostream& out) {
         app.add_subcommand("schedule", "show the race reward ladder a level and win count select");
     command->add_option_function<std::string>(
         "--text", [options](const std::string& text) { options->text = text; },
-        "schedule text, entries separated by \"*\" (default: the built-in schedule)");
+        "schedule text as remote \"raceRewards\" would hold it, entries separated by \"*\" "
+        "(default, or when empty: the built-in schedule)");
     command->add_option("--level", options->level, "level index (0-based)")
         ->check(WholeNumberIn(0, std::numeric_limits<int>::max()));
     command->add_option("--wins", options->wins, "races won since the last reset")

@@ -26,11 +26,14 @@ RungLookup LookupRung(std::string_view schedule, int winCount, int levelIndex) {
     return rung;
 }
 
+std::string ChooseSchedule(const std::optional<std::string>& remote, std::string_view own) {
+    if (remote && !remote->empty()) return *remote;
+    return std::string(own.empty() ? kBuiltInRaceRewards : own);
+}
+
 std::string ScheduleInUse(const VelmoraSDK::RemoteConfig& config, const platform::Culture& culture,
                           std::string_view own) {
-    if (auto remote = remote::kRaceRewards.Read(config, culture); remote && !remote->empty())
-        return *remote;
-    return std::string(own.empty() ? kBuiltInRaceRewards : own);
+    return ChooseSchedule(remote::kRaceRewards.Read(config, culture), own);
 }
 
 std::vector<std::string> LadderEntries(std::string_view schedule, int ladder) {

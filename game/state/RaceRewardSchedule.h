@@ -25,6 +25,7 @@ inline constexpr int kRaceRewardPack = 8;
 // The schedule a race grants from and its results screen shows, one rule for
 // both: the remote "raceRewards" when it holds a text, else `own` when it is
 // not empty, else the built-in one.
+std::string ChooseSchedule(const std::optional<std::string>& remote, std::string_view own = {});
 std::string ScheduleInUse(const VelmoraSDK::RemoteConfig& config, const platform::Culture& culture,
                           std::string_view own = {});
 

@@ -148,6 +148,9 @@ TEST(RemoteCommandTest, Warnings) {
           "granted",
           "raceRewards: entry 8 \"\u00E91\" has the letter \"\u00E9\", not L, M or P: it grants "
           "nothing and keeps the layout's label"}},
+        {Document({"raceRewards"}, {""}),
+         {"raceRewards: is empty: races grant from, and the results screen shows, the built-in "
+          "schedule"}},
         {Document({"raceRewards"}, {Repeat("", 25)}),
          {"raceRewards: has 25 entries, not a multiple of 10: the last 5 entries lie past the last "
           "full "

@@ -20,56 +20,65 @@ TEST(ScheduleCommandTest, JsonReport) {
                           "5000$",  "NEW \n PACK !", "10000$", "+3 Lvl", "25000$"};
     const Case cases[] = {
         {{"schedule", "--level", "120", "--wins", "2", "--json"},
-         {{"ladder", 1},
+         {{"schedule", "built-in"},
+          {"ladder", 1},
           {"rung_index", 12},
           {"entry", "L3"},
           {"labels", ladder1},
           {"grant", {{"letter", "L"}, {"amount", 3}}}}},
         {{"schedule", "--wins", "6", "--json"},
-         {{"ladder", 0},
+         {{"schedule", "built-in"},
+          {"ladder", 0},
           {"rung_index", 6},
           {"entry", "P0"},
           {"labels", ladder0},
           {"grant", {{"letter", "P"}, {"pack", 8}}}}},
         {{"schedule", "--level", "99", "--wins", "1", "--json"},
-         {{"ladder", 0},
+         {{"schedule", "built-in"},
+          {"ladder", 0},
           {"rung_index", 1},
           {"entry", "M1300"},
           {"labels", ladder0},
           {"grant", {{"letter", "M"}, {"amount", 1300}}}}},
         {{"schedule", "--text", "M1*M2", "--json"},
-         {{"ladder", -1},
+         {{"schedule", "text"},
+          {"ladder", -1},
           {"rung_index", -10},
           {"entry", nullptr},
           {"labels", json::array()},
           {"grant", nullptr}}},
         // Fewer than ten entries: ladder -1, so ten wins reach entry 0.
         {{"schedule", "--text", "L3*M1300", "--wins", "10", "--json"},
-         {{"ladder", -1},
+         {{"schedule", "text"},
+          {"ladder", -1},
           {"rung_index", 0},
           {"entry", "L3"},
           {"labels", json::array()},
           {"grant", {{"letter", "L"}, {"amount", 3}}}}},
         {{"schedule", "--wins", "2147483647", "--level", "2147483647", "--json"},
-         {{"ladder", 1},
+         {{"schedule", "built-in"},
+          {"ladder", 1},
           {"rung_index", 2147483657LL},
           {"entry", nullptr},
           {"labels", ladder1},
           {"grant", nullptr}}},
         {{"schedule", "--text", "\xff*M\x01*MNaN", "--wins", "10", "--json"},
-         {{"ladder", -1},
+         {{"schedule", "text"},
+          {"ladder", -1},
           {"rung_index", 0},
           {"entry", "\uFFFD"},
           {"labels", json::array()},
           {"grant", nullptr}}},
         {{"schedule", "--text", "MNaN*M1e39", "--wins", "11", "--json"},
-         {{"ladder", -1},
+         {{"schedule", "text"},
+          {"ladder", -1},
           {"rung_index", 1},
           {"entry", "M1e39"},
           {"labels", json::array()},
           {"grant", nullptr}}},
         {{"schedule", "--text", "X1*M2.5*L*M*M*M*M*M*M*M", "--wins", "1", "--json"},
-         {{"ladder", 0},
+         {{"schedule", "text"},
+          {"ladder", 0},
           {"rung_index", 1},
           {"entry", "M2.5"},
           {"labels", {nullptr, "2.5$", "+ Lvl", "$", "$", "$", "$", "$", "$", "$"}},
@@ -93,6 +102,16 @@ TEST(ScheduleCommandTest, ReadableReportMarksWonRungsAndTheRungOfThisRace) {
         << run.out;
     EXPECT_NE(run.out.find("NEW \\n PACK !"), std::string::npos);
     EXPECT_NE(run.out.find("grants: +3 to NonButtonStartLevel"), std::string::npos);
+}
+
+TEST(ScheduleCommandTest, AnEmptyTextFallsBackToTheBuiltInScheduleAsTheGameDoes) {
+    auto run = RunNearmiss({"schedule", "--text", "", "--wins", "6"});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("schedule: built-in, 20 entries\nthe text is empty: races grant from, "
+                           "and the results screen shows, the built-in schedule"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("grants: car pack 8, unlocked and selected"), std::string::npos);
 }
 
 TEST(ScheduleCommandTest, AmountsAreWrittenByTheirShortestText) {
