@@ -37,6 +37,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::Quote;
+
+RaceLine RaceLineOf(const game::LevelEnding& e) {
+    const char* result = e.outcome == game::LevelOutcome::RaceWon    ? "won"
+                         : e.outcome == game::LevelOutcome::RaceLost ? "lost"
+                                                                     : "skipped";
+    return {
+        e.levelIndex,   result,
+        e.rung->ladder, e.rung->rungIndex - std::int64_t{game::kRungsPerLadder} * e.rung->ladder,
+        e.rung->entry,  e.granted,
+        e.restarts};
+}
 using Clock = std::chrono::steady_clock;
 
 // 60 frames per second of game time.
@@ -219,6 +230,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     auto endings =
         game::LevelEvents::Of(world).ended.ConnectScoped([&](const game::LevelEnding& e) {
             ending = e;
+            if (e.rung) report.Race(RaceLineOf(e));
             switch (e.outcome) {
                 case game::LevelOutcome::Completed:
                     ++summary.completed;
@@ -228,12 +240,14 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
                     break;
                 case game::LevelOutcome::RaceWon:
                     ++summary.racesWon;
+                    summary.racesRetried += e.restarts;
                     break;
                 case game::LevelOutcome::RaceLost:
                     ++summary.racesLost;
                     break;
                 case game::LevelOutcome::RaceSkipped:
                     ++summary.racesSkipped;
+                    summary.racesRetried += e.restarts;
                     break;
             }
         });

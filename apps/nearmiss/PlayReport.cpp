@@ -65,6 +65,28 @@ void PlayReport::Level(const LevelLine& level) {
     out_ << "\n";
 }
 
+void PlayReport::Race(const RaceLine& race) {
+    if (json_) {
+        nlohmann::ordered_json line = {
+            {"kind", "race"},
+            {"index", race.index},
+            {"number", race.index + 1},
+            {"result", race.result},
+            {"ladder", race.ladder},
+            {"rung", race.rung},
+            {"entry", race.entry ? nlohmann::ordered_json(*race.entry) : nlohmann::ordered_json()},
+            {"restarts", race.restarts}};
+        if (!race.granted.empty()) line["granted"] = race.granted;
+        Line(line);
+        return;
+    }
+    out_ << Format("race  %4d  %-7s  ladder %d rung %lld  %-8s  restarts %d", race.index + 1,
+                   race.result.c_str(), race.ladder, static_cast<long long>(race.rung),
+                   race.entry ? race.entry->c_str() : "(none)", race.restarts);
+    if (!race.granted.empty()) out_ << "  granted " << race.granted;
+    out_ << "\n";
+}
+
 void PlayReport::Ad(const AdLine& ad) {
     if (json_) {
         nlohmann::ordered_json line = {{"kind", "ad"}, {"ad", ad.ad}};
@@ -125,6 +147,7 @@ void PlayReport::Summary(const PlaySummary& s) {
               {"races_won", s.racesWon},
               {"races_lost", s.racesLost},
               {"races_skipped", s.racesSkipped},
+              {"races_retried", s.racesRetried},
               {"analytics_records", s.analyticsRecords},
               {"delivered", OrNull(s.delivered)},
               {"pending", OrNull(s.pending)},
@@ -149,7 +172,8 @@ void PlayReport::Summary(const PlaySummary& s) {
     out_ << "\n"
          << s.levels << " levels in " << s.scenes << " scene loads: " << s.completed
          << " completed, " << s.failed << " failed, " << s.racesWon << " races won, " << s.racesLost
-         << " races lost (" << s.racesSkipped << " skipped)\n"
+         << " races lost (" << s.racesSkipped << " skipped, " << s.racesRetried
+         << " retried by video)\n"
          << "analytics: " << s.analyticsRecords << " records made, " << OrUnknown(s.delivered)
          << " delivered, " << OrUnknown(s.pending) << " pending, " << OrUnknown(s.duplicates)
          << " duplicates\n"

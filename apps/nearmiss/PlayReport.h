@@ -25,6 +25,20 @@ struct LevelLine {
     std::string granted;
 };
 
+// One ending of a race: its result and the rung of the reward ladder it was run for.
+struct RaceLine {
+    int index = 0;
+    // "won", "lost" or "skipped".
+    std::string result;
+    int ladder = 0;
+    // The rung's place on its ladder, 0 to 9 (beyond 9 once the wins outrun it).
+    std::int64_t rung = 0;
+    // The rung's schedule entry; none when it lies outside the schedule.
+    std::optional<std::string> entry;
+    std::string granted;
+    int restarts = 0;
+};
+
 // An interstitial or a rewarded video, as the ad manager announced it.
 struct AdLine {
     // "interstitial" or "rewarded".
@@ -70,6 +84,8 @@ struct PlaySummary {
     int racesWon = 0;
     int racesLost = 0;
     int racesSkipped = 0;
+    // Rewarded restarts of races that are over.
+    int racesRetried = 0;
     // Requests queued, and of those the records the service stored (none:
     // unknown, another service's store), the copies beyond the first, and
     // every request the outbox holds at the end (none: no outbox).
@@ -103,6 +119,7 @@ public:
 
     void Scene(int buildIndex, std::string_view name);
     void Level(const LevelLine& level);
+    void Race(const RaceLine& race);
     void Ad(const AdLine& ad);
     void Purchase(const PurchaseLine& purchase);
     // A request queued to the analytics service: its address and record text.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/Signal.h"
+#include "game/state/RaceRewardSchedule.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,9 @@ struct LevelEnding {
     int score = 0;
     // The race reward paid, as its schedule entry ("L3", "M1300", "P0"); empty for none.
     std::string granted;
+    // A race's rung (the one it is run for) and the rewarded restarts it took.
+    std::optional<RungLookup> rung;
+    int restarts = 0;
 };
 
 // What the level controllers of a world announce, for hosts that watch a run.

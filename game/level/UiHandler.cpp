@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/SaturatingCast.h"
 #include "engine/WorldInstance.h"
 #include "engine/render/Camera.h"
 #include "game/ads/AdRequests.h"
@@ -226,8 +227,17 @@ void UiHandler::LevelFinish() {
 }
 
 void UiHandler::Announce(LevelOutcome outcome, int c, std::string granted) {
-    LevelEvents::Of(World()).ended.Emit(
-        {c, World().Scenes().ActiveBuildIndex(), outcome, score, std::move(granted)});
+    LevelEnding ending;
+    ending.levelIndex = c;
+    ending.buildIndex = World().Scenes().ActiveBuildIndex();
+    ending.outcome = outcome;
+    ending.score = score;
+    ending.granted = std::move(granted);
+    if (outcome != LevelOutcome::Completed && outcome != LevelOutcome::Failed) {
+        ending.rung = LookupRung(rewardString, rewardNo, c);
+        ending.restarts = raceRestarts_;
+    }
+    LevelEvents::Of(World()).ended.Emit(ending);
 }
 
 void UiHandler::SendMilestone(int c) {
@@ -291,7 +301,7 @@ void UiHandler::RaceFinish() {
     }
     LeaveLevel(c);
     AddToFloatText(stores.saved, keys::kRaceWinCount, 1.0f);
-    stores.saved.Set(keys::kRaceRestartCount, 0.0f);
+    NoteRaceRestarts(true);
     Announce(LevelOutcome::RaceWon, c, std::move(granted));
     Invoke("PopRaceWin", 3.2f);
 }
@@ -306,8 +316,15 @@ void UiHandler::PopRaceFail() {
     if (isGameEnded) return;
     isGameEnded = true;
     raceLost_ = true;
+    NoteRaceRestarts(false);
     Announce(LevelOutcome::RaceLost, LevelIndex());
     SetActive(raceFailUI, true);
+}
+
+void UiHandler::NoteRaceRestarts(bool reset) {
+    platform::SavedVariables& saved = Stores::Of(World()).saved;
+    raceRestarts_ = engine::SaturatingCast<int>(saved.ReadFloatText(keys::kRaceRestartCount));
+    if (reset) saved.Set(keys::kRaceRestartCount, 0.0f);
 }
 
 void UiHandler::RaceFailRetry() {
@@ -323,7 +340,7 @@ void UiHandler::RaceFailSkip() {
     if (!raceLost_ || advanced_) return;
     const int c = CompleteLevel();
     LeaveLevel(c);
-    Stores::Of(World()).saved.Set(keys::kRaceRestartCount, 0.0f);
+    NoteRaceRestarts(true);
     Announce(LevelOutcome::RaceSkipped, c);
     NextLevel();
 }

@@ -158,6 +158,8 @@ private:
     void LeaveLevel(int c);
     void SendMilestone(int c);
     void Announce(LevelOutcome outcome, int c, std::string granted = {});
+    // Keeps the race's rewarded restarts for its announcement; its end starts them again.
+    void NoteRaceRestarts(bool reset);
     void ShowBannerLayout(bool noAds);
     // The operation registered for kAnalyticsHooks[I].
     template <std::size_t I>
@@ -170,6 +172,8 @@ private:
     bool advanced_ = false;
     // The level ended by a race loss, which only the fail panel's skip leaves.
     bool raceLost_ = false;
+    // The rewarded restarts of the race that ended, for its announcement.
+    int raceRestarts_ = 0;
 };
 
 }  // namespace game

@@ -146,6 +146,10 @@ TEST_F(PlayCommandTest, TheRemoteSettingsFileIsThisStartsAnswer) {
     ASSERT_EQ(levels.size(), 10u);
     EXPECT_EQ(levels[9]["outcome"], "race_won");
     EXPECT_EQ(levels[9].value("granted", ""), "M777");
+    const auto races = Kind(run, "race");
+    ASSERT_EQ(races.size(), 1u);
+    EXPECT_EQ(races[0].dump(), R"({"kind":"race","index":9,"number":10,"result":"won","ladder":0,)"
+                               R"("rung":0,"entry":"M777","restarts":0,"granted":"M777"})");
 }
 
 TEST_F(PlayCommandTest, TheAdsOfARunAreShownAndCounted) {

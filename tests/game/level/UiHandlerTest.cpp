@@ -389,35 +389,55 @@ TEST_F(UiHandlerTest, RaceOutcomesCountWinsAndRestartsAndPickTheScreen) {
 TEST_F(UiHandlerTest, EveryEndingIsAnnouncedWithTheLevelItEndedAndWhatItPaid) {
     struct Case {
         const char* name;
+        float restarts;  // rewarded restarts of the race before it ends
         std::function<void(UiHandler&)> end;
-        std::vector<std::string> announced;  // "outcome index build score granted"
+        // "outcome index build score granted", and for a race "rung R restarts N".
+        std::vector<std::string> announced;
     };
     const Case cases[] = {
-        {"finish", [](UiHandler& l) { l.LevelFinish(); }, {"completed 9 11 7 "}},
-        {"failure", [](UiHandler& l) { l.GameOver(); }, {"failed 9 11 7 "}},
-        {"race won", [](UiHandler& l) { l.RaceFinish(); }, {"race_won 9 11 7 L3"}},
+        {"finish", 0, [](UiHandler& l) { l.LevelFinish(); }, {"completed 9 11 7 "}},
+        {"failure", 0, [](UiHandler& l) { l.GameOver(); }, {"failed 9 11 7 "}},
+        {"race won",
+         0,
+         [](UiHandler& l) { l.RaceFinish(); },
+         {"race_won 9 11 7 M1300 rung 1 restarts 0"}},
+        {"race won after two restarts",
+         2,
+         [](UiHandler& l) { l.RaceFinish(); },
+         {"race_won 9 11 7 M1300 rung 1 restarts 2"}},
         {"race lost and skipped",
+         1,
          [](UiHandler& l) {
              l.PopRaceFail();
              l.RaceFailSkip();
          },
-         {"race_lost 9 11 7 ", "race_skipped 9 11 7 "}},
+         {"race_lost 9 11 7  rung 1 restarts 1", "race_skipped 9 11 7  rung 1 restarts 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LevelWorld t;
+        t.saved.Set(keys::kRaceWinCount, 1.0f);
+        t.saved.Set(keys::kRaceRestartCount, c.restarts);
         std::vector<std::string> announced;
         auto connection =
             game::LevelEvents::Of(t.world).ended.ConnectScoped([&](const game::LevelEnding& e) {
-                announced.push_back(std::string(game::LevelOutcomeName(e.outcome)) + " " +
-                                    std::to_string(e.levelIndex) + " " +
-                                    std::to_string(e.buildIndex) + " " + std::to_string(e.score) +
-                                    " " + e.granted);
+                std::string text = std::string(game::LevelOutcomeName(e.outcome)) + " " +
+                                   std::to_string(e.levelIndex) + " " +
+                                   std::to_string(e.buildIndex) + " " + std::to_string(e.score) +
+                                   " " + e.granted;
+                if (e.rung)
+                    text += " rung " + std::to_string(e.rung->rungIndex) + " restarts " +
+                            std::to_string(e.restarts);
+                announced.push_back(text);
             });
         UiHandler& level = t.Play(9);
         level.score = 7;
         c.end(level);
         EXPECT_EQ(announced, c.announced);
+        // A race that is over leaves no restarts to the next.
+        const bool raceOver = c.announced.back().starts_with("race_won") ||
+                              c.announced.back().starts_with("race_skipped");
+        EXPECT_EQ(t.saved.GetFloat(keys::kRaceRestartCount), raceOver ? 0.0f : c.restarts);
     }
 }
 
