@@ -44,7 +44,8 @@ void LevelScript::Describe(engine::ComponentTypeBuilder<LevelScript>& type) {
         .Operation("IncomeVideo", &LevelScript::IncomeVideo)
         .Operation("NearMissVideo", &LevelScript::NearMissVideo)
         .Operation("OfferVideo", &LevelScript::OfferVideo)
-        .Operation("CloseOffer", &LevelScript::CloseOffer);
+        .Operation("CloseOffer", &LevelScript::CloseOffer)
+        .Operation("OpenShop", &LevelScript::OpenShop);
 }
 
 void LevelScript::Start() {
@@ -145,6 +146,8 @@ void LevelScript::OfferVideo() {
 void LevelScript::CloseOffer() {
     if (engine::SceneObject* panel = offer.Get()) panel->SetActive(false);
 }
+
+void LevelScript::OpenShop() { World().Scenes().LoadScene("Shop"); }
 
 void LevelScript::MovePackProgress() {
     // A finished cycle moves the bar on to the next pack, up to the last one.

@@ -22,7 +22,7 @@ namespace sim {
 // that completes a pack cycle moves "PackToProgress" on, and a finish shows
 // the car offer when `offer` is set. Stops as soon as the level ends by other
 // means. Its video operations are what the graphs' buttons call on the ad
-// manager.
+// manager; OpenShop is the start screen's way to the shop.
 class LevelScript : public engine::Behaviour {
 public:
     static void Describe(engine::ComponentTypeBuilder<LevelScript>& type);
@@ -50,6 +50,8 @@ public:
     void NearMissVideo();
     void OfferVideo();
     void CloseOffer();
+    // The start screen's shop button: the shop scene in place of the level.
+    void OpenShop();
 
 private:
     engine::Routine Drive();

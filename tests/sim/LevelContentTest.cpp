@@ -135,6 +135,16 @@ TEST(LevelContentTest, ARaceSceneEndsOnTheResultsScreenWhichMovesOn) {
     EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), 12);
 }
 
+TEST(LevelContentTest, TheStartScreensShopButtonReportsItselfAndOpensTheShop) {
+    ContentWorld t;
+    t.Level(2);
+    t.Click({12, 152});
+    t.world.Step(0.01f);
+    EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), t.world.Scenes().IndexOf("Shop"));
+    EXPECT_THAT(t.Events(), ::testing::Contains("shop_ButtonClick"));
+    EXPECT_THAT(t.Warnings(), ::testing::IsEmpty());
+}
+
 TEST(LevelContentTest, TheShopSceneIsFoundByNameAndLoadsQuietly) {
     ContentWorld t;
     const int shop = t.world.Scenes().IndexOf("Shop");
