@@ -8,7 +8,6 @@
 #include "game/state/DeviceCulture.h"
 #include "game/state/RaceRewardSchedule.h"
 #include "game/state/RemoteSettings.h"
-#include "game/state/TextSplit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -245,33 +244,11 @@ public:
         }
     }
 
+    // The shop's own reading of the text; the node count is the scene's, unknown here.
     void CheckPackOrder(const std::string& text, const platform::Culture& culture) {
-        auto entries = game::SplitKeepingEmpty(text, '*');
         const std::string key(remote::kSkinPackReorder.key);
-        const std::size_t count = entries.size();
-        if (count > game::kPackOrderCapacity) {
-            Warn(key, "has " + std::to_string(count) + " entries, more than the shop's " +
-                          std::to_string(game::kPackOrderCapacity) + " positions");
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::string& entry = entries[i];
-            const std::string where = "entry " + std::to_string(i) + " " + Quote(entry);
-            auto pack = culture.ParseInt(entry);
-            if (!pack) {
-                Warn(key, where +
-                              " is not a decimal integer: the shop stops reading there and "
-                              "relabels no pack");
-                return;
-            }
-            if (i == 0 && *pack != 0) {
-                Warn(key, where +
-                              " is not the starting pack 0: node 0 keeps the scene's pack, "
-                              "but the shop passes pack " +
-                              std::to_string(*pack) + " for it");
-            } else if (i >= 1 && (*pack < 1 || *pack >= game::kPackCount)) {
-                Warn(key, where + " is not a pack number from 1 to 8");
-            }
-        }
+        for (const std::string& problem : game::ReadPackOrder(text, culture).problems)
+            Warn(key, problem);
     }
 
     void CheckUnreadKeys(const VelmoraSDK::RemoteConfig& store) {

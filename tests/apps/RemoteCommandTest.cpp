@@ -172,6 +172,9 @@ TEST(RemoteCommandTest, Warnings) {
         {Document({"skinPackReorderv1.7"}, {"3*1*2"}),
          {"skinPackReorderv1.7: entry 0 \"3\" is not the starting pack 0: node 0 keeps the "
           "scene's pack, but the shop passes pack 3 for it"}},
+        {Document({"skinPackReorderv1.7"}, {"12*0*2"}),
+         {"skinPackReorderv1.7: entry 0 \"12\" is not a pack number from 0 to 8",
+          "skinPackReorderv1.7: entry 1 \"0\" is not a pack number from 1 to 8"}},
         {Document({"skinPackReorderv1.7"}, {"0*1*2"}), {}},
         {Document({"skinPackReorderv1.7"},
                   {"0*1*2*3*4*5*6*7*8*1*2*3*4*5*6*7*8*1*2*3*4*5*6*7*8*1*2*3*4*5*6"}),
