@@ -20,11 +20,34 @@
 #include "game/services/consent/VelmoraUI.h"
 #include "game/services/impressions/ControllerFirebase.h"
 #include "game/shop/FinishCanvasScript.h"
+#include "game/shop/ImageHolderScript.h"
 #include "game/shop/LevelStartManager.h"
+#include "game/shop/NodeComponent.h"
 #include "game/shop/ShopMarkers.h"
+#include "game/shop/ShopUIController.h"
 #include "game/state/SplashManager.h"
 
 namespace game {
+
+namespace {
+// Markers are registered by their class names, which are the names scenes use.
+template <class... Markers>
+void RegisterByClassName(engine::ComponentRegistry& registry) {
+    (registry.Register<Markers>(registry.NameOf(typeid(Markers))), ...);
+}
+
+void RegisterMarkers(engine::ComponentRegistry& registry) {
+    RegisterByClassName<
+        markers::CarOfferCanvas, markers::CarOfferButton, markers::CarOfferSprite,
+        markers::CarOfferOldLevelText, markers::CarOfferNewLevelText, markers::PackOfferCanvas,
+        markers::Pack1ClaimButton, markers::Pack2ClaimButton, markers::ShopCarPackName,
+        markers::ShopClaimButton, markers::ShopExitButton, markers::ShopNoThanks,
+        markers::PlayerLevelText, markers::MoneyText, markers::CarCollectible, markers::CarTextBox,
+        markers::CollectibleLevelText, markers::BackTrails, markers::BackWheel, markers::FrontWheel,
+        markers::FrontTyreRef, markers::AnimatorSpeed, markers::DebugText, markers::UIArrow,
+        markers::SettingsButton>(registry);
+}
+}  // namespace
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<SplashManager>("SplashManager");
@@ -38,6 +61,9 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<Blur>("Blur");
     registry.Register<LevelStartManager>("LevelStartManager");
     registry.Register<FinishCanvasScript>("FinishCanvasScript");
+    registry.Register<ShopUIController>("ShopUIController");
+    registry.Register<NodeComponent>("NodeComponent");
+    registry.Register<ImageHolderScript>("ImageHolderScript");
     registry.Register<HapticHandler>("HapticHandler");
     registry.Register<RaceStartUI>("RaceStartUI");
     registry.Register<RaceUIHandler>("RaceUIHandler");
@@ -50,6 +76,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<StudioQuillon::IAPSystem::IapObject>("IapObject");
     registry.Register<StudioQuillon::IAPSystem::IAPListener>("IAPListener");
     registry.Register<CarOfferNoThanks>("CarOfferNoThanks");
+    RegisterMarkers(registry);
     registry.Register<NoAdsButton>("NoAdsButton");
     registry.Register<NoAdsPopUp>("NoAdsPopUp");
     registry.Register<NoAdsPopUpBuy>("NoAdsPopUpBuy");

@@ -1,0 +1,200 @@
+#include "game/shop/ShopUIController.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/Quote.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/ads/PembleAdManager.h"
+#include "game/services/analytics/VelmoraState.h"
+#include "game/shop/NodeComponent.h"
+#include "game/state/ProgressKeys.h"
+#include "game/state/RemoteSettings.h"
+#include "game/state/Stores.h"
+
+#include <spdlog/logger.h>
+
+#include <algorithm>
+
+namespace game {
+
+namespace {
+// Degrees per second every platform turns.
+constexpr float kSpinSpeed = 3.0f;
+// Share of the remaining way the row covers per second.
+constexpr float kGlideRate = 5.0f;
+// Closer than this the row stays where it is.
+constexpr float kRestDistance = 0.03f;
+// The pack a select press at this position makes active, whatever the order says.
+constexpr int kLastPackPosition = 8;
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+    return text;
+}
+}  // namespace
+
+template <void (ShopUIController::*Method)(int)>
+void ShopUIController::ByPosition(std::string_view argument) {
+    if (auto position = platform::Culture::Invariant().ParseInt(argument)) {
+        (this->*Method)(*position);
+        return;
+    }
+    log_->warn("a shop button passed {}, which is no shop position; nothing happens",
+               engine::Quote(argument));
+}
+
+void ShopUIController::Describe(engine::ComponentTypeBuilder<ShopUIController>& type) {
+    using S = ShopUIController;
+    type.Field("platforms", &S::platforms)
+        .Field("nodes", &S::nodes)
+        .Field("platformShifter", &S::platformShifter)
+        .Field("shopCarImages", &S::shopCarImages)
+        .Field("levelCount", &S::levelCount)
+        .Field("levelCountB", &S::levelCountB)
+        .Field("levelNos", &S::levelNos)
+        .Field("levelNosB", &S::levelNosB)
+        .Field("packNames", &S::packNames)
+        .Operation("HandleChildrenNodes", &S::HandleChildrenNodes)
+        .Operation("BrowsePack", &S::ByPosition<&S::BrowsePack>)
+        .Operation("HandleClaimButton", &S::ByPosition<&S::HandleClaimButton>)
+        .Operation("HandleSelectButton", &S::ByPosition<&S::HandleSelectButton>)
+        .Operation("ReturnToGame", &S::ReturnToGame)
+        .Operation("TestForInput", &S::ByPosition<&S::TestForInput>);
+}
+
+void ShopUIController::Awake() {
+    log_ = World().Log("shop");
+    const Stores stores = Stores::Of(World());
+    const auto& config = VelmoraSDK::VelmoraState::Of(World()).remoteConfig;
+    ablevelno = remote::kAbLevel.Read(config, stores.culture);
+    currentPackOrderString = remote::kSkinPackReorder.Read(config, stores.culture);
+    // Without a text the nodes keep the scene's numbering.
+    if (!currentPackOrderString) return;
+    const PackOrder order = ReadPackOrder(*currentPackOrderString, stores.culture, nodes.size());
+    carNo = order.carNo;
+    packNo = order.packNo;
+    shown_ = order.shown;
+    if (!order.problems.empty())
+        log_->warn("{} {}: {}; the shop shows only the entries it can",
+                   remote::kSkinPackReorder.key, engine::Quote(*currentPackOrderString),
+                   Joined(order.problems));
+}
+
+void ShopUIController::Start() {
+    const Stores stores = Stores::Of(World());
+    if (auto active = ReadActivePack(stores.saved, *log_))
+        targetX = static_cast<float>(*active) * kActiveSpacing;
+    // The starting pack is owned from the first opening on.
+    stores.prefs.SetInt(keys::RewardPack(0), 1);
+    const std::size_t positions = std::min<std::size_t>(
+        {static_cast<std::size_t>(std::max(packNo, 0)), nodes.size(), carNo.size()});
+    for (std::size_t p = 1; p < positions; ++p) {
+        NodeComponent* node = NodeAt(p);
+        if (!node) continue;
+        if (!shown_[p]) {
+            carNo[p] = IsPackNumber(node->no) ? node->no : 0;
+            continue;
+        }
+        node->no = carNo[p];
+        Relabel(node->Owner().Transform(), carNo[p]);
+        node->HandleButtons();
+    }
+    HandleChildrenNodes();
+}
+
+NodeComponent* ShopUIController::NodeAt(std::size_t position) const {
+    engine::Transform* node = nodes[position].Get();
+    NodeComponent* component = node ? node->Owner().GetComponent<NodeComponent>() : nullptr;
+    if (!component)
+        log_->warn("shop position {} has no node with a NodeComponent; it is not relabelled",
+                   position);
+    return component;
+}
+
+void ShopUIController::Relabel(engine::Transform& node, int pack) {
+    const auto index = static_cast<std::size_t>(pack - 1);
+    engine::Transform* pictures = node.GetChild(0);
+    bool complete = pictures != nullptr;
+    for (int child : {1, 2}) {
+        engine::Transform* holder = pictures ? pictures->GetChild(child) : nullptr;
+        engine::Image* image = holder ? holder->Owner().GetComponent<engine::Image>() : nullptr;
+        if (image && index < shopCarImages.size())
+            image->sprite = shopCarImages[index];
+        else
+            complete = false;
+    }
+    engine::Transform* label = node.GetChild(2);
+    if (engine::Text* text = label ? label->Owner().GetComponent<engine::Text>() : nullptr)
+        text->text = packNames[index];
+    else
+        complete = false;
+    if (!complete)
+        log_->warn("node {} lacks a picture or its name text for pack {}; those keep the scene's",
+                   engine::Quote(node.Owner().name), pack);
+}
+
+void ShopUIController::Update() {
+    const float dt = World().Time().DeltaTime();
+    for (const auto& platform : platforms)
+        if (engine::Transform* turned = platform.Get())
+            turned->Rotate(engine::Vector3::Up(), kSpinSpeed * dt);
+    engine::Transform* shifter = platformShifter.Get();
+    if (!shifter) return;
+    const engine::Vector3 target{-targetX, 0, 0};
+    const engine::Vector3 from = shifter->localPosition;
+    if (engine::Vector3::Distance(from, target) > kRestDistance)
+        shifter->localPosition = from + (target - from) * std::clamp(kGlideRate * dt, 0.0f, 1.0f);
+}
+
+void ShopUIController::HandleChildrenNodes() {
+    for (NodeComponent* node : Owner().GetComponentsInChildren<NodeComponent>())
+        node->HandleButtons();
+    if (auto active = ReadActivePack(Stores::Of(World()).saved, *log_))
+        targetX = static_cast<float>(*active) * kActiveSpacing;
+}
+
+void ShopUIController::BrowsePack(int t) { targetX = static_cast<float>(t) * kBrowseSpacing; }
+
+std::optional<int> ShopUIController::PackAt(int position, std::string_view press) const {
+    if (position >= 0 && position < kPackOrderCapacity)
+        return carNo[static_cast<std::size_t>(position)];
+    log_->warn("the {} press of shop position {} is outside the shop's {} positions; ignored",
+               press, position, kPackOrderCapacity);
+    return std::nullopt;
+}
+
+void ShopUIController::HandleClaimButton(int no) {
+    const auto pack = PackAt(no, "claim");
+    if (!pack) return;
+    PembleAdManager* ads = PembleAdManager::Instance();
+    if (!ads) {
+        log_->warn("no ad manager: the claim of pack {} is dropped", *pack);
+        return;
+    }
+    ads->showRewardedPackClaimShopEvent(*pack);
+}
+
+void ShopUIController::HandleSelectButton(int no) {
+    const auto pack = no == kLastPackPosition ? std::optional<int>(no) : PackAt(no, "select");
+    if (!pack) return;
+    Stores::Of(World()).saved.Set(keys::kActivePack, *pack);
+    HandleChildrenNodes();
+}
+
+void ShopUIController::ReturnToGame() {
+    auto& scenes = World().Scenes();
+    scenes.LoadScene(
+        Routing().RouteToStoredLevel(Stores::Of(World()).prefs, scenes.SceneCount(), log_.get()));
+}
+
+void ShopUIController::TestForInput(int i) {
+    if (i != 0) return;
+    auto& prefs = Stores::Of(World()).prefs;
+    prefs.SetInt(keys::kPackAvailable2, 1);
+    prefs.SetInt(keys::RewardPack(1), 1);
+    HandleChildrenNodes();
+}
+
+}  // namespace game
