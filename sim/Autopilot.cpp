@@ -79,6 +79,7 @@ void Autopilot::AfterFrame() {
     engine::CurrentWorldScope scope(world_);
     if (AnswerConsent()) return;
     if (WatchAd()) return;
+    if (VisitShop()) return;
     UiHandler* level = UiHandler::Instance();
     if (!level) return;
     if (level != level_.Get()) BeginLevel(*level);
@@ -148,7 +149,7 @@ void Autopilot::WaitForTouch(UiHandler& level) {
         return;
     }
     if (Now() < due_) return;
-    if (BuyNoAds() || AskForUpgrade(level)) return;
+    if (BuyNoAds() || AskForUpgrade(level) || OpenShop(level)) return;
     if (std::optional<engine::Vector2> point = PointOffInterface()) {
         Press(*point);
         Record(fmt::format("touch {},{}", point->x, point->y));
@@ -392,11 +393,18 @@ std::optional<engine::Vector2> Autopilot::PointOffInterface() {
 }
 
 std::optional<engine::Vector2> Autopilot::ButtonCentre(const engine::SceneObject& screen) const {
-    for (const engine::Button* button : screen.GetComponentsInChildren<engine::Button>()) {
+    return BoundPoint(screen.GetComponentsInChildren<engine::Button>(), operation_, std::nullopt);
+}
+
+std::optional<engine::Vector2> Autopilot::BoundPoint(
+    const std::vector<engine::Button*>& buttons, std::string_view operation,
+    std::optional<std::string_view> argument) const {
+    for (const engine::Button* button : buttons) {
         if (!button->IsActiveAndEnabled() || !button->interactable) continue;
         const auto& calls = button->onClick.persistentCalls;
-        if (std::none_of(calls.begin(), calls.end(),
-                         [&](const auto& call) { return call.operation == operation_; }))
+        if (std::none_of(calls.begin(), calls.end(), [&](const auto& call) {
+                return call.operation == operation && (!argument || call.argument == *argument);
+            }))
             continue;
         if (auto point = PressPoint(button->Owner())) return point;
     }

@@ -13,15 +13,22 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace engine {
 class Engine;
 class SceneObject;
 }  // namespace engine
 
-namespace game {
-class UiHandler;
+namespace engine {
+class Button;
 }
+
+namespace game {
+class ShopUIController;
+class UiHandler;
+}  // namespace game
 
 namespace sim {
 
@@ -46,6 +53,9 @@ struct AutopilotCounts {
     int videosTried = 0;
     // Operations called without their button, because it was missing or did nothing.
     int directCalls = 0;
+    int shopVisits = 0;
+    int packClaims = 0;
+    int packSelects = 0;
 };
 
 // Plays the game through its screens as a person would, with its own
@@ -72,6 +82,8 @@ public:
 
 private:
     enum class Phase { Touch, Touching, StartPress, Playing, Button, Pressing, Watching, Stuck };
+    // A shop visit: browse to a pack, claim or select it or neither, leave.
+    enum class ShopStep { Browse, Act, Leave, Left };
 
     void BeginLevel(game::UiHandler& level);
     void WaitForTouch(game::UiHandler& level);
@@ -86,6 +98,14 @@ private:
     // After an interstitial, presses the no-ads button by the profile's
     // chance, and by another cancels in the store's dialog.
     bool BuyNoAds();
+    // Presses the start screen's shop button by the profile's chance, at most once per level.
+    bool OpenShop(game::UiHandler& level);
+    // True while the shop is the scene: browses, claims or selects, and leaves.
+    bool VisitShop();
+    void BeginShopVisit(game::ShopUIController& shop);
+    void ShopAct(game::ShopUIController& shop);
+    // Presses the active button whose click calls `operation` with `argument`; false when none.
+    bool PressBound(std::string_view operation, std::string_view argument);
     // True while an ad is on the screen: nothing else is pressed, and an
     // interstitial is closed once its length has passed.
     bool WatchAd();
@@ -101,6 +121,10 @@ private:
     // Where to press the active button of the screen whose click calls `operation_`:
     // the centre of its graphic, when nothing else lies on top there.
     std::optional<engine::Vector2> ButtonCentre(const engine::SceneObject& screen) const;
+    // The same among `buttons`, for `operation` with `argument` when one is given.
+    std::optional<engine::Vector2> BoundPoint(const std::vector<engine::Button*>& buttons,
+                                              std::string_view operation,
+                                              std::optional<std::string_view> argument) const;
     // The centre of a graphic of `target` that a press there would reach.
     std::optional<engine::Vector2> PressPoint(const engine::SceneObject& target) const;
     bool ScreenUp() const;
@@ -139,6 +163,12 @@ private:
     bool sawInterstitial_ = false;
     // When the consent screen's next tap is due; none until the screen is seen.
     std::optional<double> consentDue_;
+    // The level index whose start screen was last considered for the shop.
+    std::optional<int> shopAskedAt_;
+    engine::Ref<game::ShopUIController> shop_;
+    ShopStep shopStep_ = ShopStep::Browse;
+    // The shop position browsed to.
+    int browsed_ = 0;
 };
 
 }  // namespace sim

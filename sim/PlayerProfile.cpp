@@ -18,7 +18,7 @@ struct Member {
     bool chance;
 };
 
-constexpr std::array<Member, 12> kMembers = {{
+constexpr std::array<Member, 15> kMembers = {{
     {"levelFailChance", &PlayerProfile::levelFailChance, true},
     {"raceLossChance", &PlayerProfile::raceLossChance, true},
     {"videoChance", &PlayerProfile::videoChance, true},
@@ -27,6 +27,9 @@ constexpr std::array<Member, 12> kMembers = {{
     {"offerVideoChance", &PlayerProfile::offerVideoChance, true},
     {"noAdsChance", &PlayerProfile::noAdsChance, true},
     {"purchaseCancelChance", &PlayerProfile::purchaseCancelChance, true},
+    {"shopChance", &PlayerProfile::shopChance, true},
+    {"packClaimChance", &PlayerProfile::packClaimChance, true},
+    {"packSelectChance", &PlayerProfile::packSelectChance, true},
     {"startPauseMin", &PlayerProfile::startPauseMin, false},
     {"startPauseMax", &PlayerProfile::startPauseMax, false},
     {"buttonPauseMin", &PlayerProfile::buttonPauseMin, false},

@@ -27,6 +27,12 @@ struct PlayerProfile {
     // cancelling in the store's dialog once there.
     double noAdsChance = 0;
     double purchaseCancelChance = 0;
+    // Opening the shop from a level's start screen, at most once per level;
+    // there, claiming the pack browsed by its video when it can be claimed,
+    // and making it the pack in use when it is owned.
+    double shopChance = 0;
+    double packClaimChance = 0;
+    double packSelectChance = 0;
     double startPauseMin = 0.5;
     double startPauseMax = 1.5;
     double buttonPauseMin = 0.5;

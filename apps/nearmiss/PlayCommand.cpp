@@ -12,6 +12,7 @@
 #include "apps/nearmiss/PurchaseWatch.h"
 #include "apps/nearmiss/SecretFile.h"
 #include "apps/nearmiss/ServiceWaitPacer.h"
+#include "apps/nearmiss/ShopWatch.h"
 #include "apps/nearmiss/SilentListener.h"
 #include "engine/Quote.h"
 #include "game/level/LevelEvents.h"
@@ -277,6 +278,8 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
         lastLeft = world.Time().UnscaledTime();
     });
 
+    // After the level lines' listener: a level is shown left before the shop opens.
+    ShopWatch shopWatch(world, report, summary);
     sim::Autopilot player(world, *loaded.profile, options.seed);
     ProgressBar progress(err, options.levels);
     const auto started = Clock::now();
@@ -297,6 +300,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
         report.EndFrame();
         pacer.AfterFrame(world);
         player.AfterFrame();
+        shopWatch.AfterFrame();
         if (auto version = UpdateDemanded(*command.host.dialogs)) {
             err << "nearmiss: the game shows the update prompt: the service asks for version "
                 << Quote(*version) << " or later, this build is "
@@ -324,6 +328,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     for (const auto& [endpoint, delivery] : deliveries) report.Delivery(endpoint, delivery);
     summary.Add(deliveries, command.host.outbox.get());
     adWatch.Finish(command.host.ads.get());
+    shopWatch.Finish();
     report.Summary(summary);
     report.EndFrame();
     return status;

@@ -87,6 +87,34 @@ void PlayReport::Race(const RaceLine& race) {
     out_ << "\n";
 }
 
+void PlayReport::Shop(const ShopLine& shop) {
+    nlohmann::ordered_json line = {{"kind", "shop"}, {"event", shop.event}};
+    std::string text;
+    if (shop.event == "open") {
+        line["number"] = shop.number;
+        line["pack"] = shop.pack;
+        line["owned"] = shop.owned;
+        text = Format("from level %d  pack %d in use  owned", shop.number, shop.pack);
+        for (std::size_t i = 0; i < shop.owned.size(); ++i)
+            text += (i == 0 ? " " : ",") + std::to_string(shop.owned[i]);
+    } else if (shop.event == "leave") {
+        line["build_index"] = shop.buildIndex;
+        text = Format("to scene %d", shop.buildIndex);
+    } else {
+        line["pack"] = shop.pack;
+        text = Format("pack %d", shop.pack);
+        if (shop.event == "select") {
+            line["from"] = shop.from;
+            text += Format(" (was %d)", shop.from);
+        }
+    }
+    if (json_) {
+        Line(line);
+        return;
+    }
+    out_ << Format("shop  %-6s  ", shop.event.c_str()) << text << "\n";
+}
+
 void PlayReport::Ad(const AdLine& ad) {
     if (json_) {
         nlohmann::ordered_json line = {{"kind", "ad"}, {"ad", ad.ad}};
@@ -148,6 +176,10 @@ void PlayReport::Summary(const PlaySummary& s) {
               {"races_lost", s.racesLost},
               {"races_skipped", s.racesSkipped},
               {"races_retried", s.racesRetried},
+              {"shop_visits", s.shopVisits},
+              {"packs_claimed", s.packsClaimed},
+              {"pack_changes", s.packChanges},
+              {"packs_owned", s.packsOwned},
               {"analytics_records", s.analyticsRecords},
               {"delivered", OrNull(s.delivered)},
               {"pending", OrNull(s.pending)},
@@ -174,6 +206,8 @@ void PlayReport::Summary(const PlaySummary& s) {
          << " completed, " << s.failed << " failed, " << s.racesWon << " races won, " << s.racesLost
          << " races lost (" << s.racesSkipped << " skipped, " << s.racesRetried
          << " retried by video)\n"
+         << "shop: " << s.shopVisits << " visits, " << s.packsClaimed << " packs claimed, "
+         << s.packChanges << " changes of the pack in use; " << s.packsOwned << " packs owned\n"
          << "analytics: " << s.analyticsRecords << " records made, " << OrUnknown(s.delivered)
          << " delivered, " << OrUnknown(s.pending) << " pending, " << OrUnknown(s.duplicates)
          << " duplicates\n"

@@ -39,6 +39,18 @@ struct RaceLine {
     int restarts = 0;
 };
 
+// A moment of a shop visit: "open" (with the level it was opened from, the
+// pack in use and those owned), "claim" (a pack became owned), "select" (the
+// pack in use changed) or "leave" (for the scene loaded).
+struct ShopLine {
+    std::string event;
+    int number = 0;
+    int pack = 0;
+    int from = 0;
+    std::vector<int> owned;
+    int buildIndex = 0;
+};
+
 // An interstitial or a rewarded video, as the ad manager announced it.
 struct AdLine {
     // "interstitial" or "rewarded".
@@ -86,6 +98,11 @@ struct PlaySummary {
     int racesSkipped = 0;
     // Rewarded restarts of races that are over.
     int racesRetried = 0;
+    int shopVisits = 0;
+    int packsClaimed = 0;
+    int packChanges = 0;
+    // The starting pack included.
+    int packsOwned = 0;
     // Requests queued, and of those the records the service stored (none:
     // unknown, another service's store), the copies beyond the first, and
     // every request the outbox holds at the end (none: no outbox).
@@ -120,6 +137,7 @@ public:
     void Scene(int buildIndex, std::string_view name);
     void Level(const LevelLine& level);
     void Race(const RaceLine& race);
+    void Shop(const ShopLine& shop);
     void Ad(const AdLine& ad);
     void Purchase(const PurchaseLine& purchase);
     // A request queued to the analytics service: its address and record text.

@@ -5,7 +5,6 @@
 #include "game/services/analytics/VelmoraState.h"
 #include "game/shop/PackOrder.h"
 #include "game/state/LevelIndex.h"
-#include "game/state/ProgressKeys.h"
 #include "game/state/RemoteSettings.h"
 #include "game/state/Stores.h"
 
@@ -69,7 +68,7 @@ void NodeComponent::HandleButtons() {
         Apply(NodeState::InUse);
         return;
     }
-    if (stores.prefs.GetInt(keys::RewardPack(no)) == 1) Apply(NodeState::Owned);
+    if (OwnsPack(stores.prefs, no)) Apply(NodeState::Owned);
 }
 
 void NodeComponent::Apply(NodeState state) {

@@ -16,6 +16,10 @@ int ReadWinCount(const platform::SavedVariables& saved) {
     return engine::SaturatingCast<int>(saved.ReadFloatText(keys::kRaceWinCount));
 }
 
+bool OwnsPack(const platform::PreferenceStore& prefs, int pack) {
+    return prefs.GetInt(keys::RewardPack(pack)) == 1;
+}
+
 std::string MoneyText(const Stores& stores) {
     return stores.culture.FormatN2(stores.saved.GetFloat(keys::kMoney));
 }

@@ -24,6 +24,8 @@ struct Stores {
 // "RaceWinCount": float text, truncated toward zero (saturated past the
 // integer range, 0 for NaN).
 int ReadWinCount(const platform::SavedVariables& saved);
+// Pack n is owned once "rewardPack" + n holds exactly 1.
+bool OwnsPack(const platform::PreferenceStore& prefs, int pack);
 // "Money" as a typed float, formatted "N2" in the device culture (the "cash" parameter).
 std::string MoneyText(const Stores& stores);
 // "Money" rounded to two decimals through its "N2" text, then the amount added.

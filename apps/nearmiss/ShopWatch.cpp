@@ -1,0 +1,80 @@
+#include "apps/nearmiss/ShopWatch.h"
+
+#include "engine/Engine.h"
+#include "game/shop/PackOrder.h"
+#include "game/state/ProgressKeys.h"
+#include "game/state/Stores.h"
+
+#include <algorithm>
+
+namespace cli {
+
+ShopWatch::ShopWatch(engine::Engine& world, PlayReport& report, PlaySummary& summary)
+    : world_(world),
+      report_(report),
+      summary_(summary),
+      shopScene_(world.Scenes().IndexOf("Shop")) {
+    loads_ = world.Scenes().sceneLoaded.ConnectScoped(
+        [this](int buildIndex) { SceneLoaded(buildIndex); });
+}
+
+void ShopWatch::SceneLoaded(int buildIndex) {
+    if (inShop_ && buildIndex != shopScene_) {
+        inShop_ = false;
+        ShopLine leave;
+        leave.event = "leave";
+        leave.buildIndex = buildIndex;
+        report_.Shop(leave);
+    }
+    if (buildIndex != shopScene_ || shopScene_ < 0) return;
+    inShop_ = true;
+    ++summary_.shopVisits;
+    owned_ = OwnedPacks();
+    active_ = ActivePack();
+    const int level = game::Stores::Of(world_).prefs.GetInt(game::keys::kCLevel);
+    ShopLine open;
+    open.event = "open";
+    open.number = level + 1;
+    open.pack = active_;
+    open.owned = owned_;
+    report_.Shop(open);
+}
+
+void ShopWatch::AfterFrame() {
+    if (!inShop_) return;
+    for (int pack : OwnedPacks()) {
+        if (std::ranges::find(owned_, pack) != owned_.end()) continue;
+        owned_.push_back(pack);
+        ++summary_.packsClaimed;
+        ShopLine claim;
+        claim.event = "claim";
+        claim.pack = pack;
+        report_.Shop(claim);
+    }
+    if (const int active = ActivePack(); active != active_) {
+        ++summary_.packChanges;
+        ShopLine select;
+        select.event = "select";
+        select.pack = active;
+        select.from = active_;
+        report_.Shop(select);
+        active_ = active;
+    }
+}
+
+void ShopWatch::Finish() { summary_.packsOwned = static_cast<int>(OwnedPacks().size()); }
+
+std::vector<int> ShopWatch::OwnedPacks() const {
+    // The starting pack is every player's, written down (as the shop does) or not.
+    std::vector<int> owned = {0};
+    const game::Stores stores = game::Stores::Of(world_);
+    for (int pack = 1; pack < game::kPackCount; ++pack)
+        if (game::OwnsPack(stores.prefs, pack)) owned.push_back(pack);
+    return owned;
+}
+
+int ShopWatch::ActivePack() const {
+    return game::Stores::Of(world_).saved.ReadIntText(game::keys::kActivePack);
+}
+
+}  // namespace cli

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "apps/nearmiss/PlayReport.h"
+#include "engine/Connection.h"
+
+#include <optional>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace cli {
+
+// Turns the player's time in the shop scene into `play`'s shop lines and
+// counts: the visit with the pack in use and the packs owned, each pack
+// claimed and each change of the pack in use while there, and the scene left for.
+class ShopWatch {
+public:
+    ShopWatch(engine::Engine& world, PlayReport& report, PlaySummary& summary);
+
+    // Looks for claims and changes of pack; the host calls it after every frame.
+    void AfterFrame();
+    // The packs owned once the run is over.
+    void Finish();
+
+private:
+    void SceneLoaded(int buildIndex);
+    std::vector<int> OwnedPacks() const;
+    int ActivePack() const;
+
+    engine::Engine& world_;
+    PlayReport& report_;
+    PlaySummary& summary_;
+    int shopScene_ = -1;
+    bool inShop_ = false;
+    std::vector<int> owned_;
+    int active_ = 0;
+    engine::Connection loads_;
+};
+
+}  // namespace cli
