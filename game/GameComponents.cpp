@@ -14,6 +14,7 @@
 #include "game/race/RaceFailUIHandler.h"
 #include "game/race/RaceStartUI.h"
 #include "game/race/RaceUIHandler.h"
+#include "game/scenery/SceneryComponents.h"
 #include "game/services/analytics/VelmoraCore.h"
 #include "game/services/consent/GDPRNavigationButton.h"
 #include "game/services/consent/ToggleController.h"
@@ -89,6 +90,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<NearMissButton>("NearMissButton");
     registry.Register<UpgradeCash>("UpgradeCash");
     registry.Register<UpgradeNear>("UpgradeNear");
+    RegisterSceneryComponents(registry);
 }
 
 }  // namespace game
