@@ -95,8 +95,10 @@ void PlayReport::Shop(const ShopLine& shop) {
         line["pack"] = shop.pack;
         line["owned"] = shop.owned;
         text = Format("from level %d  pack %d in use  owned", shop.number, shop.pack);
-        for (std::size_t i = 0; i < shop.owned.size(); ++i)
-            text += (i == 0 ? " " : ",") + std::to_string(shop.owned[i]);
+        for (std::size_t i = 0; i < shop.owned.size(); ++i) {
+            text += i == 0 ? ' ' : ',';
+            text += std::to_string(shop.owned[i]);
+        }
     } else if (shop.event == "leave") {
         line["build_index"] = shop.buildIndex;
         text = Format("to scene %d", shop.buildIndex);
