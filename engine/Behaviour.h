@@ -45,6 +45,8 @@ public:
     virtual void OnTriggerEnter(Collider& /*other*/) {}
     virtual void OnTriggerExit(Collider& /*other*/) {}
     virtual void OnPointerDown(const PointerEventData& /*event*/) {}
+    // A pointer press over this object's collider, outside the interface.
+    virtual void OnMouseDown() {}
     virtual void OnDestroy() {}
 
     // Runs the named operation of this behaviour after `delay` seconds of game time.

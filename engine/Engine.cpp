@@ -3,6 +3,7 @@
 #include "engine/EngineComponents.h"
 #include "engine/ExceptionText.h"
 #include "engine/Quote.h"
+#include "engine/components/Physics.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/ui/EventSystem.h"
 
@@ -59,6 +60,7 @@ void Engine::Step(float dt) {
     objects_.RunStarts();
     input_.BeginFrame();
     events_->Process();
+    Physics::DeliverPointerPress(*this);
     objects_.RunUpdates();
     invocations_.RunDue();
     routines_.ResumeDue();

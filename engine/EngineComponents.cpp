@@ -7,6 +7,7 @@
 #include "engine/components/ParticleSystem.h"
 #include "engine/components/Renderer.h"
 #include "engine/components/Rigidbody.h"
+#include "engine/components/TextMesh.h"
 #include "engine/components/TrailRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/spline/SplineFollower.h"
@@ -33,6 +34,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Register<Animator>("Animator");
     registry.Register<Collider>("Collider");
     registry.Register<Rigidbody>("Rigidbody");
+    registry.Register<TextMesh>("TextMesh");
 
     registry.Register<Camera>("Camera");
 

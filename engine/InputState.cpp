@@ -1,5 +1,7 @@
 #include "engine/InputState.h"
 
+#include "engine/SceneObject.h"
+
 #include <array>
 #include <string>
 #include <utility>
@@ -87,6 +89,14 @@ void InputState::PressPointer(Vector2 position) {
     hostPointerHeld_ = true;
 }
 
+void InputState::PressPointerOn(SceneObject& object, Vector2 position) {
+    // Only a press that goes down reaches an object; one already held does not.
+    if (!hostPointerHeld_) queuedPressedObject_ = object;
+    PressPointer(position);
+}
+
+SceneObject* InputState::PressedObject() const { return pressedObject_.Get(); }
+
 void InputState::ReleasePointer() {
     if (hostPointerHeld_) queuedPointerUp_ = true;
     hostPointerHeld_ = false;
@@ -104,6 +114,7 @@ void InputState::BeginFrame() {
     pointerHeld_ = hostPointerHeld_;
     pointerDown_ = std::exchange(queuedPointerDown_, false);
     pointerUp_ = std::exchange(queuedPointerUp_, false);
+    pressedObject_ = std::exchange(queuedPressedObject_, nullptr);
     // Most frames carry no key at all; copying empty sets is not free.
     if (keysHeld_ != hostKeysHeld_) keysHeld_ = hostKeysHeld_;
     keysDown_.clear();

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "engine/Math.h"
+#include "engine/Ref.h"
 
 #include <optional>
 #include <set>
 #include <string_view>
 
 namespace engine {
+
+class SceneObject;
 
 // clang-format off
 enum class KeyCode {
@@ -29,6 +32,9 @@ public:
     // Host side.
     void SetPointerPosition(Vector2 position) { position_ = position; }
     void PressPointer(Vector2 position);
+    // A press over a scene object: nothing casts rays into the scene, so the
+    // host names what is under the pointer. Also a press of the pointer.
+    void PressPointerOn(SceneObject& object, Vector2 position = {});
     void ReleasePointer();
     void PressKey(KeyCode key);
     void ReleaseKey(KeyCode key);
@@ -45,6 +51,8 @@ public:
     bool GetKeyDown(KeyCode key) const { return keysDown_.contains(key); }
     bool GetKeyUp(KeyCode key) const { return keysUp_.contains(key); }
     bool AnyKeyDown() const { return !keysDown_.empty() || pointerDown_; }
+    // The object the pointer was pressed on this frame, if any and alive.
+    SceneObject* PressedObject() const;
 
 private:
     Vector2 position_;
@@ -52,11 +60,13 @@ private:
     bool queuedPointerDown_ = false;
     bool queuedPointerUp_ = false;
     std::set<KeyCode> hostKeysHeld_, queuedDown_, queuedUp_;
+    Ref<SceneObject> queuedPressedObject_;
 
     bool pointerHeld_ = false;
     bool pointerDown_ = false;
     bool pointerUp_ = false;
     std::set<KeyCode> keysHeld_, keysDown_, keysUp_;
+    Ref<SceneObject> pressedObject_;
 };
 
 }  // namespace engine

@@ -57,6 +57,31 @@ Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
     return {q.x / length, q.y / length, q.z / length, q.w / length};
 }
 
+Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
+    const Vector3 f = forward.Normalized();
+    if (f == Vector3::Zero()) return Identity();
+    Vector3 r = Vector3::Cross(up, f).Normalized();
+    if (r == Vector3::Zero()) r = Vector3::Right();
+    const Vector3 u = Vector3::Cross(f, r);
+    // The rotation whose columns are r, u and f.
+    const float trace = r.x + u.y + f.z;
+    Quaternion q;
+    if (trace > 0) {
+        const float s = 0.5f / std::sqrt(trace + 1);
+        q = {(u.z - f.y) * s, (f.x - r.z) * s, (r.y - u.x) * s, 0.25f / s};
+    } else if (r.x > u.y && r.x > f.z) {
+        const float s = 2 * std::sqrt(1 + r.x - u.y - f.z);
+        q = {0.25f * s, (u.x + r.y) / s, (f.x + r.z) / s, (u.z - f.y) / s};
+    } else if (u.y > f.z) {
+        const float s = 2 * std::sqrt(1 + u.y - r.x - f.z);
+        q = {(u.x + r.y) / s, 0.25f * s, (f.y + u.z) / s, (f.x - r.z) / s};
+    } else {
+        const float s = 2 * std::sqrt(1 + f.z - r.x - u.y);
+        q = {(f.x + r.z) / s, (f.y + u.z) / s, 0.25f * s, (r.y - u.x) / s};
+    }
+    return q;
+}
+
 Vector3 Quaternion::EulerAngles() const {
     // Inverse of Euler(): yaw * pitch * roll.
     float sinPitch = 2.0f * (w * x - y * z);

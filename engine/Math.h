@@ -50,6 +50,9 @@ struct Quaternion {
     static float Angle(Quaternion a, Quaternion b);
     // Turns from a to b the short way; t outside 0..1 turns on past either end.
     static Quaternion Slerp(Quaternion a, Quaternion b, float t);
+    // Faces `forward` with the top as near to `up` as it can be; a forward
+    // along `up` is a pitch about the world's right, a zero one no turn.
+    static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::Up());
     Quaternion Inverse() const { return {-x, -y, -z, w}; }
     Vector3 EulerAngles() const;
 

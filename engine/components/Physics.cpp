@@ -64,4 +64,10 @@ bool Physics::Untrigger(SceneObject& trigger, SceneObject& other) {
     return Overlap(trigger, other, false);
 }
 
+void Physics::DeliverPointerPress(Engine& world) {
+    SceneObject* pressed = world.Input().PressedObject();
+    if (!pressed || pressed->IsDestroyPending() || !EnabledCollider(*pressed)) return;
+    Deliver(*pressed, "OnMouseDown", [](Behaviour& h) { h.OnMouseDown(); });
+}
+
 }  // namespace engine

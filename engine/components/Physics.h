@@ -4,6 +4,7 @@
 
 namespace engine {
 
+class Engine;
 class SceneObject;
 
 // Contacts injected by the host, since nothing simulates physics. Each call
@@ -19,6 +20,10 @@ public:
     // each side receives the other's collider.
     static bool Trigger(SceneObject& trigger, SceneObject& other);
     static bool Untrigger(SceneObject& trigger, SceneObject& other);
+    // The input phase's press outside the interface: the object the host
+    // pressed the pointer on (InputState::PressPointerOn) gets OnMouseDown
+    // when it is active and has an enabled collider.
+    static void DeliverPointerPress(Engine& world);
 };
 
 }  // namespace engine

@@ -44,6 +44,9 @@ std::vector<float> PunchTurns(int vibrato, float elasticity) {
     return turns;
 }
 
+// The lift of a jump `height` high at a share of its way.
+float JumpLift(float height, float share) { return 4 * height * share * (1 - share); }
+
 }  // namespace
 
 Tween MoveTo(Transform& target, Vector3 position, float duration) {
@@ -56,13 +59,24 @@ Tween MoveTo(Transform& target, Vector3 position, float duration) {
         [position](Transform& t) { t.SetPosition(position); });
 }
 
+Tween JumpTo(Transform& target, Vector3 position, float height, float duration) {
+    const Vector3 from = target.Position();
+    return Start(
+        target, duration,
+        [from, position, height](Transform& t, float share) {
+            t.SetPosition(Vector3::Lerp(from, position, share) +
+                          Vector3::Up() * JumpLift(height, share));
+        },
+        [position](Transform& t) { t.SetPosition(position); });
+}
+
 Tween LocalJumpTo(Transform& target, Vector3 localPosition, float height, float duration) {
     const Vector3 from = target.localPosition;
     return Start(
         target, duration,
         [from, localPosition, height](Transform& t, float share) {
-            const float lift = 4 * height * share * (1 - share);
-            t.localPosition = Vector3::Lerp(from, localPosition, share) + Vector3::Up() * lift;
+            t.localPosition =
+                Vector3::Lerp(from, localPosition, share) + Vector3::Up() * JumpLift(height, share);
         },
         [localPosition](Transform& t) { t.localPosition = localPosition; });
 }

@@ -15,6 +15,11 @@ class Transform;
 // Moves the world position to `position`.
 Tween MoveTo(Transform& target, Vector3 position, float duration);
 
+// One jump in world space: the position goes to `position` while an arc lifts
+// it along the world's up axis, `height` at the middle of the way (a parabola
+// over the eased share of the way), and lands on the target.
+Tween JumpTo(Transform& target, Vector3 position, float height, float duration);
+
 // One jump in the parent's space: the local position goes to `localPosition`
 // while an arc lifts it along the parent's up axis, `height` at the middle of
 // the way (a parabola over the eased share of the way), and lands on the target.

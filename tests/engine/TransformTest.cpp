@@ -42,6 +42,24 @@ TEST_F(TransformTest, DirectionsFollowRotation) {
     }
 }
 
+TEST_F(TransformTest, ALookRotationFacesItsHeadingWithItsTopUp) {
+    struct Case {
+        Vector3 heading;
+        Vector3 forward, up;
+    };
+    for (const Case& c :
+         {Case{{0, 0, 5}, {0, 0, 1}, {0, 1, 0}}, Case{{-3, 0, 0}, {-1, 0, 0}, {0, 1, 0}},
+          Case{{0, 0, -1}, {0, 0, -1}, {0, 1, 0}},
+          Case{{1, 1, 0}, {0.70710678f, 0.70710678f, 0}, {-0.70710678f, 0.70710678f, 0}},
+          // Straight up or down: a pitch, the top going back or forward.
+          Case{{0, 2, 0}, {0, 1, 0}, {0, 0, -1}}, Case{{0, -1, 0}, {0, -1, 0}, {0, 0, 1}},
+          Case{{0, 0, 0}, {0, 0, 1}, {0, 1, 0}}}) {
+        parent.SetRotation(Quaternion::LookRotation(c.heading));
+        ExpectNear(parent.Forward(), c.forward);
+        ExpectNear(parent.Up(), c.up);
+    }
+}
+
 TEST_F(TransformTest, RotateTurnsAboutTheLocalAxis) {
     parent.SetEulerAngles({0, 90, 0});
     parent.Rotate(Vector3::Right(), 90);  // local right is world -z

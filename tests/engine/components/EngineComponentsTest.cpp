@@ -4,6 +4,7 @@
 #include "engine/components/ParticleSystem.h"
 #include "engine/components/Renderer.h"
 #include "engine/components/Rigidbody.h"
+#include "engine/components/TextMesh.h"
 #include "engine/components/TrailRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/resources/Resources.h"
@@ -46,6 +47,7 @@ TEST(EngineComponents, EveryTypeIsBuiltFromASceneFileWithItsFields) {
         {{"type", "Collider"}, {"isTrigger", true}, {"enabled", false}},
         {{"type", "Rigidbody"}, {"isKinematic", true}, {"mass", 3}, {"velocity", {0, 0, 5}}},
         {{"type", "Camera"}, {"backgroundColor", {0, 0, 0, 1}}},
+        {{"type", "TextMesh"}, {"text", "+100"}, {"color", {1, 1, 0, 0.5}}},
     };
     Resources::Of(t.world).SetFolder(NEARMISS_SOURCE_DIR "/tests/engine/fixtures/resources");
     t.world.Scenes().AddScene(
@@ -83,6 +85,17 @@ TEST(EngineComponents, EveryTypeIsBuiltFromASceneFileWithItsFields) {
     EXPECT_FLOAT_EQ(body->mass, 3);
     EXPECT_EQ(body->velocity, (Vector3{0, 0, 5}));
     EXPECT_EQ(o.GetComponent<Camera>()->backgroundColor, Color::Black());
+    EXPECT_EQ(o.GetComponent<TextMesh>()->text, "+100");
+    EXPECT_FLOAT_EQ(o.GetComponent<TextMesh>()->Alpha(), 0.5f);
+}
+
+TEST(EngineComponents, ASceneTextKeepsItsAlphaWithinZeroAndOne) {
+    testing_support::TestWorld t;
+    auto& text = t.world.CreateObject("Pop").AddComponent<TextMesh>();
+    text.SetAlpha(-0.25f);
+    EXPECT_EQ(text.Alpha(), 0);
+    text.SetAlpha(3);
+    EXPECT_EQ(text.Alpha(), 1);
 }
 
 TEST(EngineComponents, ARigidBodyRecordsWhatPushesItUnlessKinematic) {

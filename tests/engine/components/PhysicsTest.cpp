@@ -26,6 +26,7 @@ struct ContactProbe : engine::Behaviour {
     void OnCollisionExit(const Collision& c) override { Note("exit", c); }
     void OnTriggerEnter(Collider& other) override { NoteTrigger("trigger", other); }
     void OnTriggerExit(Collider& other) override { NoteTrigger("untrigger", other); }
+    void OnMouseDown() override { seen.push_back("press"); }
     void Note(const char* what, const Collision& c) {
         seen.push_back(std::string(what) + " " + c.gameObject.name);
         velocities.push_back(c.relativeVelocity);
@@ -105,6 +106,57 @@ TEST_F(PhysicsTest, DisabledBehavioursHearNothing) {
     Physics::Collide(car, cone);
     EXPECT_TRUE(coneProbe.seen.empty());
     EXPECT_THAT(carProbe.seen, ElementsAre("enter Cone"));
+}
+
+// A press on an object goes down in the next frame's input phase, once, and
+// counts as a press of the pointer too.
+TEST_F(PhysicsTest, APressOnAnObjectReachesItsBehavioursInTheNextFrame) {
+    t.world.Input().PressPointerOn(cone, {4, 5});
+    EXPECT_TRUE(coneProbe.seen.empty());
+    t.world.Step(0.01f);
+    EXPECT_THAT(coneProbe.seen, ElementsAre("press"));
+    EXPECT_TRUE(carProbe.seen.empty());
+    EXPECT_TRUE(t.world.Input().GetMouseButtonDown(0));
+    EXPECT_EQ(t.world.Input().MousePosition(), (engine::Vector2{4, 5}));
+
+    // Held, and pressed on again while held: no new press.
+    t.world.Input().PressPointerOn(cone);
+    t.world.Step(0.01f);
+    t.world.Input().ReleasePointer();
+    t.world.Step(0.01f);
+    EXPECT_THAT(coneProbe.seen, ElementsAre("press"));
+    EXPECT_EQ(t.world.Input().PressedObject(), nullptr);
+}
+
+TEST_F(PhysicsTest, APressNeedsAnActiveObjectWithAnEnabledCollider) {
+    // Counts outside the object, which may be gone when the frame is over.
+    struct PressCount : engine::Behaviour {
+        int* presses = nullptr;
+        void OnMouseDown() override { ++*presses; }
+    };
+    struct Case {
+        const char* name;
+        bool colliderEnabled, active, destroyed;
+    };
+    const Case cases[] = {
+        {"the collider disabled", false, true, false},
+        {"the object inactive", true, false, false},
+        {"the object destroyed", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int presses = 0;
+        SceneObject& prop = t.world.CreateObject("Prop");
+        prop.AddComponent<Collider>().enabled = c.colliderEnabled;
+        prop.AddComponent<PressCount>().presses = &presses;
+        prop.SetActive(c.active);
+        t.world.Input().PressPointerOn(prop);
+        if (c.destroyed) t.world.Destroy(prop);
+        t.world.Step(0.01f);
+        t.world.Input().ReleasePointer();
+        t.world.Step(0.01f);
+        EXPECT_EQ(presses, 0);
+    }
 }
 
 }  // namespace

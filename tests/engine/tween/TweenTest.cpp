@@ -146,6 +146,19 @@ TEST_F(TweenTest, AJumpArcsUpInItsParentsSpaceAndLandsOnTheTarget) {
     EXPECT_FALSE(jump.IsActive());
 }
 
+TEST_F(TweenTest, AWorldJumpArcsUpTheWorldsAxisWhateverThePartsTurn) {
+    parent.Transform().localRotation = Quaternion::Euler({0, 0, 90});
+    transform.SetPosition({10, 0, 0});
+    Tween jump = engine::JumpTo(transform, {14, 0, 2}, 2, 1).SetEase(Easing::Linear());
+    t.world.Step(0.25f);
+    ExpectNear(transform.Position(), {11, 1.5f, 0.5f});
+    t.world.Step(0.25f);
+    ExpectNear(transform.Position(), {12, 2, 1});
+    t.world.Step(0.5f);
+    ExpectNear(transform.Position(), {14, 0, 2});
+    EXPECT_FALSE(jump.IsActive());
+}
+
 TEST_F(TweenTest, APunchSwingsOutAndBackToExactlyWhereItStarted) {
     struct Case {
         int vibrato;
