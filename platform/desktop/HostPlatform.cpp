@@ -6,6 +6,7 @@
 #include <utility>
 #include "platform/desktop/FilePreferenceStore.h"
 #include "platform/simulated/MemoryPreferenceStore.h"
+#include "platform/simulated/SimulatedComponents.h"
 
 namespace platform {
 
@@ -89,6 +90,7 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     host.browser = std::make_shared<SimulatedBrowser>(log);
     host.generalAnalytics = std::make_shared<RecordingGeneralAnalytics>(world.MainThread());
 
+    RegisterSimulatedComponents(world.Registry());
     auto& services = world.Services();
     services.Provide<Device>(host.device);
     services.Provide<Culture>(host.culture);

@@ -1,0 +1,8 @@
+#include "platform/CharacterKit.h"
+
+namespace platform {
+
+CharacterMaker::~CharacterMaker() = default;
+CharacterAnimationPlayer::~CharacterAnimationPlayer() = default;
+
+}  // namespace platform
