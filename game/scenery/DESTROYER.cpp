@@ -1,0 +1,10 @@
+#include "game/scenery/DESTROYER.h"
+
+#include "engine/Engine.h"
+#include "engine/components/Collider.h"
+
+namespace game {
+
+void DESTROYER::OnTriggerEnter(engine::Collider& other) { World().Destroy(other.Owner()); }
+
+}  // namespace game
