@@ -4,6 +4,8 @@
 #include "engine/Engine.h"
 #include "engine/Quote.h"
 
+#include <bit>
+
 namespace engine {
 
 void FieldCodec<SplinePositionMode>::Read(const nlohmann::json& json, SplinePositionMode& out,
@@ -40,6 +42,18 @@ void SplineFollower::SetDistance(float distance) {
     Place();
 }
 
+void SplineFollower::LateUpdate() {
+    const SplinePath* along = path.Get();
+    // Bits, so that a NaN position compares equal to itself.
+    if (along && along == placed_.path && positionMode == placed_.mode &&
+        std::bit_cast<std::uint32_t>(position) == std::bit_cast<std::uint32_t>(placed_.position) &&
+        along->RevisionThisFrame() == placed_.revision) {
+        if (!StillWherePut()) MoveTo(placed_.point);
+        return;
+    }
+    Place();
+}
+
 void SplineFollower::Place() {
     SplinePath* along = path.Get();
     if (!along) {
@@ -51,9 +65,47 @@ void SplineFollower::Place() {
         warnedNoPath_ = true;
         return;
     }
-    Transform().SetPosition(positionMode == SplinePositionMode::Distance
-                                ? along->PointAtDistance(position)
-                                : along->PointAtFraction(position));
+    const Vector3 point = positionMode == SplinePositionMode::Distance
+                              ? along->PointAtDistance(position)
+                              : along->PointAtFraction(position);
+    placed_.path = along;
+    placed_.revision = along->RevisionThisFrame();
+    placed_.mode = positionMode;
+    placed_.position = position;
+    placed_.point = point;
+    MoveTo(point);
+}
+
+void SplineFollower::MoveTo(Vector3 point) {
+    engine::Transform& own = Transform();
+    own.SetPosition(point);
+    placed_.local = own.localPosition;
+    placed_.ancestors = 0;
+    for (const engine::Transform* t = own.Parent(); t; t = t->Parent()) {
+        if (placed_.ancestors == kAncestorsKept) {
+            placed_.ancestors = -1;
+            break;
+        }
+        placed_.above[static_cast<std::size_t>(placed_.ancestors++)] = {
+            t, t->localPosition, t->localRotation, t->localScale};
+    }
+}
+
+// Whether setting the same point again would leave the object as it is: the
+// same local position under parents that have not moved. Under more parents
+// than are kept the point is set.
+bool SplineFollower::StillWherePut() const {
+    const engine::Transform& own = Transform();
+    if (placed_.ancestors < 0 || own.localPosition != placed_.local) return false;
+    const engine::Transform* t = own.Parent();
+    for (int i = 0; i < placed_.ancestors; ++i, t = t->Parent()) {
+        const Ancestor& kept = placed_.above[static_cast<std::size_t>(i)];
+        if (t != kept.transform || t->localPosition != kept.position ||
+            t->localRotation != kept.rotation || t->localScale != kept.scale)
+            return false;
+    }
+    // Not a parent more than before.
+    return t == nullptr;
 }
 
 }  // namespace engine

@@ -1,35 +1,50 @@
 #include "engine/spline/SplinePath.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
 #include "engine/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace engine {
+
+namespace {
+// Across every path and world, so that a path made where a dead one was
+// never takes over its revision.
+std::atomic<std::uint64_t> lastRevision{0};
+}  // namespace
 
 void SplinePath::Describe(ComponentTypeBuilder<SplinePath>& type) {
     type.Field("points", &SplinePath::points);
 }
 
-const SplinePath::Baked& SplinePath::Bake() const {
+bool SplinePath::SamePlacement() const {
     const engine::Transform& transform = Transform();
-    const Vector3 position = transform.Position();
-    const Quaternion rotation = transform.Rotation();
-    const Vector3 scale = transform.LossyScale();
+    if (baked_.world.empty() || baked_.points.size() != points.size()) return false;
+    // A root's own values are its world ones, and most roads are roots.
+    if (!transform.Parent()) {
+        return baked_.position == transform.localPosition &&
+               baked_.rotation == transform.localRotation && baked_.scale == transform.localScale;
+    }
+    return baked_.position == transform.Position() && baked_.rotation == transform.Rotation() &&
+           baked_.scale == transform.LossyScale();
+}
+
+const SplinePath::Baked& SplinePath::Bake() const {
     // Bytes, not values: far quicker for long paths, and a -0 that differs
     // from a 0 only costs a bake.
-    const bool samePoints = baked_.points.size() == points.size() &&
-                            (points.empty() || std::memcmp(baked_.points.data(), points.data(),
-                                                           points.size() * sizeof(Vector3)) == 0);
-    if (!baked_.world.empty() && samePoints && baked_.position == position &&
-        baked_.rotation == rotation && baked_.scale == scale) {
+    if (SamePlacement() && (points.empty() || std::memcmp(baked_.points.data(), points.data(),
+                                                          points.size() * sizeof(Vector3)) == 0)) {
         return baked_;
     }
+    const engine::Transform& transform = Transform();
+    baked_.revision = ++lastRevision;
     baked_.points = points;
-    baked_.position = position;
-    baked_.rotation = rotation;
-    baked_.scale = scale;
+    baked_.position = transform.Position();
+    baked_.rotation = transform.Rotation();
+    baked_.scale = transform.LossyScale();
     baked_.world.clear();
     baked_.along.clear();
     for (const Vector3& point : points) {
@@ -41,10 +56,19 @@ const SplinePath::Baked& SplinePath::Bake() const {
         baked_.world.push_back(world);
     }
     if (baked_.world.empty()) {
-        baked_.world.push_back(position);
+        baked_.world.push_back(baked_.position);
         baked_.along.push_back(0);
     }
     return baked_;
+}
+
+std::uint64_t SplinePath::RevisionThisFrame() const {
+    const std::uint64_t frame = World().Time().FrameCount();
+    if (frame != pointsFrame_ || !SamePlacement()) {
+        Bake();
+        pointsFrame_ = frame;
+    }
+    return baked_.revision;
 }
 
 float SplinePath::Length() const { return Bake().along.back(); }

@@ -3,6 +3,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -27,6 +28,13 @@ public:
     // held to the path's ends. Without points it is the path object's position.
     Vector3 PointAtDistance(float distance) const;
 
+    // Changes whenever the path in world units is made again. For callers
+    // that ask every frame, hundreds of them: the path's placement is looked
+    // at on every call but its points once a frame, so points edited after
+    // the frame's first call count from the next frame (or from the path's
+    // next use of another kind).
+    std::uint64_t RevisionThisFrame() const;
+
 private:
     // The path in world units, made again only when the points or the
     // object's placement change: every follower asks every frame.
@@ -37,11 +45,15 @@ private:
         Vector3 scale;
         std::vector<Vector3> world;
         std::vector<float> along;  // distance of each world point from the first
+        std::uint64_t revision = 0;
     };
     const Baked& Bake() const;
+    bool SamePlacement() const;
     static Vector3 PointOf(const Baked& path, float distance);
 
     mutable Baked baked_;
+    // The frame whose first revision call compared the points; none yet.
+    mutable std::uint64_t pointsFrame_ = ~std::uint64_t{0};
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -131,6 +132,84 @@ TEST_F(SplineTest, CopiesKeepTheirSettingsAndAPathOutsideTheTemplate) {
     SceneObject& copiedRoad = copy.Transform().GetChild(0)->Owner();
     EXPECT_EQ(copiedRoad.GetComponent<SplineFollower>()->path.Get(),
               copiedRoad.GetComponent<SplinePath>());
+}
+
+// A follower halfway along the road, on an object under a turned parent, and
+// a second road beside the first. After each change the next frame's place
+// puts it where a fresh look at its path says.
+struct Following {
+    testing_support::TestWorld t;
+    SceneObject& road = t.world.CreateObject("Road");
+    SplinePath& path = road.AddComponent<SplinePath>();
+    SplinePath& other = t.world.CreateObject("Other").AddComponent<SplinePath>();
+    SceneObject& holder = t.world.CreateObject("Builder");
+    SceneObject& money = t.world.CreateObject("Money", &holder);
+    SplineFollower& follower = money.AddComponent<SplineFollower>();
+
+    Following() {
+        road.Transform().localPosition = {10, 0, 0};
+        path.points = {{0, 0, 0}, {3, 0, 0}, {3, 4, 0}};
+        other.points = {{0, 0, 20}, {0, 0, 40}};
+        holder.Transform().localPosition = {0, 0, 3};
+        holder.Transform().SetEulerAngles({0, 90, 0});
+        follower.path = &path;
+        follower.SetFraction(0.5f);
+        t.world.Step(0.016f);
+    }
+    Vector3 Expected() const {
+        const SplinePath& along = *follower.path;
+        return follower.positionMode == SplinePositionMode::Distance
+                   ? along.PointAtDistance(follower.position)
+                   : along.PointAtFraction(follower.position);
+    }
+};
+
+TEST(SplineFollowerTest, AFollowerKeepsUpWithWhateverMovedSinceItsLastPlace) {
+    struct Case {
+        const char* name;
+        std::function<void(Following&)> change;
+    };
+    const Case cases[] = {
+        {"the path's object moved", [](Following& f) { f.road.Transform().localPosition.y = 2; }},
+        {"the path's object turned",
+         [](Following& f) {
+             f.road.Transform().SetEulerAngles({0, 0, 90});
+         }},
+        {"the path put under a moving parent",
+         [](Following& f) {
+             SceneObject& carrier = f.t.world.CreateObject("Carrier");
+             f.road.Transform().SetParent(&carrier.Transform());
+             carrier.Transform().localPosition = {0, 5, 0};
+         }},
+        {"a point edited in place", [](Following& f) { f.path.points[1].x = 6; }},
+        {"the points replaced",
+         [](Following& f) {
+             f.path.points = {{0, 0, 0}, {0, 9, 0}};
+         }},
+        {"another path", [](Following& f) { f.follower.path = &f.other; }},
+        {"the position written directly", [](Following& f) { f.follower.position = 0.25f; }},
+        {"the mode written directly",
+         [](Following& f) { f.follower.positionMode = SplinePositionMode::Distance; }},
+        {"the object moved by someone else",
+         [](Following& f) {
+             f.money.Transform().localPosition = {1, 1, 1};
+         }},
+        {"the object's parent moved",
+         [](Following& f) {
+             f.holder.Transform().localPosition = {4, 0, 0};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Following f;
+        ExpectNear(f.money.Transform().Position(), {13, 0.5f, 0});
+        c.change(f);
+        f.t.world.Step(0.016f);
+        ExpectNear(f.money.Transform().Position(), f.Expected());
+        // And it stays there while nothing changes.
+        f.t.world.Step(0.016f);
+        ExpectNear(f.money.Transform().Position(), f.Expected());
+    }
 }
 
 TEST_F(SplineTest, AFollowerWithoutAPathOrWithAnUnknownModeSaysSoOnce) {
