@@ -1,12 +1,15 @@
 #include "game/GameComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "game/ads/AdFxController.h"
 #include "game/ads/AdMarkers.h"
+#include "game/ads/AdTester.h"
 #include "game/ads/ControllerIAP.h"
 #include "game/ads/IAPListener.h"
 #include "game/ads/IapObject.h"
 #include "game/ads/PembleAdManager.h"
 #include "game/ads/QNAdvertisementManager.h"
+#include "game/ads/TrailVideoActivator.h"
 #include "game/feedback/HapticHandler.h"
 #include "game/level/BannerMarkers.h"
 #include "game/level/Blur.h"
@@ -90,6 +93,9 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<NearMissButton>("NearMissButton");
     registry.Register<UpgradeCash>("UpgradeCash");
     registry.Register<UpgradeNear>("UpgradeNear");
+    registry.Register<AdFxController>("AdFxController");
+    registry.Register<TrailVideoActivator>("TrailVideoActivator");
+    registry.Register<AdTester>("AdTester");
     RegisterSceneryComponents(registry);
 }
 
