@@ -17,6 +17,7 @@
 #include "game/race/RaceFailUIHandler.h"
 #include "game/race/RaceStartUI.h"
 #include "game/race/RaceUIHandler.h"
+#include "game/scenery/RoadBuilder.h"
 #include "game/scenery/SceneryComponents.h"
 #include "game/services/analytics/VelmoraCore.h"
 #include "game/services/consent/GDPRNavigationButton.h"
@@ -96,6 +97,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<AdFxController>("AdFxController");
     registry.Register<TrailVideoActivator>("TrailVideoActivator");
     registry.Register<AdTester>("AdTester");
+    registry.Register<RoadBuilder>("RoadBuilder");
     RegisterSceneryComponents(registry);
 }
 
