@@ -64,7 +64,7 @@ const SplinePath::Baked& SplinePath::Bake() const {
 
 std::uint64_t SplinePath::RevisionThisFrame() const {
     const std::uint64_t frame = World().Time().FrameCount();
-    if (frame != pointsFrame_ || !SamePlacement()) {
+    if (frame != pointsFrame_) {
         Bake();
         pointsFrame_ = frame;
     }

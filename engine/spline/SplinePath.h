@@ -29,10 +29,10 @@ public:
     Vector3 PointAtDistance(float distance) const;
 
     // Changes whenever the path in world units is made again. For callers
-    // that ask every frame, hundreds of them: the path's placement is looked
-    // at on every call but its points once a frame, so points edited after
-    // the frame's first call count from the next frame (or from the path's
-    // next use of another kind).
+    // that ask every frame, hundreds of them: the path's points and placement
+    // are looked at once a frame, so a path edited or moved after the frame's
+    // first call counts from the next frame (or from the path's next use of
+    // another kind).
     std::uint64_t RevisionThisFrame() const;
 
 private:
@@ -52,7 +52,7 @@ private:
     static Vector3 PointOf(const Baked& path, float distance);
 
     mutable Baked baked_;
-    // The frame whose first revision call compared the points; none yet.
+    // The frame whose first revision call looked at the path; none yet.
     mutable std::uint64_t pointsFrame_ = ~std::uint64_t{0};
 };
 
