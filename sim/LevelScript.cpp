@@ -5,6 +5,7 @@
 #include "engine/Quote.h"
 #include "game/ads/PembleAdManager.h"
 #include "game/level/UiHandler.h"
+#include "game/scenery/ConeFling.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/Stores.h"
 
@@ -37,6 +38,7 @@ void LevelScript::Describe(engine::ComponentTypeBuilder<LevelScript>& type) {
         .Field("pickups", &LevelScript::pickups)
         .Field("hooks", &LevelScript::hooks)
         .Field("offer", &LevelScript::offer)
+        .Field("cones", &LevelScript::cones)
         .Field("offerChangesCar", &LevelScript::offerChangesCar)
         .Field("cashMultiplier", &LevelScript::cashMultiplier)
         .Operation("CashVideo", &LevelScript::CashVideo)
@@ -79,6 +81,16 @@ engine::Routine LevelScript::Drive() {
 
 void LevelScript::CallHooks() {
     for (const std::string& hook : hooks) Level()->Owner().SendMessage(hook);
+    KnockCones();
+}
+
+void LevelScript::KnockCones() {
+    engine::SceneObject* holder = cones.Get();
+    auto* fling = holder ? holder->GetComponent<game::ConeFling>() : nullptr;
+    if (!fling) return;
+    // The car drives into them along the road.
+    for (engine::Transform* cone : holder->Transform().Children())
+        fling->FlingMaker(&cone->Owner(), engine::Vector3{0, 0, 1});
 }
 
 void LevelScript::PickUp(int amount) {

@@ -17,7 +17,8 @@ namespace sim {
 // Drives a level the way the level graphs do, with its choices as fields:
 // holds until the level starts, picks up `money` in `pickups` equal parts
 // over `duration` seconds of game time (each into saved "Money" and the
-// controller's score, with the pick-up feedback), calls `hooks` half-way, and
+// controller's score, with the pick-up feedback), calls `hooks` and knocks
+// `cones` away half-way, and
 // ends with `outcome`: "finish", "fail", "raceWin" or "raceLoss"; a won level
 // that completes a pack cycle moves "PackToProgress" on, and a finish shows
 // the car offer when `offer` is set. Stops as soon as the level ends by other
@@ -38,6 +39,8 @@ public:
     std::vector<std::string> hooks;
     // Shown when the level is finished; none shows no offer.
     engine::Ref<engine::SceneObject> offer;
+    // The cones the car knocks away half-way: the children of an object with a ConeFling.
+    engine::Ref<engine::SceneObject> cones;
     bool offerChangesCar = true;
     // The claim video pays the level's score this many times over.
     int cashMultiplier = 2;
@@ -57,6 +60,7 @@ private:
     engine::Routine Drive();
     void PickUp(int amount);
     void CallHooks();
+    void KnockCones();
     void End();
     // The ad manager, or none with one log line per script.
     game::PembleAdManager* Ads();

@@ -3,6 +3,7 @@
 #include "game/level/UiHandler.h"
 #include "game/services/analytics/VelmoraCore.h"
 #include "game/state/ProgressKeys.h"
+#include "platform/CharacterKit.h"
 #include "platform/simulated/SimulatedHaptics.h"
 #include "sim/LevelScript.h"
 #include "support/ContentWorld.h"
@@ -52,7 +53,8 @@ TEST(LevelContentTest, ALevelOfTheTemplatePlaysFromTheTouchToTheNextLevel) {
     EXPECT_EQ(t.saved.GetFloat(keys::kMoney), 25.0f);
     EXPECT_THAT(t.Events(),
                 ::testing::ElementsAre("level_started", "bonusRoad_Enter", "level_completed"));
-    EXPECT_EQ(t.host.haptics->Played().size(), 5u);
+    // Five pick-ups, and the two props that break by themselves on the way.
+    EXPECT_EQ(t.host.haptics->Played().size(), 7u);
     const auto& audio = *t.world.Objects().Find("Level/Audio")->GetComponent<engine::AudioSource>();
     EXPECT_EQ(audio.played.Count(), 5u);
     EXPECT_EQ(audio.played.Latest().clip, "collect");
@@ -64,6 +66,23 @@ TEST(LevelContentTest, ALevelOfTheTemplatePlaysFromTheTouchToTheNextLevel) {
     t.world.Step(0.01f);
     EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), 3);
     EXPECT_EQ(UiHandler::Instance()->levelText->text, "LEVEL 2");
+}
+
+TEST(LevelContentTest, TheTemplatesSceneryRunsByItself) {
+    ContentWorld t;
+    t.FirstLevel();
+    engine::ObjectStore& objects = t.world.Objects();
+    const engine::Vector3 cone = objects.Find("Scenery/Cones/Cone0")->Transform().Position();
+    t.Click({45, 80});
+    t.Run(2.5);
+    // The road's money from its first frame on, and the first copy of the timed run.
+    EXPECT_EQ(objects.Find("Scenery/Money")->Transform().Children().size(), 199u);
+    EXPECT_FALSE(objects.FindObjectsOfType<platform::CharacterMaker>().empty());
+    EXPECT_NE(objects.Find("Scenery/Cones/Cone0")->Transform().Position(), cone);
+    // The props break by themselves at 2 s.
+    EXPECT_EQ(objects.Find("Scenery/Props/Barrel/Whole"), nullptr);
+    EXPECT_NE(objects.Find("Scenery/Props/Barrel/Chunk0"), nullptr);
+    EXPECT_THAT(t.Warnings(), ::testing::IsEmpty());
 }
 
 TEST(LevelContentTest, TheHostChoosesTheOutcomeOfTheTemplatesScript) {
