@@ -148,7 +148,10 @@ TEST(ShopUIControllerTest, ABrokenOrderIsLoggedOnceAndTheShopStaysUsable) {
         std::vector<std::string> names;  // of positions 1 to 3
     };
     std::string tooMany = "0";
-    for (int i = 1; i < 31; ++i) tooMany += "*" + std::to_string(i % 8 + 1);
+    for (int i = 1; i < 31; ++i) {
+        tooMany += '*';
+        tooMany += std::to_string(i % 8 + 1);
+    }
     const Case cases[] = {
         {"too many entries", tooMany, 9, {"Racing", "Truck", "Luxury"}},
         {"an entry that is no pack", "0*3*9*2", 9, {"Truck", "scene 2", "Racing"}},
