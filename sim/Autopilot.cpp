@@ -117,6 +117,7 @@ void Autopilot::BeginLevel(UiHandler& level) {
     Release();
     level_ = &level;
     ++counts_.levels;
+    MaybeLeave();
     LevelScript* script = world_.Objects().FindObjectOfType<LevelScript>();
     // Drawn whether or not there is a script, so that the draws keep their order.
     const double draw = Uniform();
@@ -141,6 +142,17 @@ void Autopilot::BeginLevel(UiHandler& level) {
     touches_ = 0;
     screen_ = nullptr;
     due_ = Now() + Pause(profile_.startPauseMin, profile_.startPauseMax);
+}
+
+void Autopilot::MaybeLeave() {
+    // A player who never leaves draws nothing for it.
+    if (profile_.leaveChance <= 0 || !(Uniform() < profile_.leaveChance)) return;
+    const double away = Pause(profile_.awayMin, profile_.awayMax);
+    world_.SetApplicationFocus(false);
+    world_.PassRealTime(away);
+    world_.SetApplicationFocus(true);
+    ++counts_.absences;
+    Record(fmt::format("away {:.0f} s", away));
 }
 
 void Autopilot::WaitForTouch(UiHandler& level) {

@@ -56,6 +56,8 @@ struct AutopilotCounts {
     int shopVisits = 0;
     int packClaims = 0;
     int packSelects = 0;
+    // Times the player left the game between levels and came back.
+    int absences = 0;
 };
 
 // Plays the game through its screens as a person would, with its own
@@ -86,6 +88,9 @@ private:
     enum class ShopStep { Browse, Act, Leave, Left };
 
     void BeginLevel(game::UiHandler& level);
+    // By the profile's chance: the game loses focus, the host's clock moves
+    // on while the player is away, and the game has focus again.
+    void MaybeLeave();
     void WaitForTouch(game::UiHandler& level);
     void EndTouch(game::UiHandler& level);
     void WatchForEndScreen(game::UiHandler& level);

@@ -18,7 +18,7 @@ struct Member {
     bool chance;
 };
 
-constexpr std::array<Member, 15> kMembers = {{
+constexpr std::array<Member, 18> kMembers = {{
     {"levelFailChance", &PlayerProfile::levelFailChance, true},
     {"raceLossChance", &PlayerProfile::raceLossChance, true},
     {"videoChance", &PlayerProfile::videoChance, true},
@@ -30,6 +30,9 @@ constexpr std::array<Member, 15> kMembers = {{
     {"shopChance", &PlayerProfile::shopChance, true},
     {"packClaimChance", &PlayerProfile::packClaimChance, true},
     {"packSelectChance", &PlayerProfile::packSelectChance, true},
+    {"leaveChance", &PlayerProfile::leaveChance, true},
+    {"awayMin", &PlayerProfile::awayMin, false},
+    {"awayMax", &PlayerProfile::awayMax, false},
     {"startPauseMin", &PlayerProfile::startPauseMin, false},
     {"startPauseMax", &PlayerProfile::startPauseMax, false},
     {"buttonPauseMin", &PlayerProfile::buttonPauseMin, false},
@@ -64,7 +67,8 @@ std::string PlayerProfile::Problem() const {
             return problem;
     }
     for (const std::string& problem :
-         {PauseProblem("startPauseMin", startPauseMin, "startPauseMax", startPauseMax),
+         {PauseProblem("awayMin", awayMin, "awayMax", awayMax),
+          PauseProblem("startPauseMin", startPauseMin, "startPauseMax", startPauseMax),
           PauseProblem("buttonPauseMin", buttonPauseMin, "buttonPauseMax", buttonPauseMax)}) {
         if (!problem.empty()) return problem;
     }

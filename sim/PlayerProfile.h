@@ -33,6 +33,11 @@ struct PlayerProfile {
     double shopChance = 0;
     double packClaimChance = 0;
     double packSelectChance = 0;
+    // Leaving the game between levels for a while (seconds on the host's
+    // clock) and coming back to it.
+    double leaveChance = 0;
+    double awayMin = 60;
+    double awayMax = 600;
     double startPauseMin = 0.5;
     double startPauseMax = 1.5;
     double buttonPauseMin = 0.5;

@@ -278,6 +278,19 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
         lastLeft = world.Time().UnscaledTime();
     });
 
+    std::optional<double> leftAt;
+    auto focus = world.focusChanged.ConnectScoped([&](bool hasFocus) {
+        const double now = world.Time().RealtimeSinceStartup();
+        if (!hasFocus) {
+            leftAt = now;
+            return;
+        }
+        if (!leftAt) return;
+        const auto* core = VelmoraSDK::VelmoraCore::Instance();
+        report.Absence({now - *leftAt, core && now - *leftAt > core->focusInterval});
+        ++summary.absences;
+        leftAt.reset();
+    });
     // After the level lines' listener: a level is shown left before the shop opens.
     ShopWatch shopWatch(world, report, summary);
     sim::Autopilot player(world, *loaded.profile, options.seed);
@@ -318,8 +331,11 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
         }
         progress.Show(summary.levels, world.Time().UnscaledTime() / std::max(realSeconds(), 1e-9));
     }
-    // Quitting lets the posts in flight finish and stores the progress and
-    // what is unsent, which the next run sends.
+    // As a player closes the game: out of focus first, which sends the
+    // session's and the monitoring's records; quitting then lets the posts in
+    // flight finish and stores the progress and what is unsent, which the
+    // next run sends.
+    world.SetApplicationFocus(false);
     world.Quit();
     summary.gameSeconds = world.Time().UnscaledTime();
     summary.realSeconds = realSeconds();

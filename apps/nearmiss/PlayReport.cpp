@@ -117,6 +117,17 @@ void PlayReport::Shop(const ShopLine& shop) {
     out_ << Format("shop  %-6s  ", shop.event.c_str()) << text << "\n";
 }
 
+void PlayReport::Absence(const AbsenceLine& absence) {
+    if (json_) {
+        Line({{"kind", "absence"},
+              {"seconds", absence.seconds},
+              {"new_real_session", absence.newRealSession}});
+        return;
+    }
+    out_ << Format("away  %6.0f s  %s\n", absence.seconds,
+                   absence.newRealSession ? "a new real session" : "the same real session");
+}
+
 void PlayReport::Ad(const AdLine& ad) {
     if (json_) {
         nlohmann::ordered_json line = {{"kind", "ad"}, {"ad", ad.ad}};
@@ -182,6 +193,7 @@ void PlayReport::Summary(const PlaySummary& s) {
               {"packs_claimed", s.packsClaimed},
               {"pack_changes", s.packChanges},
               {"packs_owned", s.packsOwned},
+              {"absences", s.absences},
               {"analytics_records", s.analyticsRecords},
               {"delivered", OrNull(s.delivered)},
               {"pending", OrNull(s.pending)},
@@ -210,6 +222,7 @@ void PlayReport::Summary(const PlaySummary& s) {
          << " retried by video)\n"
          << "shop: " << s.shopVisits << " visits, " << s.packsClaimed << " packs claimed, "
          << s.packChanges << " changes of the pack in use; " << s.packsOwned << " packs owned\n"
+         << "away from the game " << s.absences << " times\n"
          << "analytics: " << s.analyticsRecords << " records made, " << OrUnknown(s.delivered)
          << " delivered, " << OrUnknown(s.pending) << " pending, " << OrUnknown(s.duplicates)
          << " duplicates\n"

@@ -51,6 +51,14 @@ struct ShopLine {
     int buildIndex = 0;
 };
 
+// A time the player spent away from the game between two frames: focus lost,
+// the host's clock moved on, focus again.
+struct AbsenceLine {
+    double seconds = 0;
+    // Away longer than "focus_interval": the analytics begin a new real session.
+    bool newRealSession = false;
+};
+
 // An interstitial or a rewarded video, as the ad manager announced it.
 struct AdLine {
     // "interstitial" or "rewarded".
@@ -103,6 +111,7 @@ struct PlaySummary {
     int packChanges = 0;
     // The starting pack included.
     int packsOwned = 0;
+    int absences = 0;
     // Requests queued, and of those the records the service stored (none:
     // unknown, another service's store), the copies beyond the first, and
     // every request the outbox holds at the end (none: no outbox).
@@ -138,6 +147,7 @@ public:
     void Level(const LevelLine& level);
     void Race(const RaceLine& race);
     void Shop(const ShopLine& shop);
+    void Absence(const AbsenceLine& absence);
     void Ad(const AdLine& ad);
     void Purchase(const PurchaseLine& purchase);
     // A request queued to the analytics service: its address and record text.

@@ -78,8 +78,11 @@ TEST_F(PlayCommandTest, TheJsonLinesAgreeWithTheAnalyticsRecords) {
     int completed = 0;
     for (const auto& line : Kind(run, "analytics")) {
         const std::string url = line["url"];
-        // Besides the events, each ad impression's revenue.
-        if (url.ends_with("/v2/adrevenue")) continue;
+        // Besides the events, each ad impression's revenue, and the session and
+        // monitoring records of every loss of focus.
+        if (url.ends_with("/v2/adrevenue") || url.ends_with("/v2/session") ||
+            url.ends_with("/v2/monitoring"))
+            continue;
         EXPECT_TRUE(url.ends_with("/v2/event")) << url;
         const auto& record = line["record"];
         ASSERT_TRUE(record.is_object());
@@ -133,6 +136,31 @@ TEST_F(PlayCommandTest, TheSameSeedAndProfileGiveTheSameTimeline) {
     EXPECT_EQ(timeline("11"), first);
     EXPECT_NE(timeline("12"), first);
     EXPECT_NE(first.find("level    1  scene  2"), std::string::npos) << first;
+}
+
+TEST_F(PlayCommandTest, ARunEndsAsAPlayerClosesTheGameAndShowsEachTimeAway) {
+    // This seed's casual player leaves the game once in these levels.
+    const CommandRun run = Play({"--fresh", "--levels", "15", "--seed", "1", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto absences = Kind(run, "absence");
+    ASSERT_EQ(absences.size(), 1u);
+    const double away = absences[0]["seconds"].get<double>();
+    EXPECT_GE(away, 30);
+    EXPECT_LE(away, 1800);
+    // The game's "focus_interval" is 300 s.
+    EXPECT_EQ(absences[0]["new_real_session"], away > 300);
+    EXPECT_EQ(Kind(run, "summary")[0]["absences"], 1);
+    // Every loss of focus, the last one included, sends a session and a monitoring record.
+    for (const char* endpoint : {"/v2/session", "/v2/monitoring"}) {
+        bool seen = false;
+        for (const auto& delivery : Kind(run, "delivery")) {
+            if (delivery["endpoint"] != endpoint) continue;
+            seen = true;
+            EXPECT_EQ(delivery["made"], 2) << endpoint;
+            EXPECT_EQ(delivery["delivered"], 2) << endpoint;
+        }
+        EXPECT_TRUE(seen) << endpoint;
+    }
 }
 
 TEST_F(PlayCommandTest, TheRemoteSettingsFileIsThisStartsAnswer) {
