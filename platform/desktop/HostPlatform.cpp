@@ -21,6 +21,8 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
         std::make_shared<SimulatedAdNetwork>(world, options.ads, options.adSeed, world.Log("ads"));
     host.store =
         std::make_shared<SimulatedStore>(world, options.store, options.adSeed, world.Log("store"));
+    host.push =
+        std::make_shared<SimulatedPushNotifications>(world, options.push, world.Log("push"));
     host.http = std::make_shared<CurlHttpClient>(world.MainThread(), log, options.http);
     // Connected before the store's hooks, so its quit write comes after the reports.
     world.quitting.Connect([http = host.http] { http->Shutdown(); });
@@ -75,7 +77,6 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     }
     if (!options.variableDeclarations.empty())
         host.saved->LoadDeclarations(options.variableDeclarations);
-    host.push = std::make_shared<SimulatedPushNotifications>();
     host.dialogs = std::make_shared<SimulatedNativeDialogs>(log);
     host.analyticsNative = std::make_shared<DesktopAnalyticsNative>(world, host.http, host.device,
                                                                     host.dialogs, host.outbox);
@@ -98,6 +99,7 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     services.Provide<PreferenceStore>(host.prefs);
     services.Provide<SavedVariables>(host.saved);
     services.Provide<PushNotifications>(host.push);
+    services.Provide<SimulatedPushNotifications>(host.push);
     services.Provide<HttpClient>(host.http);
     services.Provide<NativeDialogs>(host.dialogs);
     services.Provide<AnalyticsNative>(host.analyticsNative);

@@ -63,6 +63,8 @@ struct HostOptions {
     // The simulated store's catalogue and behaviour (content/products.json);
     // its draws share the ad network's seed.
     SimulatedStoreSettings store;
+    // How the player answers the push prompt, and the device's push id.
+    SimulatedPushSettings push;
 };
 
 // The device services a host hands to one world, each also provided as a
@@ -78,6 +80,8 @@ struct HostPlatform {
     std::shared_ptr<DataFolder> dataFolder;  // none without a data folder
     std::shared_ptr<PreferenceStore> prefs;
     std::shared_ptr<SavedVariables> saved;
+    // Provided as the PushNotifications port and as itself, for a host that
+    // opens the game through a notification.
     std::shared_ptr<SimulatedPushNotifications> push;
     std::shared_ptr<CurlHttpClient> http;
     std::shared_ptr<SimulatedNativeDialogs> dialogs;

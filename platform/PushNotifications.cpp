@@ -1,0 +1,7 @@
+#include "platform/PushNotifications.h"
+
+namespace platform {
+
+PushNotifications::~PushNotifications() = default;
+
+}  // namespace platform
