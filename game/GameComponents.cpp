@@ -24,6 +24,7 @@
 #include "game/services/consent/ToggleController.h"
 #include "game/services/consent/VelmoraUI.h"
 #include "game/services/impressions/ControllerFirebase.h"
+#include "game/services/push/OneSignalManager.h"
 #include "game/shop/FinishCanvasScript.h"
 #include "game/shop/ImageHolderScript.h"
 #include "game/shop/LevelStartManager.h"
@@ -76,6 +77,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<QuillonGames::Advertisements::QNAdvertisementManager>(
         "QNAdvertisementManager");
     registry.Register<ControllerFirebase>("ControllerFirebase");
+    registry.Register<StudioQuillon::OneSignalManager>("OneSignalManager");
     registry.Register<PembleAdManager>("PembleAdManager");
     registry.Register<StudioQuillon::IAPSystem::ControllerIAP>("ControllerIAP");
     registry.Register<StudioQuillon::IAPSystem::IapObject>("IapObject");

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,11 +27,18 @@ TEST(LevelContentTest, TheBuildListBootsIntoTheFirstLevelSceneQuietly) {
     ContentWorld t;
     EXPECT_EQ(t.world.Scenes().SceneCount(), 58);
     EXPECT_EQ(t.world.Scenes().At(1)->name, "Boot");
-    t.world.Scenes().LoadScene(1);
-    t.Run(0.7, 0.1f);
+    t.Scene(1);
+    t.Run(1.2, 0.1f);
     EXPECT_EQ(t.world.Scenes().ActiveBuildIndex(), 2);
-    EXPECT_EQ(t.host.push->initializedWith.size(), 1u);
+    // The router and the push manager each start the service, with the same id;
+    // the manager outlives the boot scene and hears the player's answer.
+    ASSERT_EQ(t.host.push->initializedWith.size(), 2u);
     EXPECT_EQ(t.host.push->initializedWith[0].size(), 36u);
+    EXPECT_EQ(t.host.push->initializedWith[1], t.host.push->initializedWith[0]);
+    EXPECT_EQ(t.host.push->prompts, 1);
+    const std::vector<std::string> events = t.Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "push_notification_accepted"), 2);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "onesig_" + t.host.push->PushUserId()), 2);
     ASSERT_NE(UiHandler::Instance(), nullptr);
     EXPECT_EQ(UiHandler::Instance()->levelText->text, "LEVEL 1");
     EXPECT_TRUE(t.Warnings().empty());
