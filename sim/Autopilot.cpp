@@ -13,6 +13,7 @@
 #include "game/state/ProgressKeys.h"
 #include "platform/PreferenceStore.h"
 #include "platform/simulated/SimulatedAdNetwork.h"
+#include "platform/simulated/SimulatedPushNotifications.h"
 #include "platform/simulated/SimulatedStore.h"
 #include "sim/LevelScript.h"
 
@@ -150,9 +151,16 @@ void Autopilot::MaybeLeave() {
     const double away = Pause(profile_.awayMin, profile_.awayMax);
     world_.SetApplicationFocus(false);
     world_.PassRealTime(away);
+    // What brings the player back may be a notification of the game's.
+    auto* push = world_.Services().Find<platform::SimulatedPushNotifications>();
+    // Only a player who allowed notifications gets them.
+    const bool allowed = push && static_cast<int>(push->Permission()) >=
+                                     static_cast<int>(platform::PushPermission::Authorized);
+    const bool called = allowed && Uniform() < profile_.notificationReturnChance;
+    if (called) push->OpenThroughNotification({"Your car is waiting", "", "Come back and race!"});
     world_.SetApplicationFocus(true);
     ++counts_.absences;
-    Record(fmt::format("away {:.0f} s", away));
+    Record(fmt::format("away {:.0f} s{}", away, called ? ", back through a notification" : ""));
 }
 
 void Autopilot::WaitForTouch(UiHandler& level) {

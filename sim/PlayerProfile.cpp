@@ -18,7 +18,7 @@ struct Member {
     bool chance;
 };
 
-constexpr std::array<Member, 18> kMembers = {{
+constexpr std::array<Member, 20> kMembers = {{
     {"levelFailChance", &PlayerProfile::levelFailChance, true},
     {"raceLossChance", &PlayerProfile::raceLossChance, true},
     {"videoChance", &PlayerProfile::videoChance, true},
@@ -30,9 +30,11 @@ constexpr std::array<Member, 18> kMembers = {{
     {"shopChance", &PlayerProfile::shopChance, true},
     {"packClaimChance", &PlayerProfile::packClaimChance, true},
     {"packSelectChance", &PlayerProfile::packSelectChance, true},
+    {"pushGrantChance", &PlayerProfile::pushGrantChance, true},
     {"leaveChance", &PlayerProfile::leaveChance, true},
     {"awayMin", &PlayerProfile::awayMin, false},
     {"awayMax", &PlayerProfile::awayMax, false},
+    {"notificationReturnChance", &PlayerProfile::notificationReturnChance, true},
     {"startPauseMin", &PlayerProfile::startPauseMin, false},
     {"startPauseMax", &PlayerProfile::startPauseMax, false},
     {"buttonPauseMin", &PlayerProfile::buttonPauseMin, false},

@@ -33,11 +33,15 @@ struct PlayerProfile {
     double shopChance = 0;
     double packClaimChance = 0;
     double packSelectChance = 0;
+    // Allowing notifications at the push prompt; otherwise the player denies them.
+    double pushGrantChance = 1;
     // Leaving the game between levels for a while (seconds on the host's
     // clock) and coming back to it.
     double leaveChance = 0;
     double awayMin = 60;
     double awayMax = 600;
+    // Coming back by pressing the game's notification rather than by itself.
+    double notificationReturnChance = 0;
     double startPauseMin = 0.5;
     double startPauseMax = 1.5;
     double buttonPauseMin = 0.5;

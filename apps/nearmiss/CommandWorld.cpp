@@ -31,8 +31,9 @@ platform::SimulatedStoreSettings StoreSettings() {
 platform::HostOptions Host(const game::BuildSettings& settings, std::filesystem::path dataFolder,
                            platform::SimulatedAdSettings ads,
                            std::optional<platform::SimulatedStoreSettings> store,
-                           std::uint64_t seed) {
+                           platform::SimulatedPushSettings push, std::uint64_t seed) {
     platform::HostOptions options;
+    options.push = std::move(push);
     options.ads = std::move(ads);
     options.adSeed = seed;
     options.store = store ? std::move(*store) : StoreSettings();
@@ -47,14 +48,15 @@ platform::HostOptions Host(const game::BuildSettings& settings, std::filesystem:
 
 CommandWorld::CommandWorld(std::filesystem::path dataFolder, engine::EngineOptions options,
                            platform::SimulatedAdSettings ads,
-                           std::optional<platform::SimulatedStoreSettings> store)
+                           std::optional<platform::SimulatedStoreSettings> store,
+                           platform::SimulatedPushSettings push)
     : world(options) {
     world.Logs().SetConsoleLevel(spdlog::level::warn);
     auto settings = std::make_shared<game::BuildSettings>(
         game::BuildSettings::Load(ContentDir() / "settings.json", *world.Log("state")));
     host = platform::HostPlatform::Install(
-        world,
-        Host(*settings, std::move(dataFolder), std::move(ads), std::move(store), options.seed));
+        world, Host(*settings, std::move(dataFolder), std::move(ads), std::move(store),
+                    std::move(push), options.seed));
     game::RegisterGameComponents(world.Registry());
     sim::RegisterSimComponents(world.Registry());
     engine::Resources::Of(world).SetFolder(ContentDir() / "resources");

@@ -20,7 +20,8 @@ struct CommandWorld {
     // the game's catalogue (content/products.json).
     explicit CommandWorld(std::filesystem::path dataFolder = {}, engine::EngineOptions options = {},
                           platform::SimulatedAdSettings ads = {},
-                          std::optional<platform::SimulatedStoreSettings> store = std::nullopt);
+                          std::optional<platform::SimulatedStoreSettings> store = std::nullopt,
+                          platform::SimulatedPushSettings push = {});
 
     engine::Engine world;
     platform::HostPlatform host;

@@ -10,6 +10,7 @@
 #include "apps/nearmiss/OpenAnswer.h"
 #include "apps/nearmiss/PlayReport.h"
 #include "apps/nearmiss/PurchaseWatch.h"
+#include "apps/nearmiss/PushWatch.h"
 #include "apps/nearmiss/SecretFile.h"
 #include "apps/nearmiss/ServiceWaitPacer.h"
 #include "apps/nearmiss/ShopWatch.h"
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string_view>
 #include <variant>
 
@@ -38,6 +40,23 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::Quote;
+
+// The push prompt's answer: the one asked for, or the profile's drawn from the run's seed.
+platform::SimulatedPushSettings PushSettings(const PlayOptions& options,
+                                             const sim::PlayerProfile& profile) {
+    platform::SimulatedPushSettings push;
+    if (options.push == "deny") {
+        push.answer = platform::PromptAnswer::Deny;
+    } else if (options.push == "ignore") {
+        push.answer = platform::PromptAnswer::Ignore;
+    } else if (options.push.empty()) {
+        std::mt19937_64 draw(options.seed);
+        const double u = static_cast<double>(draw() >> 11) * 0x1.0p-53;
+        push.answer = u < profile.pushGrantChance ? platform::PromptAnswer::Grant
+                                                  : platform::PromptAnswer::Deny;
+    }
+    return push;
+}
 
 RaceLine RaceLineOf(const game::LevelEnding& e) {
     const char* result = e.outcome == game::LevelOutcome::RaceWon    ? "won"
@@ -198,7 +217,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     AnalyticsTarget analytics;
     CommandWorld command(options.data,
                          {.seed = static_cast<std::uint32_t>(options.seed), .rendering = false},
-                         std::move(*ads), std::move(store));
+                         std::move(*ads), std::move(store), PushSettings(options, *loaded.profile));
     engine::Engine& world = command.world;
     // The machine's clock: timeouts and retry back-off count real seconds
     // however fast the frames go.
@@ -300,6 +319,11 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
         return std::chrono::duration<double>(Clock::now() - started).count();
     };
     ServiceWaitPacer pacer;
+    PushWatch pushWatch(*command.host.push, report, summary);
+    // A press on a notification that launches the game: reported once the push service starts.
+    if (!options.pushOpen.empty())
+        command.host.push->OpenThroughNotification(
+            {options.pushOpen, "", "Your car is waiting for you."});
     world.Scenes().LoadScene(0);
     int status = 0;
     while (summary.levels < options.levels) {
@@ -314,6 +338,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
         pacer.AfterFrame(world);
         player.AfterFrame();
         shopWatch.AfterFrame();
+        pushWatch.AfterFrame();
         if (auto version = UpdateDemanded(*command.host.dialogs)) {
             err << "nearmiss: the game shows the update prompt: the service asks for version "
                 << Quote(*version) << " or later, this build is "
@@ -345,6 +370,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     summary.Add(deliveries, command.host.outbox.get());
     adWatch.Finish(command.host.ads.get());
     shopWatch.Finish();
+    pushWatch.Finish();
     report.Summary(summary);
     report.EndFrame();
     return status;
@@ -385,6 +411,11 @@ void AddPlayCommand(CLI::App& app, int& status, std::istream& in, std::ostream& 
     for (CLI::Option* served : {remote, consent, banned})
         served->excludes(analytics)->excludes(offline);
     play->add_flag("--json", options->json, "one JSON object per line instead of the timeline");
+    play->add_option("--push", options->push,
+                     "how the player answers the push prompt (default: by the profile)")
+        ->check(CLI::IsMember({"grant", "deny", "ignore"}));
+    play->add_option("--push-open", options->pushOpen,
+                     "the title of a notification whose press launches the game");
     play->add_option(
         "--store", options->storeFile,
         "the simulated store's settings and catalogue (default: content/products.json)");

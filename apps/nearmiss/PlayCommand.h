@@ -32,6 +32,10 @@ struct PlayOptions {
     std::optional<double> adFill;
     // The simulated store's settings (empty: content/products.json).
     std::string storeFile;
+    // "grant", "deny" or "ignore"; empty: as the profile's pushGrantChance draws it.
+    std::string push;
+    // The title of the notification that opens the game at its launch; empty: none.
+    std::string pushOpen;
     // The service inside the program bars this player's purchases.
     bool iapBanned = false;
 };

@@ -1,5 +1,6 @@
 #include "apps/nearmiss/PlayReport.h"
 
+#include "engine/Quote.h"
 #include "platform/AnalyticsOutbox.h"
 
 #include <cstdio>
@@ -128,6 +129,32 @@ void PlayReport::Absence(const AbsenceLine& absence) {
                    absence.newRealSession ? "a new real session" : "the same real session");
 }
 
+void PlayReport::Push(const PushLine& push) {
+    nlohmann::ordered_json line = {{"kind", "push"}, {"event", push.event}};
+    std::string text;
+    if (push.event == "permission") {
+        line["permission"] = push.permission;
+        line["from"] = push.from;
+        text = Format("%d (was %d)", push.permission, push.from);
+    } else if (push.event == "opened") {
+        line["title"] = push.title;
+        line["subtitle"] = push.subtitle;
+        line["body"] = push.body;
+        text = engine::Quote(push.title) + " " + engine::Quote(push.subtitle) + " " +
+               engine::Quote(push.body);
+    } else if (push.event == "subscription") {
+        line["user_id"] = push.userId;
+        line["subscribed"] = push.subscribed;
+        text = engine::Quote(push.userId) + (push.subscribed ? " subscribed" : " not subscribed");
+    }
+    if (json_) {
+        Line(line);
+        return;
+    }
+    out_ << "push  " << (text.empty() ? push.event : Format("%-12s  ", push.event.c_str()) + text)
+         << "\n";
+}
+
 void PlayReport::Ad(const AdLine& ad) {
     if (json_) {
         nlohmann::ordered_json line = {{"kind", "ad"}, {"ad", ad.ad}};
@@ -194,6 +221,9 @@ void PlayReport::Summary(const PlaySummary& s) {
               {"pack_changes", s.packChanges},
               {"packs_owned", s.packsOwned},
               {"absences", s.absences},
+              {"push_prompts", s.pushPrompts},
+              {"notifications_opened", s.notificationsOpened},
+              {"push_permission", s.pushPermission},
               {"analytics_records", s.analyticsRecords},
               {"delivered", OrNull(s.delivered)},
               {"pending", OrNull(s.pending)},
@@ -223,6 +253,8 @@ void PlayReport::Summary(const PlaySummary& s) {
          << "shop: " << s.shopVisits << " visits, " << s.packsClaimed << " packs claimed, "
          << s.packChanges << " changes of the pack in use; " << s.packsOwned << " packs owned\n"
          << "away from the game " << s.absences << " times\n"
+         << "push: " << s.pushPrompts << " prompts, " << s.notificationsOpened
+         << " notifications opened, permission " << s.pushPermission << " at the end\n"
          << "analytics: " << s.analyticsRecords << " records made, " << OrUnknown(s.delivered)
          << " delivered, " << OrUnknown(s.pending) << " pending, " << OrUnknown(s.duplicates)
          << " duplicates\n"

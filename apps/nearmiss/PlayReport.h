@@ -59,6 +59,21 @@ struct AbsenceLine {
     bool newRealSession = false;
 };
 
+// What the push service saw: "prompt" (the permission question shown),
+// "permission" (it changed, to `permission` from `from`, the service's
+// numbers 0 to 4), "opened" (the game opened through a notification) or
+// "subscription" (the device's registration changed).
+struct PushLine {
+    std::string event;
+    int permission = 0;
+    int from = 0;
+    std::string title;
+    std::string subtitle;
+    std::string body;
+    std::string userId;
+    bool subscribed = false;
+};
+
 // An interstitial or a rewarded video, as the ad manager announced it.
 struct AdLine {
     // "interstitial" or "rewarded".
@@ -112,6 +127,10 @@ struct PlaySummary {
     // The starting pack included.
     int packsOwned = 0;
     int absences = 0;
+    int pushPrompts = 0;
+    int notificationsOpened = 0;
+    // The push permission the run ends with, 0 to 4.
+    int pushPermission = 0;
     // Requests queued, and of those the records the service stored (none:
     // unknown, another service's store), the copies beyond the first, and
     // every request the outbox holds at the end (none: no outbox).
@@ -148,6 +167,7 @@ public:
     void Race(const RaceLine& race);
     void Shop(const ShopLine& shop);
     void Absence(const AbsenceLine& absence);
+    void Push(const PushLine& push);
     void Ad(const AdLine& ad);
     void Purchase(const PurchaseLine& purchase);
     // A request queued to the analytics service: its address and record text.

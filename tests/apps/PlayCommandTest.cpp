@@ -163,6 +163,43 @@ TEST_F(PlayCommandTest, ARunEndsAsAPlayerClosesTheGameAndShowsEachTimeAway) {
     }
 }
 
+TEST_F(PlayCommandTest, ThePushPromptIsAnsweredAsAskedAndANotificationCanLaunchTheGame) {
+    struct Case {
+        const char* answer;
+        std::vector<nlohmann::ordered_json> permissions;
+        int permission;
+    };
+    const Case cases[] = {
+        {"grant", {{{"kind", "push"}, {"event", "permission"}, {"permission", 2}, {"from", 0}}}, 2},
+        {"deny", {{{"kind", "push"}, {"event", "permission"}, {"permission", 1}, {"from", 0}}}, 1},
+        {"ignore", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const CommandRun run = Play({"--fresh", "--levels", "2", "--profile", "perfect", "--push",
+                                     c.answer, "--push-open", "Race tonight", "--json"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<nlohmann::ordered_json> permissions;
+        int prompts = 0;
+        int opened = 0;
+        for (const auto& line : Kind(run, "push")) {
+            if (line["event"] == "permission") permissions.push_back(line);
+            prompts += line["event"] == "prompt" ? 1 : 0;
+            if (line["event"] == "opened") {
+                ++opened;
+                EXPECT_EQ(line["title"], "Race tonight");
+            }
+        }
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(permissions, c.permissions);
+        const auto summary = Kind(run, "summary").at(0);
+        EXPECT_EQ(summary["push_permission"], c.permission);
+        EXPECT_EQ(summary["notifications_opened"], 1);
+    }
+    EXPECT_EQ(Play({"--push", "maybe"}).status, 2);
+}
+
 TEST_F(PlayCommandTest, TheRemoteSettingsFileIsThisStartsAnswer) {
     testing_support::WriteFile(dir / "remote.json",
                                R"({"tag":"B","data":{"keys":["raceRewards"],)"
