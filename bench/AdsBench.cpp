@@ -1,6 +1,3 @@
-#include "apps/nearmiss/CommandWorld.h"
-#include "apps/nearmiss/EmbeddedService.h"
-#include "apps/nearmiss/ServiceWaitPacer.h"
 #include "bench/PlayWorld.h"
 #include "engine/Transform.h"
 #include "game/ads/AdEvents.h"
@@ -9,13 +6,6 @@
 #include "game/level/UiHandler.h"
 
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
-#include <optional>
-#include <string>
 
 namespace {
 
@@ -39,26 +29,13 @@ platform::SimulatedAdSettings Instant() {
 // counted in its time: they are what the video costs the machine besides its
 // simulated length.
 void BM_RewardedVideoRequestToReward(benchmark::State& state) {
-    const auto data = std::filesystem::temp_directory_path() /
-                      ("nearmiss-ads-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(data);
-    // The world goes before the service, closing its connections to it.
-    std::unique_ptr<cli::EmbeddedService> service;
-    std::optional<cli::CommandWorld> command;
-    command.emplace(data, engine::EngineOptions{.seed = 1, .rendering = false}, Instant());
-    engine::Engine& world = command->world;
-    std::string error;
-    if (!(service = bench::StartAsPlayDoes(world, error))) {
-        state.SkipWithError(error.c_str());
+    bench::FirstLevelWorld play("nearmiss-ads-bench", Instant());
+    if (!play.Error().empty()) {
+        state.SkipWithError(play.Error().c_str());
         return;
     }
-    cli::ServiceWaitPacer pacer;
-    world.Scenes().LoadScene(0);
-    // Into the first level, with the ad manager announced.
-    for (int frame = 0; frame < 60 * 20; ++frame) {
-        world.Step(1.0f / 60);
-        pacer.AfterFrame(world);
-    }
+    engine::Engine& world = play.World();
+    // The ad manager is announced by now.
     game::PembleAdManager* ads = game::PembleAdManager::Instance();
     game::UiHandler* level = game::UiHandler::Instance();
     engine::Transform* offer = level ? level->Owner().Transform().Find("Offer") : nullptr;
@@ -93,10 +70,6 @@ void BM_RewardedVideoRequestToReward(benchmark::State& state) {
     state.counters["frames_per_video"] =
         static_cast<double>(frames) / static_cast<double>(state.iterations());
     results.Disconnect();
-    world.Quit();
-    command.reset();
-    service.reset();
-    std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_RewardedVideoRequestToReward)->Unit(benchmark::kMicrosecond);
 

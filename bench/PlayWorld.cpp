@@ -1,5 +1,9 @@
 #include "bench/PlayWorld.h"
 
+#include "apps/nearmiss/ServiceWaitPacer.h"
+
+#include <unistd.h>
+
 #include <chrono>
 
 namespace bench {
@@ -13,6 +17,28 @@ std::unique_ptr<cli::EmbeddedService> StartAsPlayDoes(engine::Engine& world, std
         return nullptr;
     }
     return cli::EmbeddedService::Start(world, "{}", error);
+}
+
+FirstLevelWorld::FirstLevelWorld(std::string_view name, platform::SimulatedAdSettings ads)
+    : data_(std::filesystem::temp_directory_path() /
+            (std::string(name) + "-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(data_);
+    command_.emplace(data_, engine::EngineOptions{.seed = 1, .rendering = false}, std::move(ads));
+    engine::Engine& world = command_->world;
+    if (!(service_ = StartAsPlayDoes(world, error_))) return;
+    cli::ServiceWaitPacer pacer;
+    world.Scenes().LoadScene(0);
+    for (int frame = 0; frame < 60 * 20; ++frame) {
+        world.Step(1.0f / 60);
+        pacer.AfterFrame(world);
+    }
+}
+
+FirstLevelWorld::~FirstLevelWorld() {
+    command_->world.Quit();
+    command_.reset();
+    service_.reset();
+    std::filesystem::remove_all(data_);
 }
 
 }  // namespace bench
