@@ -7,6 +7,8 @@
 include(CMakePackageConfigHelpers)
 
 set(nearmiss_installed nearmiss_engine nearmiss_platform nearmiss_game nearmiss_sim)
+# Every header of these folders is public: the tests check each compiles on its own.
+set(nearmiss_header_dirs engine platform game sim)
 foreach(target IN LISTS nearmiss_installed)
   string(REPLACE "nearmiss_" "" short ${target})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${short})
@@ -15,7 +17,7 @@ endforeach()
 
 install(TARGETS ${nearmiss_installed} EXPORT nearmissTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(DIRECTORY engine platform game sim
+install(DIRECTORY ${nearmiss_header_dirs}
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/nearmiss
         FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/nearmiss/content)

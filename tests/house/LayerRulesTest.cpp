@@ -13,18 +13,22 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// What each layer's files may not include: the arrows point one way, and game
-// code sees the ports of the platform, never an implementation.
+// What each layer's files may not include: the arrows point one way, game
+// code sees the ports of the platform, never an implementation, and the
+// installed folders (engine, platform, game, sim) reach nothing that is not
+// installed with them.
 struct LayerRule {
     std::string folder;
     std::vector<std::string> forbidden;
 };
 
 const std::vector<LayerRule> kRules = {
-    {"engine", {"platform/", "game/", "sim/", "apps/", "server/"}},
-    {"platform", {"game/", "sim/", "apps/", "server/"}},
-    {"game", {"platform/desktop/", "platform/simulated/", "sim/", "apps/", "server/"}},
-    {"sim", {"apps/", "server/"}},
+    {"engine", {"platform/", "game/", "sim/", "apps/", "server/", "bench/", "examples/"}},
+    {"platform", {"game/", "sim/", "apps/", "server/", "bench/", "examples/"}},
+    {"game",
+     {"platform/desktop/", "platform/simulated/", "sim/", "apps/", "server/", "bench/",
+      "examples/"}},
+    {"sim", {"apps/", "server/", "bench/", "examples/"}},
     {"server", {"game/", "sim/", "apps/"}},
 };
 
