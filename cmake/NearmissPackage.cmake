@@ -1,12 +1,12 @@
 # The installed package: the libraries a game's host links, their headers
 # under include/nearmiss, the game's content under share/nearmiss/content, a
-# CMake package (nearmiss::engine, ::platform, ::game, ::sim) and a pkg-config
-# file. platform/desktop and platform/simulated are compiled into
-# nearmiss::platform with the ports. The service, the program, the tests and
-# the benchmarks stay out.
+# CMake package (nearmiss::engine, ::platform (the ports), ::platform_simulated,
+# ::platform_desktop, ::game, ::sim) and a pkg-config file. The service, the
+# program, the tests and the benchmarks stay out.
 include(CMakePackageConfigHelpers)
 
-set(nearmiss_installed nearmiss_engine nearmiss_platform nearmiss_game nearmiss_sim)
+set(nearmiss_installed nearmiss_engine nearmiss_platform nearmiss_platform_simulated
+    nearmiss_platform_desktop nearmiss_game nearmiss_sim)
 # Every header of these folders is public: the tests check each compiles on its own.
 set(nearmiss_header_dirs engine platform game sim)
 foreach(target IN LISTS nearmiss_installed)
