@@ -72,6 +72,8 @@ struct ConnectionCounts {
 // wait on no thread, so a slow client holds nothing but its connection;
 // each complete request is given to the handler on its connection's thread,
 // and answered when the handler replies, from that thread or another.
+// Boost.Beast on Asio because Debian's cpp-httplib 0.11 can bound none of
+// these limits and libmicrohttpd has only an idle deadline.
 class HttpListener {
 public:
     // Answers a request; runs on several threads at once, and should be quick.
