@@ -52,7 +52,9 @@ bool Autopilot::OpenShop(game::UiHandler& level) {
 }
 
 bool Autopilot::VisitShop() {
-    engine::SceneObject* root = world_.Objects().FindWithTag("ShopUI");
+    // A level is no shop; this spares every level frame a search of the scene.
+    engine::SceneObject* root =
+        game::UiHandler::Instance() ? nullptr : world_.Objects().FindWithTag("ShopUI");
     auto* shop = root ? root->GetComponent<game::ShopUIController>() : nullptr;
     if (!shop) {
         shop_ = nullptr;
