@@ -1,9 +1,9 @@
 #include "bench/BenchService.h"
 
 #include "platform/HmacSha256.h"
+#include "tests/support/BlockingHttpClient.h"
 
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -44,15 +44,13 @@ std::vector<std::vector<SignedPost>> SignedPosts(int clients, int posts, const s
 // The posts of one client over a kept-alive connection; the milliseconds
 // each answer took go into `latencies`.
 bool PostAll(int port, const std::vector<SignedPost>& posts, std::vector<double>& latencies) {
-    httplib::Client client("127.0.0.1", port);
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
+    testing_support::BlockingHttpClient client("127.0.0.1", port);
     bool accepted = true;
     for (const SignedPost& post : posts) {
-        const httplib::Headers headers = {{"Authorization", post.authorization},
-                                          {"GameID", bench::BenchService::kGameId}};
+        const testing_support::HttpFields headers = {{"Authorization", post.authorization},
+                                                     {"GameID", bench::BenchService::kGameId}};
         const auto sent = std::chrono::steady_clock::now();
-        auto answer = client.Post("/v2/event", headers, post.body, "application/json");
+        auto answer = client.Post("/v2/event", headers, post.body);
         latencies.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
                 .count());

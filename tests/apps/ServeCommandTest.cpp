@@ -1,12 +1,12 @@
 #include "apps/CommandTestSupport.h"
 #include "platform/HmacSha256.h"
 #include "server/AnalyticsStore.h"
+#include "support/BlockingHttpClient.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <csignal>
 #include <functional>
@@ -31,13 +31,13 @@ protected:
 
     // Runs `serve` on `host` and a free port while `client` talks to it once
     // it answers, then interrupts it as SIGTERM would.
-    testing_support::CommandRun ServeWhile(const std::string& host, std::vector<std::string> more,
-                                           const std::function<void(httplib::Client&)>& client) {
+    testing_support::CommandRun ServeWhile(
+        const std::string& host, std::vector<std::string> more,
+        const std::function<void(testing_support::BlockingHttpClient&)>& client) {
         const int port = testing_support::ClosedPort();
         more.insert(more.end(), {"--bind", host, "--port", std::to_string(port)});
         std::thread player([&] {
-            httplib::Client http(host, port);
-            http.set_connection_timeout(std::chrono::milliseconds(200));
+            testing_support::BlockingHttpClient http(host, port, std::chrono::milliseconds(200));
             for (int i = 0; i < 200 && !http.Get("/stats"); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(25));
             client(http);
@@ -90,11 +90,12 @@ TEST_F(ServeCommandTest, AMissingSecretIsNotMadeHere) {
 
 TEST_F(ServeCommandTest, ServesUntilInterruptedAndKeepsWhatItAccepted) {
     std::optional<int> status;
-    auto run = ServeWhile("127.0.0.1", {}, [&](httplib::Client& client) {
+    auto run = ServeWhile("127.0.0.1", {}, [&](testing_support::BlockingHttpClient& client) {
         const std::string body = R"({"data":"{\"type\":\"Level_start\"}","current_session_id":1})";
-        const httplib::Headers headers = {{"Authorization", platform::HmacSha256("k3y", body)},
-                                          {"GameID", "nearmiss-development"}};
-        auto answer = client.Post("/v2/event", headers, body, "application/json");
+        auto answer = client.Post("/v2/event",
+                                  {{"Authorization", platform::HmacSha256("k3y", body)},
+                                   {"GameID", "nearmiss-development"}},
+                                  body);
         if (answer) status = answer->status;
     });
     EXPECT_EQ(run.status, 0) << run.err;
@@ -109,7 +110,7 @@ TEST_F(ServeCommandTest, ServesUntilInterruptedAndKeepsWhatItAccepted) {
 }
 
 TEST_F(ServeCommandTest, AnIpv6AddressIsShownInBrackets) {
-    auto run = ServeWhile("::1", {}, [](httplib::Client&) {});
+    auto run = ServeWhile("::1", {}, [](testing_support::BlockingHttpClient&) {});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "listening on http://[::1]:" + std::to_string(port_) + "\n");
 }
@@ -118,7 +119,7 @@ TEST_F(ServeCommandTest, TheStatsTokenFileGuardsTheStats) {
     testing_support::WriteFile(dir_ / "stats.token", "t0k\n");
     std::vector<int> statuses;
     auto run = ServeWhile("127.0.0.1", {"--stats-token-file", (dir_ / "stats.token").string()},
-                          [&](httplib::Client& client) {
+                          [&](testing_support::BlockingHttpClient& client) {
                               for (const char* token : {"", "Bearer t0", "Bearer t0k"}) {
                                   auto answer = client.Get("/stats", {{"Authorization", token}});
                                   statuses.push_back(answer ? answer->status : 0);

@@ -1,11 +1,11 @@
 #include "server/AnalyticsService.h"
 
 #include "platform/HmacSha256.h"
+#include "support/BlockingHttpClient.h"
 #include "support/ReferenceService.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -30,27 +30,25 @@ std::string Envelope(const std::string& record, std::int64_t session = 170000000
 class Service {
 public:
     explicit Service(server::ServiceSettings settings = {})
-        : reference_(WithGame(std::move(settings))), client_("127.0.0.1", reference_.Port()) {
-        client_.set_connection_timeout(std::chrono::seconds(5));
-        client_.set_read_timeout(std::chrono::seconds(5));
-    }
+        : reference_(WithGame(std::move(settings))), client_("127.0.0.1", reference_.Port()) {}
 
     // The answer, or none when the connection gave none.
-    httplib::Result Post(const std::string& path, const std::string& body,
-                         std::optional<std::string> signature = std::nullopt,
-                         const std::string& game = kGame) {
-        httplib::Headers headers = {
+    std::optional<testing_support::ClientAnswer> Post(
+        const std::string& path, const std::string& body,
+        std::optional<std::string> signature = std::nullopt, const std::string& game = kGame) {
+        testing_support::HttpFields headers = {
             {"Authorization", signature.value_or(platform::HmacSha256(kSecret, body))},
             {"GameID", game}};
-        return client_.Post(path.c_str(), headers, body, "application/json");
+        return client_.Post(path, headers, body);
     }
-    httplib::Result PostRecord(const std::string& path, const json& record) {
+    std::optional<testing_support::ClientAnswer> PostRecord(const std::string& path,
+                                                            const json& record) {
         return Post(path, Envelope(record.dump()));
     }
 
     server::AnalyticsStore& Store() { return reference_.Store(); }
     int Port() const { return reference_.Port(); }
-    httplib::Client& Client() { return client_; }
+    testing_support::BlockingHttpClient& Client() { return client_; }
 
 private:
     static server::ServiceSettings WithGame(server::ServiceSettings settings) {
@@ -59,7 +57,7 @@ private:
     }
 
     testing_support::ReferenceService reference_;
-    httplib::Client client_;
+    testing_support::BlockingHttpClient client_;
 };
 
 TEST(AnalyticsServiceTest, StoresASignedEnvelopeWithItsRecord) {
@@ -223,13 +221,13 @@ TEST(AnalyticsServiceTest, WithATokenTheStatsNeedIt) {
     };
     for (const Case& c : {Case{nullptr, 401}, Case{"Bearer t0ke", 401}, Case{"t0ken", 401},
                           Case{"Bearer t0ken", 200}}) {
-        httplib::Headers headers;
-        if (c.authorization) headers.emplace("Authorization", c.authorization);
+        testing_support::HttpFields headers;
+        if (c.authorization) headers.emplace_back("Authorization", c.authorization);
         auto answer = service.Client().Get("/stats", headers);
         ASSERT_TRUE(answer) << c.authorization;
         EXPECT_EQ(answer->status, c.status) << c.authorization;
         if (c.status == 401)
-            EXPECT_EQ(answer->get_header_value("WWW-Authenticate"), "Bearer");
+            EXPECT_EQ(answer->Header("WWW-Authenticate"), "Bearer");
         else
             EXPECT_TRUE(json::parse(answer->body).contains("accepted"));
     }
@@ -238,7 +236,7 @@ TEST(AnalyticsServiceTest, WithATokenTheStatsNeedIt) {
 TEST(AnalyticsServiceTest, OtherPathsAndMethodsAreRefused) {
     Service service;
     EXPECT_EQ(service.Client().Get("/v2/event")->status, 405);
-    EXPECT_EQ(service.Client().Post("/stats", "", "text/plain")->status, 405);
+    EXPECT_EQ(service.Client().Post("/stats", {}, "", "text/plain")->status, 405);
     EXPECT_EQ(service.Client().Get("/nothing")->status, 404);
     EXPECT_THAT(service.Store().Counts().rejections, IsEmpty());
 }
@@ -253,12 +251,10 @@ TEST(AnalyticsServiceTest, ConcurrentPostsAreAllStoredAndCounted) {
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&] {
-            httplib::Client client("127.0.0.1", service.Port());
-            client.set_keep_alive(true);
-            client.set_read_timeout(std::chrono::seconds(5));
+            testing_support::BlockingHttpClient client("127.0.0.1", service.Port());
             auto post = [&](const std::string& body, const std::string& signature) {
-                const httplib::Headers headers = {{"Authorization", signature}, {"GameID", kGame}};
-                return client.Post("/v2/event", headers, body, "application/json");
+                return client.Post("/v2/event", {{"Authorization", signature}, {"GameID", kGame}},
+                                   body);
             };
             for (int i = 0; i < kRecords; ++i) {
                 const std::string body = Envelope(json{{"type", "tick"}, {"order", i}}.dump());

@@ -1,11 +1,11 @@
 #include "server/HttpListener.h"
 
 #include "engine/Log.h"
+#include "support/BlockingHttpClient.h"
 
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -113,12 +113,8 @@ public:
     int Port() const { return http_.Port(); }
     server::HttpListener& Http() { return http_; }
     engine::LogCapture& Log() { return *capture_; }
-    std::unique_ptr<httplib::Client> Client() const {
-        auto client = std::make_unique<httplib::Client>("127.0.0.1", Port());
-        client->set_connection_timeout(5s);
-        client->set_read_timeout(5s);
-        client->set_keep_alive(true);
-        return client;
+    std::unique_ptr<testing_support::BlockingHttpClient> Client() const {
+        return std::make_unique<testing_support::BlockingHttpClient>("127.0.0.1", Port());
     }
 
 private:
@@ -343,8 +339,7 @@ TEST(HttpListenerTest, RepliesComeFromAnyThreadAndAStopWaitsForThoseOwed) {
     RawClient waiting(http.Port());
     ASSERT_TRUE(waiting.Send("GET /later HTTP/1.1\r\nHost: t\r\n\r\n"));
     ASSERT_TRUE(Eventually([&] { return pending() == 1; }));
-    httplib::Client client("127.0.0.1", http.Port());
-    client.set_read_timeout(5s);
+    testing_support::BlockingHttpClient client("127.0.0.1", http.Port());
     auto now = client.Get("/now");
     ASSERT_TRUE(now);
     EXPECT_EQ(now->body, "now");

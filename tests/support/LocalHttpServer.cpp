@@ -5,78 +5,116 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace testing_support {
 
 namespace {
+
 // A held request gives up by itself, so a failed test cannot hang the server.
 constexpr auto kLongestHold = std::chrono::seconds(10);
-}  // namespace
 
-std::string ReceivedRequest::Header(const std::string& name) const {
-    auto found = headers.find(name);
-    return found == headers.end() ? std::string() : found->second;
+server::HttpLimits Limits() {
+    server::HttpLimits limits;
+    // Held requests hold no thread; the others are answered at once.
+    limits.threads = 2;
+    return limits;
 }
 
-LocalHttpServer::LocalHttpServer() {
-    server_.Post(R"(/status/(\d+))",
-                 [this](const httplib::Request& request, httplib::Response& answer) {
-                     Record(request);
-                     answer.status = std::stoi(request.matches[1]);
-                     answer.set_content("status " + std::string(request.matches[1]), "text/plain");
-                 });
-    server_.Post("/redirect", [this](const httplib::Request& request, httplib::Response& answer) {
-        Record(request);
-        answer.set_redirect("/status/200");
-    });
-    server_.Post(R"(/hold(/.*)?)",
-                 [this](const httplib::Request& request, httplib::Response& answer) {
-                     Record(request);
-                     std::unique_lock lock(mutex_);
-                     ++holding_;
-                     mostHeld_ = std::max(mostHeld_, holding_);
-                     changed_.notify_all();
-                     changed_.wait_for(lock, kLongestHold, [this] { return released_; });
-                     --holding_;
-                     answer.set_content("held", "text/plain");
-                 });
-    // Registered last: the routes above come first.
-    server_.Post(".*", [this](const httplib::Request& request, httplib::Response& answer) {
-        Record(request);
-        std::lock_guard lock(mutex_);
-        auto found = answers_.find(request.path);
-        if (found == answers_.end()) {
-            answer.status = 404;
-            return;
-        }
-        answer.status = found->second.first;
-        answer.set_content(found->second.second, "application/json");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) throw std::runtime_error("the test server cannot bind a loopback port");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // A stop before the server runs does nothing, and the thread would wait
-    // in accept for good.
-    for (int i = 0; i < 5000 && !server_.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+server::HttpAnswer Text(int status, std::string body) {
+    return {.status = status, .body = std::move(body), .contentType = "text/plain"};
+}
+
+}  // namespace
+
+LocalHttpServer::LocalHttpServer()
+    : listener_(
+          Limits(),
+          [this](server::HttpRequest& request, server::HttpListener::Reply reply) {
+              Answer(request, std::move(reply));
+          },
+          nullptr) {
+    std::string error;
+    if (!listener_.Listen("127.0.0.1", 0, error))
+        throw std::runtime_error("the test server cannot listen: " + error);
+    expiry_ = std::thread([this] { Expire(); });
 }
 
 LocalHttpServer::~LocalHttpServer() {
     Release();
-    server_.stop();
-    thread_.join();
+    listener_.Stop();
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+        changed_.notify_all();
+    }
+    expiry_.join();
 }
 
-void LocalHttpServer::Record(const httplib::Request& request) {
+void LocalHttpServer::Answer(server::HttpRequest& request, server::HttpListener::Reply reply) {
+    if (request.method != "POST") return reply({.status = 404});
+    std::unique_lock lock(mutex_);
+    received_.push_back(request);
+    const bool hold = request.path == "/hold" || request.path.starts_with("/hold/");
+    if (!hold || released_) {
+        lock.unlock();
+        return reply(hold ? Text(200, "held") : Route(request));
+    }
+    held_.push_back({std::move(reply), std::chrono::steady_clock::now() + kLongestHold});
+    mostHeld_ = std::max(mostHeld_, static_cast<int>(held_.size()));
+    changed_.notify_all();
+}
+
+server::HttpAnswer LocalHttpServer::Route(const server::HttpRequest& request) {
+    const std::string_view path = request.path;
+    constexpr std::string_view kStatus = "/status/";
+    if (path.starts_with(kStatus) && path.size() > kStatus.size() &&
+        std::all_of(path.begin() + kStatus.size(), path.end(),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
+        const std::string number(path.substr(kStatus.size()));
+        return Text(std::stoi(number), "status " + number);
+    }
+    if (path == "/redirect") return {.status = 302, .headers = {{"Location", "/status/200"}}};
     std::lock_guard lock(mutex_);
-    received_.push_back({request.method, request.path, request.headers, request.body});
+    auto found = answers_.find(path);
+    if (found == answers_.end()) return {.status = 404};
+    return {.status = found->second.first, .body = found->second.second};
 }
 
-int LocalHttpServer::Port() const { return port_; }
+std::vector<LocalHttpServer::Held> LocalHttpServer::Take(bool all) {
+    const auto now = std::chrono::steady_clock::now();
+    // In order, so that the first held is the first due.
+    const auto kept = std::stable_partition(
+        held_.begin(), held_.end(), [&](const Held& held) { return !all && held.until > now; });
+    std::vector<Held> taken(std::make_move_iterator(kept), std::make_move_iterator(held_.end()));
+    held_.erase(kept, held_.end());
+    if (!taken.empty()) changed_.notify_all();
+    return taken;
+}
+
+void LocalHttpServer::Expire() {
+    std::unique_lock lock(mutex_);
+    while (!ending_) {
+        std::vector<Held> due = Take(false);
+        lock.unlock();
+        for (Held& held : due) held.reply(Text(200, "held"));
+        lock.lock();
+        if (!due.empty()) continue;
+        if (held_.empty()) {
+            changed_.wait(lock);
+        } else {
+            // A copy: the list may grow while this waits.
+            const auto first = held_.front().until;
+            changed_.wait_until(lock, first);
+        }
+    }
+}
+
+int LocalHttpServer::Port() const { return listener_.Port(); }
 
 std::string LocalHttpServer::Url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+    return listener_.BaseUrl() + std::string(path);
 }
 
 std::vector<ReceivedRequest> LocalHttpServer::Received() const {
@@ -85,14 +123,18 @@ std::vector<ReceivedRequest> LocalHttpServer::Received() const {
 }
 
 void LocalHttpServer::Release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
+    std::vector<Held> held;
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        held = Take(true);
+    }
+    for (Held& each : held) each.reply(Text(200, "held"));
 }
 
 bool LocalHttpServer::WaitUntilHolding(int count, std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, limit, [&] { return holding_ >= count; });
+    return changed_.wait_for(lock, limit, [&] { return static_cast<int>(held_.size()) >= count; });
 }
 
 int LocalHttpServer::MostHeldAtOnce() const {

@@ -87,7 +87,7 @@ TEST_F(CurlHttpClientTest, AnAnswerComesBackOnceOnTheMainThreadDuringAFrame) {
     EXPECT_EQ(received[0].body, R"({"data":"hello"})");
     EXPECT_EQ(received[0].Header("Content-Type"), "application/json");
     EXPECT_EQ(received[0].Header("GameID"), "game-7");
-    EXPECT_EQ(received[0].headers.count("Expect"), 0u);
+    EXPECT_EQ(received[0].Header("Expect"), "");
 }
 
 TEST_F(CurlHttpClientTest, AnyStatusIsAnAnswerAndRedirectsAreNotFollowed) {
