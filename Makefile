@@ -2,7 +2,7 @@
 # builds and runs every test. Each installs and configures what it needs.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test bench format deps release asan clean
+.PHONY: play test bench format deps release asan clang clean
 
 deps:
 	@./scripts/install-deps
@@ -15,13 +15,20 @@ asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
+# A phone's compiler and standard library: clang 14 on libc++.
+clang: deps
+	cmake --preset clang >/dev/null
+	cmake --build --preset clang -j $(JOBS)
+
 # The player's progress stays in build/play-data, so a second `make play`
 # continues where the first stopped.
 play: release
 	./build/release/apps/nearmiss/nearmiss play --data build/play-data
 
-test: asan
+# The suite twice: under the sanitizers with g++, and with clang on libc++.
+test: asan clang
 	ctest --preset asan -j $(JOBS)
+	ctest --preset clang -j $(JOBS)
 
 bench: release
 	./build/release/bench/nearmiss_bench

@@ -24,6 +24,15 @@ install(DIRECTORY content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/nearmiss/content
 
 set(nearmiss_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/nearmiss)
 install(EXPORT nearmissTargets NAMESPACE nearmiss:: DESTINATION ${nearmiss_cmake_dir})
+if(NEARMISS_LIBCXX)
+  set(nearmiss_libcxx ON)
+  set(nearmiss_pc_spdlog "")
+  set(nearmiss_pc_logging_cflags " -DSPDLOG_FMT_EXTERNAL -DFMT_HEADER_ONLY=1")
+else()
+  set(nearmiss_libcxx OFF)
+  set(nearmiss_pc_spdlog "spdlog ")
+  set(nearmiss_pc_logging_cflags "")
+endif()
 configure_package_config_file(cmake/nearmissConfig.cmake.in
                               ${CMAKE_CURRENT_BINARY_DIR}/nearmissConfig.cmake
                               INSTALL_DESTINATION ${nearmiss_cmake_dir}

@@ -115,7 +115,8 @@ SceneObject& ObjectStore::Instantiate(const SceneObject& original, Transform* pa
         remap.map[from.Transform().Handle().get()] = to.Transform().Handle();
         for (const auto& component : from.components_) {
             if (component.get() == &from.Transform() || component->destroyPending_) continue;
-            const ComponentType* type = world_.Registry().Find(std::type_index(typeid(*component)));
+            const Component& original = *component;
+            const ComponentType* type = world_.Registry().Find(std::type_index(typeid(original)));
             if (!type || !type->copy) {
                 world_.Log("engine")->error(
                     "cannot copy {} of {}: the type is not registered as copyable",

@@ -1,5 +1,7 @@
 #include "platform/Culture.h"
 
+#include "engine/FloatFromChars.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -248,7 +250,7 @@ std::optional<T> ToFloating(const std::optional<ScannedNumber>& scanned) {
     std::string normalised = digits + "e" + std::to_string(exponent);
     T value{};
     auto [end, error] =
-        std::from_chars(normalised.data(), normalised.data() + normalised.size(), value);
+        engine::FloatFromChars(normalised.data(), normalised.data() + normalised.size(), value);
     if (error == std::errc::result_out_of_range) {
         // A value of at least 1 that is out of range overflowed; anything
         // smaller underflowed, which reads as zero.

@@ -1,10 +1,12 @@
 #include "server/Faults.h"
 
+#include "engine/FloatFromChars.h"
 #include "engine/Quote.h"
 
 #include <charconv>
 #include <cmath>
 #include <set>
+#include <type_traits>
 
 namespace server {
 
@@ -15,7 +17,12 @@ using engine::Quote;
 template <typename Number>
 bool ReadNumber(std::string_view text, Number& value) {
     const char* end = text.data() + text.size();
-    auto [stop, failure] = std::from_chars(text.data(), end, value);
+    std::from_chars_result read;
+    if constexpr (std::is_floating_point_v<Number>)
+        read = engine::FloatFromChars(text.data(), end, value);
+    else
+        read = std::from_chars(text.data(), end, value);
+    auto [stop, failure] = read;
     return failure == std::errc() && stop == end;
 }
 

@@ -94,7 +94,9 @@ LoadedProfile LoadPlayerProfile(const std::filesystem::path& file, std::string_v
     if (!entry->is_object()) return Failure(file, label + " is not an object");
     PlayerProfile profile;
     profile.name = std::string(name);
-    for (const auto& [key, value] : entry->items()) {
+    for (const auto& item : entry->items()) {
+        const std::string& key = item.key();
+        const auto& value = item.value();
         const auto* member = std::find_if(kMembers.begin(), kMembers.end(),
                                           [&](const Member& m) { return m.name == key; });
         if (member == kMembers.end())

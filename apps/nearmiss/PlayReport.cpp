@@ -37,7 +37,7 @@ void PlaySummary::Add(const std::map<std::string, cli::Delivery>& deliveries,
 
 void PlayReport::EndFrame() {
     if (out_.tellp() <= 0) return;
-    sink_ << out_.view();
+    sink_ << out_.str();
     out_.str({});
 }
 

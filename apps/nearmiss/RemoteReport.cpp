@@ -255,7 +255,8 @@ public:
         auto keyOf = [](const remote::AnySetting& any) {
             return std::visit([](const auto& setting) { return setting.key; }, any);
         };
-        for (const auto& [key, value] : store.Variables()) {
+        for (const auto& variable : store.Variables()) {
+            const std::string& key = variable.first;
             auto isRead = [&](const remote::AnySetting& any) { return keyOf(any) == key; };
             if (std::any_of(remote::kAll.begin(), remote::kAll.end(), isRead)) continue;
             const std::string lower = Lower(key);

@@ -43,7 +43,7 @@ void ShopWatch::SceneLoaded(int buildIndex) {
 void ShopWatch::AfterFrame() {
     if (!inShop_) return;
     for (int pack : OwnedPacks()) {
-        if (std::ranges::find(owned_, pack) != owned_.end()) continue;
+        if (std::find(owned_.begin(), owned_.end(), pack) != owned_.end()) continue;
         owned_.push_back(pack);
         ++summary_.packsClaimed;
         ShopLine claim;

@@ -15,7 +15,7 @@ namespace {
 void Copy(const RenderTexture& source, RenderTexture& destination) {
     // At the same size every pixel centre falls on a source centre, whatever the filter.
     if (source.Width() == destination.Width() && source.Height() == destination.Height()) {
-        std::ranges::copy(source.Pixels(), destination.Pixels().begin());
+        std::copy(source.Pixels().begin(), source.Pixels().end(), destination.Pixels().begin());
         return;
     }
     const FilterTap centre;

@@ -155,7 +155,9 @@ void PembleAdManager::CallHook(std::string_view operation) {
             return;
         }
     }
-    const auto hook = std::ranges::find(kAnalyticsHooks, operation, &AnalyticsHook::operation);
+    const auto hook = std::find_if(
+        kAnalyticsHooks.begin(), kAnalyticsHooks.end(),
+        [operation](const AnalyticsHook& each) { return each.operation == operation; });
     if (hook != kAnalyticsHooks.end()) SendEvent(hook->event);
 }
 

@@ -241,7 +241,9 @@ void UiHandler::Announce(LevelOutcome outcome, int c, std::string granted) {
 }
 
 void UiHandler::SendMilestone(int c) {
-    const auto milestone = std::ranges::find(kMilestones, c, &Milestone::levelIndex);
+    const auto milestone =
+        std::find_if(kMilestones.begin(), kMilestones.end(),
+                     [c](const Milestone& each) { return each.levelIndex == c; });
     if (milestone == kMilestones.end()) return;
     const std::string& token = this->*milestone->token;
     if (token.empty()) return;

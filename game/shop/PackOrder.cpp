@@ -14,7 +14,8 @@ PackOrder ReadPackOrder(std::string_view text, const platform::Culture& culture,
                         std::optional<std::size_t> nodeCount) {
     PackOrder order;
     // Counted, not split: a long text costs nothing past the positions the shop has.
-    const std::size_t count = static_cast<std::size_t>(std::ranges::count(text, '*')) + 1;
+    const std::size_t count =
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '*')) + 1;
     const std::size_t read = std::min<std::size_t>(count, kPackOrderCapacity);
     if (count > read)
         order.problems.push_back("has " + std::to_string(count) +

@@ -265,7 +265,7 @@ TEST_F(PlayCommandTest, NoAdsHandedOverAtStartHoldsInThisRunAndTheNext) {
     ASSERT_EQ(purchases.size(), 1u);
     EXPECT_EQ(purchases[0]["result"], "restored");
     EXPECT_EQ(purchases[0]["applied"], true);
-    EXPECT_EQ(purchases[0]["events"], nlohmann::json::array({"iap_item_restored"}));
+    EXPECT_EQ(purchases[0]["events"], nlohmann::ordered_json::array({"iap_item_restored"}));
     const CommandRun later = Play({"--levels", "12", "--json"});
     ASSERT_EQ(later.status, 0) << later.err;
     const auto ads = Kind(later, "ad");

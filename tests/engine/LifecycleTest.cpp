@@ -106,7 +106,7 @@ TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrame) {
     EXPECT_FALSE(handle.Alive());
     EXPECT_FALSE(component.Alive());
     EXPECT_EQ(handle.Get(), nullptr);
-    EXPECT_THROW(handle->name, engine::MissingReference);
+    EXPECT_THROW((void)handle->name, engine::MissingReference);
 }
 
 TEST_F(LifecycleTest, DestroyingAParentDestroysItsChildren) {

@@ -61,7 +61,8 @@ public:
             pollfd ready{.fd = fd_, .events = POLLIN, .revents = 0};
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-            if (::poll(&ready, 1, static_cast<int>(std::max(left.count(), 1L))) <= 0) continue;
+            if (::poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 1))) <= 0)
+                continue;
             char chunk[4096];
             const ssize_t got = ::recv(fd_, chunk, sizeof(chunk), 0);
             if (got <= 0)

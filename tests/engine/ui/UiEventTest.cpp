@@ -89,7 +89,7 @@ TEST_F(UiEventTest, AFailingCallIsLoggedAndTheRestStillRun) {
 }
 
 TEST_F(UiEventTest, AThrowingListenerIsLoggedWithTheEventsNameAndTheOthersStillRun) {
-    Load({Call("Outer", "Note", "call")});
+    Load(json::array({Call("Outer", "Note", "call")}));
     auto& button = *Find("Panel/Play").GetComponent<Button>();
     button.onClick.AddListener([] { throw std::runtime_error("no shop"); });
     button.onClick.AddListener([&] { Notes("Outer").push_back("listener"); });

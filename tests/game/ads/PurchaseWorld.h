@@ -112,7 +112,7 @@ struct PurchaseWorld : LevelWorld {
                                      {"noAdsProductIds", {kNoAds}},
                                      {"iapObjects", {"Canvas/Start/Buy"}},
                                      {"restoreButton", "Canvas/Start/Restore"}};
-        nlohmann::json components = {controller};
+        nlohmann::json components = nlohmann::json::array({controller});
         if (first) components.push_back({{"type", "IAPListener"}});
         scene["objects"].push_back(
             {{"name", first ? "IAP" : "IAP copy"}, {"components", components}});

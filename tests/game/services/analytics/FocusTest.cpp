@@ -154,7 +154,7 @@ TEST(FocusTest, PerformanceSamplesGoIntoTheMonitoringRecordAtFocusLoss) {
     const auto record = m.LastRecord();
     ASSERT_EQ(record["fpsLogs"].size(), 3u);
     for (const auto& fps : record["fpsLogs"]) EXPECT_EQ(fps.get<double>(), 64.0);
-    EXPECT_EQ(record["currentLevelLog"], nlohmann::json::array({4, 4, 4}));
+    EXPECT_EQ(record["currentLevelLog"], nlohmann::ordered_json::array({4, 4, 4}));
     EXPECT_GT(record["systemMemory"].get<int>(), 0);
     // The samples start again from none.
     m.t.world.SetApplicationFocus(true);
