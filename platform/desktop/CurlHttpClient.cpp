@@ -251,6 +251,7 @@ struct CurlHttpClient::Core : std::enable_shared_from_this<Core> {
                 std::lock_guard lock(mutex);
                 now = phase;
                 deadline = drainDeadline;
+                wakeOwed = false;
                 if (now == Phase::Running) {
                     while (active.size() + starting.size() <
                                static_cast<std::size_t>(options.transfersAtOnce) &&
@@ -331,6 +332,9 @@ struct CurlHttpClient::Core : std::enable_shared_from_this<Core> {
     Phase phase = Phase::Running;
     Clock::time_point drainDeadline;
     std::deque<Job> waiting;
+    // A wake-up is on its way and the thread has not yet looked at `waiting`:
+    // the posts of one frame cost one wake-up.
+    bool wakeOwed = false;
     std::vector<Result> finished;
     bool deliveryPosted = false;
 };
@@ -367,18 +371,21 @@ void CurlHttpClient::Post(HttpRequest request, HttpCallback done) {
         }
     }
     bool queued = false;
+    bool wake = false;
     {
         std::lock_guard lock(core.mutex);
         if (core.phase == Core::Phase::Running) {
             core.waiting.push_back({id, std::move(request)});
             queued = true;
+            wake = !core.wakeOwed;
+            core.wakeOwed = true;
         }
     }
     if (!queued) {
         core.Finish(id, Core::ShutDownResult());
         return;
     }
-    curl_multi_wakeup(core.multi);
+    if (wake) curl_multi_wakeup(core.multi);
 }
 
 void CurlHttpClient::Shutdown() {
