@@ -2,6 +2,7 @@
 
 #include "engine/ParseJson.h"
 #include "platform/HmacSha256.h"
+#include "server/LivePage.h"
 #include "server/SameText.h"
 
 #include <spdlog/logger.h>
@@ -19,6 +20,8 @@ std::int64_t NowMs() {
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
+
+std::int64_t NowSeconds() { return NowMs() / 1000; }
 
 HttpAnswer Json(int status, std::string body) {
     return {.status = status, .body = std::move(body)};
@@ -62,8 +65,9 @@ AnalyticsService::~AnalyticsService() { Stop(); }
 bool AnalyticsService::Start(std::string& error) {
     if (!http_.Listen(settings_.bind, settings_.port, error)) return false;
     if (!http_.Loopback() && !statsAccess_.HasToken())
-        settings_.log->warn("GET /stats is closed: {} reaches beyond loopback and no token is set",
-                            settings_.bind);
+        settings_.log->warn(
+            "GET /stats and /live are closed: {} reaches beyond loopback and no token is set",
+            settings_.bind);
     return true;
 }
 
@@ -79,8 +83,14 @@ void AnalyticsService::Answer(HttpRequest& request, Reply reply) {
             if (request.method != "POST") return reply(Error(405, "not POST"));
             return Post(endpoint, request, std::move(reply));
         }
-    if (request.path == "/stats")
-        return reply(request.method == "GET" ? ReadStats(request) : Error(405, "not GET"));
+    if (request.path == "/stats" || request.path == "/live" || request.path == "/") {
+        if (request.method != "GET") return reply(Error(405, "not GET"));
+        if (request.path == "/stats") return reply(ReadGuarded(request, &AnalyticsService::Stats));
+        if (request.path == "/live") return reply(ReadGuarded(request, &AnalyticsService::Live));
+        return reply({.body = std::string(LivePage()),
+                      .contentType = "text/html; charset=utf-8",
+                      .headers = LivePageHeaders()});
+    }
     reply(Error(404, "no such path"));
 }
 
@@ -136,6 +146,8 @@ void AnalyticsService::Accept(std::string_view endpoint, HttpRequest& request, R
         accepted.type = (*inner)["type"].get<std::string>();
     if (inner && inner->contains("order") && (*inner)["order"].is_number_integer())
         accepted.order = (*inner)["order"].get<std::int64_t>();
+    if (inner && inner->contains("level") && (*inner)["level"].is_number_integer())
+        accepted.level = (*inner)["level"].get<std::int64_t>();
 
     // Made now, sent once the request is stored.
     HttpAnswer answer = Json(200, R"({"status":"ok"})");
@@ -147,18 +159,24 @@ void AnalyticsService::Accept(std::string_view endpoint, HttpRequest& request, R
         answer = Json(200, settings_.iapAnswer);
     }
     answer.hold = hold;
-    store_.Add(std::move(accepted), [answer = std::move(answer), reply = std::move(reply)](
+    store_.Add(std::move(accepted), [this, answer = std::move(answer), reply = std::move(reply)](
                                         bool stored, const std::string& error) mutable {
+        // Before the reply: a stopping listener waits for the replies, not for this.
+        if (stored) stored_.Add(NowSeconds());
         reply(stored ? std::move(answer) : Error(500, error));
     });
 }
 
-HttpAnswer AnalyticsService::ReadStats(const HttpRequest& request) {
+HttpAnswer AnalyticsService::ReadGuarded(const HttpRequest& request,
+                                         std::string (AnalyticsService::*document)() const) {
     switch (statsAccess_.Check(request.Header("Authorization"), http_.Loopback())) {
-        case StatsAccess::Verdict::Allowed:
-            return Json(200, Stats());
+        case StatsAccess::Verdict::Allowed: {
+            HttpAnswer answer = Json(200, (this->*document)());
+            answer.headers.emplace_back("Cache-Control", "no-store");
+            return answer;
+        }
         case StatsAccess::Verdict::WrongToken:
-            settings_.log->warn("GET /stats refused: no or a wrong token");
+            settings_.log->warn("GET {} refused: no or a wrong token", request.path);
             return {.status = 401,
                     .body = R"({"error":"the statistics need their token"})",
                     .headers = {{"WWW-Authenticate", "Bearer"}}};
@@ -186,6 +204,11 @@ std::string AnalyticsService::Stats() const {
                   {"timed_out", connections.timedOut},
                   {"oversized", connections.oversized}}}}
         .dump();
+}
+
+std::string AnalyticsService::Live() const {
+    const std::int64_t now = NowSeconds();
+    return LiveDocument(store_.Counts(), stored_.UpTo(now), now);
 }
 
 }  // namespace server

@@ -3,6 +3,7 @@
 #include "server/AnalyticsStore.h"
 #include "server/Faults.h"
 #include "server/HttpListener.h"
+#include "server/SecondCounts.h"
 #include "server/StatsAccess.h"
 
 #include <array>
@@ -51,8 +52,9 @@ struct FaultCounts {
 // that game's secret (64 lowercase hex digits) and the body is an envelope
 // {"data": record text, "current_session_id": integer}; it is then stored and
 // answered 200. Otherwise 401 (identity, signature) or 400 (size, shape), and
-// only the reason is counted. GET /stats answers the counts as JSON to
-// whoever `StatsAccess` lets read them.
+// only the reason is counted. GET /stats answers the counts as JSON, and
+// GET /live what the page at GET / draws, to whoever `StatsAccess` lets read
+// them; the page itself holds nothing and is served to anyone.
 class AnalyticsService {
 public:
     AnalyticsService(AnalyticsStore& store, ServiceSettings settings);
@@ -70,8 +72,9 @@ public:
     // `HttpListener::Stop`) and joins every thread; idempotent.
     void Stop();
 
-    // The /stats document.
+    // The /stats and /live documents.
     std::string Stats() const;
+    std::string Live() const;
 
 private:
     using Reply = HttpListener::Reply;
@@ -84,7 +87,9 @@ private:
                 std::chrono::milliseconds hold);
     // Answers once the rejection is counted.
     void Reject(int status, std::string_view reason, Reply reply);
-    HttpAnswer ReadStats(const HttpRequest& request);
+    // `document` to whoever may read the statistics.
+    HttpAnswer ReadGuarded(const HttpRequest& request,
+                           std::string (AnalyticsService::*document)() const);
 
     AnalyticsStore& store_;
     ServiceSettings settings_;
@@ -93,6 +98,8 @@ private:
     StatsAccess statsAccess_;
     FaultDraws draws_;
     FaultCounts faults_;
+    // The requests stored in each of the last seconds, for the live page.
+    SecondCounts stored_{120};
     // Last, so that it stops before what its workers use goes.
     HttpListener http_;
 };

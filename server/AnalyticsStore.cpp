@@ -21,7 +21,7 @@ constexpr std::string_view kRequestsColumns =
     "(id INTEGER PRIMARY KEY, endpoint TEXT NOT NULL, body TEXT NOT NULL, record TEXT, "
     "type TEXT, record_order INTEGER, received_ms INTEGER NOT NULL, "
     "duplicate_of INTEGER NOT NULL, authorization TEXT NOT NULL DEFAULT '', "
-    "record_key INTEGER NOT NULL DEFAULT 0)";
+    "record_key INTEGER NOT NULL DEFAULT 0, level INTEGER)";
 
 const std::string kSchema =
     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
@@ -54,6 +54,20 @@ std::string RecordAt(const Run& run, int column) {
     return RecordOfBody(run.TextViewAt(column - 1)).value_or("");
 }
 
+// The record's "level" when it is a whole number, as the service reads it.
+std::optional<std::int64_t> LevelOf(std::string_view record) {
+    const engine::ParsedJson parsed = engine::ParseJson(record);
+    if (!parsed.document || !parsed.document->is_object()) return std::nullopt;
+    const auto level = parsed.document->find("level");
+    if (level == parsed.document->end() || !level->is_number_integer()) return std::nullopt;
+    return level->get<std::int64_t>();
+}
+
+std::string_view TextOf(sqlite3_value* value) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return {text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(value))};
+}
+
 bool HasColumn(sqlite3* db, const char* column, bool* notNull = nullptr) {
     const Statement query = platform::PrepareStatement(
         db, "SELECT COUNT(*), MAX(\"notnull\") FROM pragma_table_info('requests') WHERE name = ?");
@@ -73,17 +87,15 @@ bool Exec(sqlite3* db, const char* sql) {
 
 // A file from an earlier version gains what it lacks and keeps its rows: the
 // signatures' column (empty for old rows), the record keys, computed once for
-// every row, and a record column that may be empty. Its indexes go: the
-// copies are found in memory.
+// every row, the records' levels, and a record column that may be empty. Its
+// indexes go: the copies are found in memory.
 bool Upgrade(sqlite3* db) {
     if (!HasColumn(db, "authorization") &&
         !Exec(db, "ALTER TABLE requests ADD COLUMN authorization TEXT NOT NULL DEFAULT ''"))
         return false;
     if (!HasColumn(db, "record_key")) {
         auto key = [](sqlite3_context* context, int, sqlite3_value** values) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
-            const auto size = static_cast<std::size_t>(sqlite3_value_bytes(values[0]));
-            sqlite3_result_int64(context, RecordKey(std::string_view(text ? text : "", size)));
+            sqlite3_result_int64(context, RecordKey(TextOf(values[0])));
         };
         if (sqlite3_create_function(db, "nearmiss_record_key", 1,
                                     SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, key, nullptr,
@@ -94,14 +106,36 @@ bool Upgrade(sqlite3* db) {
                   "DROP INDEX IF EXISTS requests_by_record; COMMIT;"))
             return false;
     }
+    if (!HasColumn(db, "level")) {
+        // (record, body): a row without a record column of its own carries it in its body.
+        auto level = [](sqlite3_context* context, int, sqlite3_value** values) {
+            const std::optional<std::string> record =
+                sqlite3_value_type(values[0]) != SQLITE_NULL
+                    ? std::optional<std::string>(TextOf(values[0]))
+                    : RecordOfBody(TextOf(values[1]));
+            const std::optional<std::int64_t> number = record ? LevelOf(*record) : std::nullopt;
+            if (number)
+                sqlite3_result_int64(context, *number);
+            else
+                sqlite3_result_null(context);
+        };
+        if (sqlite3_create_function(db, "nearmiss_record_level", 2,
+                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, level, nullptr,
+                                    nullptr) != SQLITE_OK ||
+            !Exec(db,
+                  "BEGIN; ALTER TABLE requests ADD COLUMN level INTEGER; UPDATE requests SET "
+                  "level = nearmiss_record_level(record, body); COMMIT;"))
+            return false;
+    }
     bool recordRequired = false;
     if (HasColumn(db, "record", &recordRequired) && recordRequired &&
         !Exec(db,
               ("BEGIN; CREATE TABLE requests_next " + std::string(kRequestsColumns) +
                "; INSERT INTO requests_next (id, endpoint, body, record, type, record_order, "
-               "received_ms, duplicate_of, authorization, record_key) SELECT id, endpoint, body, "
-               "record, type, record_order, received_ms, duplicate_of, authorization, record_key "
-               "FROM requests; DROP TABLE requests; ALTER TABLE requests_next RENAME TO requests; "
+               "received_ms, duplicate_of, authorization, record_key, level) SELECT id, endpoint, "
+               "body, record, type, record_order, received_ms, duplicate_of, authorization, "
+               "record_key, level FROM requests; DROP TABLE requests; ALTER TABLE requests_next "
+               "RENAME TO requests; "
                "COMMIT;")
                   .c_str()))
         return false;
@@ -189,7 +223,7 @@ struct AnalyticsStore::Write {
 
 bool AnalyticsStore::Load(sqlite3* db, StoreCounts& counts, RecordKeys& keys) {
     const Statement rows = platform::PrepareStatement(
-        db, "SELECT id, record_key, endpoint, type, duplicate_of FROM requests ORDER BY id");
+        db, "SELECT id, record_key, endpoint, type, duplicate_of, level FROM requests ORDER BY id");
     const Statement rejections =
         platform::PrepareStatement(db, "SELECT reason, count FROM rejections");
     if (!rows || !rejections) return false;
@@ -202,6 +236,8 @@ bool AnalyticsStore::Load(sqlite3* db, StoreCounts& counts, RecordKeys& keys) {
         ++counts.byEndpoint[std::string(run.TextViewAt(2))];
         if (sqlite3_column_type(rows.get(), 3) != SQLITE_NULL)
             ++counts.byType[std::string(run.TextViewAt(3))];
+        if (const std::optional<std::int64_t> level = run.OptionalNumberAt(5))
+            ++counts.byLevel[*level];
     }
     if (step != SQLITE_DONE) return false;
     Run reasons(rejections);
@@ -231,7 +267,7 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
         {&statements->rollback, "ROLLBACK"},
         {&statements->insert,
          "INSERT INTO requests (endpoint, body, record, type, record_order, received_ms, "
-         "authorization, record_key, duplicate_of) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"},
+         "authorization, record_key, duplicate_of, level) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"},
         {&statements->reject,
          "INSERT INTO rejections (reason, count) VALUES (?, 1) "
          "ON CONFLICT (reason) DO UPDATE SET count = count + 1"},
@@ -241,7 +277,7 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
          "SELECT duplicate_of, body, record FROM requests WHERE record_key = ? ORDER BY id DESC"},
         {&statements->after,
          "SELECT endpoint, body, record, type, record_order, received_ms, duplicate_of, "
-         "authorization, id FROM requests WHERE id > ? ORDER BY id"},
+         "authorization, id, level FROM requests WHERE id > ? ORDER BY id"},
         {&statements->lastId, "SELECT COALESCE(MAX(id), 0) FROM requests"},
     };
     for (const auto& [statement, text] : sql) {
@@ -429,7 +465,8 @@ bool AnalyticsStore::WriteBatch(const std::vector<std::unique_ptr<Write>>& batch
                 .Number(request.receivedMs)
                 .Text(request.authorization)
                 .Number(write->key)
-                .Number(before);
+                .Number(before)
+                .Number(request.level);
             if (run.Step() != SQLITE_DONE) return fail("a request");
             replaced.emplace_back(write->key,
                                   keys_->Set(write->key, sqlite3_last_insert_rowid(db_)));
@@ -437,6 +474,7 @@ bool AnalyticsStore::WriteBatch(const std::vector<std::unique_ptr<Write>>& batch
             counts.duplicates += before > 0 ? 1 : 0;
             ++counts.byEndpoint[request.endpoint];
             if (request.type) ++counts.byType[*request.type];
+            if (request.level) ++counts.byLevel[*request.level];
         } else {
             Run run(statements_->reject);
             run.Text(write->reason);
@@ -449,6 +487,7 @@ bool AnalyticsStore::WriteBatch(const std::vector<std::unique_ptr<Write>>& batch
     counts_.duplicates += counts.duplicates;
     for (const auto& [endpoint, n] : counts.byEndpoint) counts_.byEndpoint[endpoint] += n;
     for (const auto& [type, n] : counts.byType) counts_.byType[type] += n;
+    for (const auto& [level, n] : counts.byLevel) counts_.byLevel[level] += n;
     for (const auto& [reason, n] : counts.rejections) counts_.rejections[reason] += n;
     return true;
 }
@@ -475,6 +514,7 @@ void AnalyticsStore::ForEachRequest(std::int64_t afterId, const RequestVisitor& 
                                  .record = RecordAt(run, 2),
                                  .type = run.TextAt(3),
                                  .order = run.OptionalNumberAt(4),
+                                 .level = run.OptionalNumberAt(9),
                                  .receivedMs = run.NumberAt(5),
                                  .authorization = run.TextAt(7).value_or("")},
                                 static_cast<int>(run.NumberAt(6))});

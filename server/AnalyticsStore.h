@@ -29,6 +29,7 @@ struct AcceptedRequest {
     std::string record{};  // the envelope's inner record text
     std::optional<std::string> type{};
     std::optional<std::int64_t> order{};
+    std::optional<std::int64_t> level{};
     std::int64_t receivedMs = 0;  // milliseconds since the epoch
     // The "Authorization" header as sent; "" in rows kept from before it was stored.
     std::string authorization{};
@@ -45,6 +46,7 @@ struct StoreCounts {
     std::int64_t duplicates = 0;  // accepted requests whose record came before
     std::map<std::string, std::int64_t> byEndpoint;
     std::map<std::string, std::int64_t> byType;
+    std::map<std::int64_t, std::int64_t> byLevel;    // of the records that name one
     std::map<std::string, std::int64_t> rejections;  // by reason
 };
 

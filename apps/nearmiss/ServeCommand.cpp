@@ -88,7 +88,9 @@ void AddServeCommand(CLI::App& app, int& status, std::istream& in, std::ostream&
                      std::ostream& err) {
     auto options = std::make_shared<ServeOptions>();
     CLI::App* serve = app.add_subcommand(
-        "serve", "runs the analytics service the game reports to, storing what it accepts");
+        "serve",
+        "runs the analytics service the game reports to, storing what it accepts; its address "
+        "in a browser is a page of the figures, redrawn every second");
     serve->add_option("--data", options->data, "the data folder with the game's secret");
     serve->add_option("--port", options->port, "the port to listen on (0: a free one)")
         ->check(CLI::Range(0, 65535));
@@ -104,8 +106,10 @@ void AddServeCommand(CLI::App& app, int& status, std::istream& in, std::ostream&
     serve->add_option("--faults", options->faults,
                       "injected faults, as 500=P,drop=P,delay=P:Nms,seed=S");
     serve->add_option("--stats-token-file", options->statsTokenFile,
-                      "the file whose first line is the token GET /stats needs "
-                      "(\"Authorization: Bearer TOKEN\"); beyond loopback, no token closes it");
+                      "the file whose first line is the token GET /stats and /live need "
+                      "(\"Authorization: Bearer TOKEN\"); beyond loopback, no token closes them; "
+                      "the page at / sends the token given after its address as /#token=TOKEN, "
+                      "which the browser keeps to itself");
     serve->callback(
         [options, &status, &in, &out, &err] { status = RunServe(*options, in, out, err); });
 }

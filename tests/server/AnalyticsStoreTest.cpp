@@ -166,6 +166,49 @@ TEST(AnalyticsStoreTest, AFileFromAnEarlierVersionKeepsItsRows) {
     }
 }
 
+// The levels of a file's records are counted without reading its records
+// again: an earlier file has them worked out once, from a record kept in its
+// own column or in its body.
+TEST(AnalyticsStoreTest, CountsTheLevelsRecordsNameAcrossAnUpgradeAndAReopen) {
+    testing_support::TempDir dir;
+    const std::filesystem::path file = dir / "analytics.db";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db,
+                         "CREATE TABLE requests (id INTEGER PRIMARY KEY, endpoint TEXT NOT NULL, "
+                         "body TEXT NOT NULL, record TEXT, type TEXT, record_order INTEGER, "
+                         "received_ms INTEGER NOT NULL, duplicate_of INTEGER NOT NULL, "
+                         "authorization TEXT NOT NULL DEFAULT '', record_key INTEGER NOT NULL "
+                         "DEFAULT 0);"
+                         R"sql(INSERT INTO requests (endpoint, body, record, received_ms,
+                      duplicate_of) VALUES ('/v2/event', '{}', '{"level":3}', 5, 0),
+                      ('/v2/event', '{"data":"{\"level\":4}"}', NULL, 5, 0),
+                      ('/v2/event', '{}', 'not a record', 5, 0),
+                      ('/v2/event', '{}', '{"level":"5"}', 5, 0);)sql",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+    }
+    std::string error;
+    auto store = server::AnalyticsStore::Open(file, error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_THAT(store->Counts().byLevel, UnorderedElementsAre(Pair(3, 1), Pair(4, 1)));
+    server::AcceptedRequest next = Event(R"({"level":4})", "Level_start", 9);
+    next.level = 4;
+    ASSERT_TRUE(store->Add(next, error)) << error;
+    store.reset();
+    store = server::AnalyticsStore::Open(file, error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_THAT(store->Counts().byLevel, UnorderedElementsAre(Pair(3, 1), Pair(4, 2)));
+    const auto stored = store->Requests();
+    ASSERT_EQ(stored.size(), 5u);
+    EXPECT_EQ(stored[1].request.level, 4);
+    EXPECT_EQ(stored[2].request.level, std::nullopt);
+    EXPECT_EQ(stored[4].request.level, 4);
+}
+
 // A record that is its envelope's "data" is kept once, in the body, and read
 // back from it; any other is kept as it came.
 TEST(AnalyticsStoreTest, ARecordItsBodyCarriesIsKeptOnce) {
