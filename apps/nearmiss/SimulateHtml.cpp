@@ -233,18 +233,19 @@ std::vector<double> PlayersReaching(const Json* group) {
 }
 
 // One value per level, from level 1, as a line with a gap where nobody played.
-std::vector<PlotPoint> PerLevel(const Json* group, const char* key, const std::string& unit) {
+Plot PerLevelPlot(const Json* group, const char* kind, const char* title, const char* key,
+                  const std::string& unit) {
+    Plot plot{kind, title, "level", unit, PlotMark::Line, {}, false};
     const std::vector<double> values = NumbersAt(group, key);
     const std::vector<double> reaching = PlayersReaching(group);
-    std::vector<PlotPoint> points;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const bool played = reaching.empty() || (i < reaching.size() && reaching[i] > 0);
         const double level = static_cast<double>(i + 1);
-        points.push_back(
+        plot.points.push_back(
             {level, played ? values[i] : kNoData,
-             "level " + FigureText(level) + ": " + FigureText(values[i]) + " " + unit});
+             "level " + FigureText(level) + ": " + unit + " " + FigureText(values[i])});
     }
-    return points;
+    return plot;
 }
 
 Plot LevelsReachedPlot(const Json* group) {
@@ -266,23 +267,13 @@ Plot LevelsReachedPlot(const Json* group) {
 }
 
 Plot InterstitialsPlot(const Json* group) {
-    return {"interstitials-per-level",
-            "Interstitials per level",
-            "level",
-            "interstitials per player",
-            PlotMark::Line,
-            PerLevel(group, "interstitials_per_level", "interstitials per player"),
-            false};
+    return PerLevelPlot(group, "interstitials-per-level", "Interstitials per level",
+                        "interstitials_per_level", "interstitials per player");
 }
 
 Plot MoneyPlot(const Json* group) {
-    return {"money-over-levels",
-            "Money at the end of each level",
-            "level",
-            "mean money",
-            PlotMark::Line,
-            PerLevel(group, "money_over_levels", "money on average"),
-            false};
+    return PerLevelPlot(group, "money-over-levels", "Money at the end of each level",
+                        "money_over_levels", "mean money");
 }
 
 Plot PackUnlockPlot(const Json* group) {

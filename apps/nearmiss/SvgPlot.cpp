@@ -27,8 +27,10 @@ constexpr const char* kMarkColour = "#3b6ea8";
 constexpr const char* kInkColour = "#333";
 constexpr const char* kGridColour = "#e2e2e2";
 
-// Coordinates to a tenth of a pixel, whatever the locale.
+// Coordinates to a tenth of a pixel, whatever the locale; far off the canvas is as good as
+// a little off it.
 std::string Coord(double value) {
+    value = std::isfinite(value) ? std::clamp(value, -1e6, 1e6) : 0.0;
     std::array<char, 32> buffer{};
     auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                 std::chars_format::fixed, 1);
@@ -56,9 +58,9 @@ bool Drawable(const Plot& plot) {
 
 // A scale that cannot divide by zero or tick forever.
 PlotScale Sane(PlotScale scale) {
-    if (!std::isfinite(scale.xMin) || !std::isfinite(scale.xMax) || scale.xMax < scale.xMin)
+    if (!std::isfinite(scale.xMax - scale.xMin) || scale.xMax < scale.xMin)
         scale.xMin = scale.xMax = 0;
-    if (!std::isfinite(scale.yMin) || !std::isfinite(scale.yMax) || scale.yMax <= scale.yMin) {
+    if (!std::isfinite(scale.yMax - scale.yMin) || scale.yMax <= scale.yMin) {
         scale.yMin = 0;
         scale.yMax = 1;
     }
@@ -101,16 +103,19 @@ std::string Tooltip(const std::string& note) { return "<title>" + EscapeHtml(not
 std::string Axes(const Plot& plot, const Frame& frame) {
     const PlotScale& scale = frame.scale;
     std::string out;
-    const int yTicks = static_cast<int>(std::lround((scale.yMax - scale.yMin) / scale.yStep));
-    for (int i = 0; i <= yTicks; ++i) {
-        const double value = scale.yMin + i * scale.yStep;
+    const long yTicks = std::lround((scale.yMax - scale.yMin) / scale.yStep);
+    for (long i = 0; i <= std::min(yTicks, 50L); ++i) {
+        const double value = scale.yMin + static_cast<double>(i) * scale.yStep;
         const double y = frame.Y(value);
         out += Line(kLeft, y, kLeft + kPlotWidth, y, kGridColour);
         out += Text(kLeft - 6, y + 4, FigureText(value), "ytick", "end");
     }
     if (plot.mark != PlotMark::Box) {
         const double first = std::ceil(scale.xMin / scale.xStep) * scale.xStep;
-        for (double value = first; value <= scale.xMax + 1e-9; value += scale.xStep) {
+        // Counted, since a step can vanish beside a large first value.
+        const long xTicks = std::lround(std::floor((scale.xMax - first) / scale.xStep));
+        for (long i = 0; i <= std::min(xTicks, 50L); ++i) {
+            const double value = first + static_cast<double>(i) * scale.xStep;
             const double x = frame.X(value);
             out += Line(x, kTop + kPlotHeight, x, kTop + kPlotHeight + 4, kInkColour);
             out += Text(x, kTop + kPlotHeight + 17, FigureText(value), "xtick");

@@ -256,6 +256,15 @@ TEST(SimulateHtmlTest, MissingFiguresSayNoDataOnAWholePage) {
              f["differences"][0]["low"] = -inf;
          },
          "no data"},
+        {"values far out of range",
+         [](Json& f) {
+             Json& all = f["documents"][1]["groups"][2];
+             all["pack_unlock_levels"][0]["pack"] = -1e300;
+             all["pack_unlock_levels"][1]["pack"] = 1e300;
+             all["money_over_levels"][0] = 1e300;
+             all["revenue_per_player_distribution"][0] = -1e300;
+         },
+         "1.000e+300"},
         {"members of the wrong type",
          [](Json& f) {
              f["players"] = "forty";
