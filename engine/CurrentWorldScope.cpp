@@ -1,15 +1,14 @@
 #include "engine/CurrentWorldScope.h"
 
-#include <thread>
+#include "engine/Engine.h"
 
 namespace engine {
 
-namespace {
-// Set during static initialisation, which runs on the process's main thread.
-[[maybe_unused]] const std::thread::id mainThread = std::this_thread::get_id();
-}  // namespace
-
-bool CurrentWorldScope::OnMainThread() { return std::this_thread::get_id() == mainThread; }
+CurrentWorldScope::CurrentWorldScope(Engine& world)
+    : world_(&world), outer_(innermost_), thread_(std::this_thread::get_id()) {
+    assert(world.MadeOnThisThread() && "a world is reached from the thread it was made on only");
+    innermost_ = this;
+}
 
 void CurrentWorldScope::Unlink() {
     for (CurrentWorldScope** link = &innermost_; *link; link = &(*link)->outer_) {
@@ -21,7 +20,7 @@ void CurrentWorldScope::Unlink() {
 }
 
 void CurrentWorldScope::Forget(const Engine& world) {
-    CheckMainThread();
+    assert(world.MadeOnThisThread() && "a world is reached from the thread it was made on only");
     for (CurrentWorldScope** link = &innermost_; *link;) {
         if ((*link)->world_ == &world) {
             *link = (*link)->outer_;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace engine {
 
@@ -60,11 +61,13 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The world that static facades and class-wide instances reach, from the
-    // main thread only (CurrentWorldScope.h): the newest living world, or the
+    // The world that static facades and class-wide instances reach on this
+    // thread (CurrentWorldScope.h): the newest living world made here, or the
     // world whose frame or host call is running, or one a host scope names.
     static Engine& Current();
     static Engine* CurrentOrNull();
+    // A world is driven by the thread it was made on.
+    bool MadeOnThisThread() const { return thread_ == std::this_thread::get_id(); }
 
     // One frame, in a fixed order: pending scene load, starts, input, updates,
     // due invocations and routines, tweens, late updates, rendering, end of frame,
@@ -130,6 +133,7 @@ public:
                          std::exception_ptr error);
 
 private:
+    const std::thread::id thread_ = std::this_thread::get_id();
     // Declared first so that everything below can log while it is torn down.
     Logging logging_;
     CurrentWorldScope lifetime_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -83,7 +84,41 @@ TEST(CurrentWorldTest, AScopeLeftOpenOnAWorldThatDiedNamesItNoMore) {
     EXPECT_EQ(Current(), &outer);
 }
 
-TEST(CurrentWorldDeathTest, ReachingItFromAnotherThreadIsAnError) {
+TEST(CurrentWorldTest, WorldsOnTwoThreadsEachSeeOnlyTheirOwn) {
+    Engine here;
+    // Both threads hold their worlds alive together, each checking its own.
+    std::latch made(2);
+    std::latch checked(2);
+    auto play = [&](Engine** seen, Engine** seenInFrame, Engine** madeOut) {
+        Engine world;
+        *madeOut = &world;
+        auto& witness = world.CreateObject("witness").AddComponent<Witness>();
+        made.arrive_and_wait();
+        world.Step(0.016f);
+        *seen = Current();
+        *seenInFrame = witness.inUpdate;
+        checked.arrive_and_wait();
+    };
+    Engine* seen[2] = {};
+    Engine* inFrame[2] = {};
+    Engine* worlds[2] = {};
+    std::thread first(play, &seen[0], &inFrame[0], &worlds[0]);
+    std::thread second(play, &seen[1], &inFrame[1], &worlds[1]);
+    first.join();
+    second.join();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(seen[i], worlds[i]);
+        EXPECT_EQ(inFrame[i], worlds[i]);
+    }
+    EXPECT_NE(worlds[0], worlds[1]);
+    EXPECT_EQ(Current(), &here);
+    // A thread with no world of its own has none, whatever other threads hold.
+    Engine* elsewhere = &here;
+    std::thread([&] { elsewhere = Current(); }).join();
+    EXPECT_EQ(elsewhere, nullptr);
+}
+
+TEST(CurrentWorldDeathTest, DrivingAWorldFromAnotherThreadIsAnError) {
 #ifdef NDEBUG
     GTEST_SKIP() << "the check is a debug assertion";
 #else
@@ -91,9 +126,9 @@ TEST(CurrentWorldDeathTest, ReachingItFromAnotherThreadIsAnError) {
     EXPECT_DEATH(
         {
             Engine world;
-            std::thread([] { Engine::CurrentOrNull(); }).join();
+            std::thread([&] { world.Step(0.016f); }).join();
         },
-        "main thread only");
+        "the thread it was made on");
 #endif
 }
 
