@@ -5,6 +5,7 @@
 #include "apps/nearmiss/RouteCommand.h"
 #include "apps/nearmiss/ScheduleCommand.h"
 #include "apps/nearmiss/ServeCommand.h"
+#include "apps/nearmiss/SimulateCommand.h"
 #include "apps/nearmiss/VersionCommand.h"
 #include "engine/Quote.h"
 
@@ -26,6 +27,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     AddScheduleCommand(app, status, out);
     AddRemoteCommand(app, status, in, out, err);
     AddServeCommand(app, status, in, out, err);
+    AddSimulateCommand(app, status, in, out, err);
     // CLI11 would only say that a command is required.
     if (!args.empty() && !args.front().starts_with('-') &&
         app.get_subcommands(

@@ -49,14 +49,15 @@ platform::HostOptions Host(const game::BuildSettings& settings, std::filesystem:
 CommandWorld::CommandWorld(std::filesystem::path dataFolder, engine::EngineOptions options,
                            platform::SimulatedAdSettings ads,
                            std::optional<platform::SimulatedStoreSettings> store,
-                           platform::SimulatedPushSettings push)
+                           platform::SimulatedPushSettings push, const HttpClientMaker& http)
     : world(options) {
     world.Logs().SetConsoleLevel(spdlog::level::warn);
     auto settings = std::make_shared<game::BuildSettings>(
         game::BuildSettings::Load(ContentDir() / "settings.json", *world.Log("state")));
-    host = platform::HostPlatform::Install(
-        world, Host(*settings, std::move(dataFolder), std::move(ads), std::move(store),
-                    std::move(push), options.seed));
+    platform::HostOptions hostOptions = Host(*settings, std::move(dataFolder), std::move(ads),
+                                             std::move(store), std::move(push), options.seed);
+    if (http) hostOptions.httpClient = http(world);
+    host = platform::HostPlatform::Install(world, hostOptions);
     game::RegisterGameComponents(world.Registry());
     sim::RegisterSimComponents(world.Registry());
     engine::Resources::Of(world).SetFolder(ContentDir() / "resources");

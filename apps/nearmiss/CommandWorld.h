@@ -4,6 +4,8 @@
 #include "platform/desktop/HostPlatform.h"
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace cli {
@@ -15,13 +17,17 @@ std::filesystem::path ContentDir();
 // the device services over the data folder or in memory as on a fresh
 // install, warnings and errors on stderr.
 struct CommandWorld {
+    // Makes the world's HTTP client in place of libcurl's.
+    using HttpClientMaker = std::function<std::shared_ptr<platform::HttpClient>(engine::Engine&)>;
+
     // No data folder: the services keep everything in memory. The ad
     // network and the store draw from the world's seed; no store settings:
     // the game's catalogue (content/products.json).
     explicit CommandWorld(std::filesystem::path dataFolder = {}, engine::EngineOptions options = {},
                           platform::SimulatedAdSettings ads = {},
                           std::optional<platform::SimulatedStoreSettings> store = std::nullopt,
-                          platform::SimulatedPushSettings push = {});
+                          platform::SimulatedPushSettings push = {},
+                          const HttpClientMaker& http = {});
 
     engine::Engine world;
     platform::HostPlatform host;

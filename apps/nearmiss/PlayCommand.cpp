@@ -9,6 +9,7 @@
 #include "apps/nearmiss/InterruptScope.h"
 #include "apps/nearmiss/OpenAnswer.h"
 #include "apps/nearmiss/PlayReport.h"
+#include "apps/nearmiss/PlaySetup.h"
 #include "apps/nearmiss/PurchaseWatch.h"
 #include "apps/nearmiss/PushWatch.h"
 #include "apps/nearmiss/SecretFile.h"
@@ -24,13 +25,10 @@
 #include "sim/Autopilot.h"
 #include "sim/PlayerProfile.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <random>
 #include <string_view>
 #include <variant>
 
@@ -38,25 +36,7 @@ namespace cli {
 
 namespace {
 
-namespace fs = std::filesystem;
 using engine::Quote;
-
-// The push prompt's answer: the one asked for, or the profile's drawn from the run's seed.
-platform::SimulatedPushSettings PushSettings(const PlayOptions& options,
-                                             const sim::PlayerProfile& profile) {
-    platform::SimulatedPushSettings push;
-    if (options.push == "deny") {
-        push.answer = platform::PromptAnswer::Deny;
-    } else if (options.push == "ignore") {
-        push.answer = platform::PromptAnswer::Ignore;
-    } else if (options.push.empty()) {
-        std::mt19937_64 draw(options.seed);
-        const double u = static_cast<double>(draw() >> 11) * 0x1.0p-53;
-        push.answer = u < profile.pushGrantChance ? platform::PromptAnswer::Grant
-                                                  : platform::PromptAnswer::Deny;
-    }
-    return push;
-}
 
 RaceLine RaceLineOf(const game::LevelEnding& e) {
     const char* result = e.outcome == game::LevelOutcome::RaceWon    ? "won"
@@ -69,37 +49,6 @@ RaceLine RaceLineOf(const game::LevelEnding& e) {
         e.restarts};
 }
 using Clock = std::chrono::steady_clock;
-
-// 60 frames per second of game time.
-constexpr float kStep = 1.0f / 60;
-// A run that leaves no level for this long of game time is stuck.
-constexpr double kStallSeconds = 600;
-
-// The progress line on a terminal: levels left of the asked, and the speed.
-class ProgressBar {
-public:
-    ProgressBar(std::ostream& err, int total)
-        : err_(err), total_(total), shown_(&err == &std::cerr && ::isatty(STDERR_FILENO)) {}
-    ~ProgressBar() {
-        if (shown_) err_ << "\r\033[K" << std::flush;
-    }
-
-    void Show(int levels, double speed) {
-        if (!shown_ || Clock::now() < next_) return;
-        next_ = Clock::now() + std::chrono::milliseconds(100);
-        constexpr int kWidth = 30;
-        const int filled = total_ > 0 ? kWidth * levels / total_ : kWidth;
-        err_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] "
-             << levels << "/" << total_ << " levels, " << static_cast<long long>(speed)
-             << "x real time" << std::flush;
-    }
-
-private:
-    std::ostream& err_;
-    int total_;
-    bool shown_;
-    Clock::time_point next_{};
-};
 
 int Fail(std::ostream& err, const std::string& message) {
     err << "nearmiss: " << message << "\n";
@@ -141,43 +90,6 @@ AnalyticsTarget StartAnalytics(engine::Engine& world, const PlayOptions& options
     return target;
 }
 
-// The update prompt ends the start: the game never begins.
-std::optional<std::string> UpdateDemanded(const platform::SimulatedNativeDialogs& dialogs) {
-    for (const platform::ShownDialog& shown : dialogs.Shown()) {
-        if (shown.kind != platform::DialogKind::UpdatePrompt) continue;
-        const auto* core = VelmoraSDK::VelmoraCore::Instance();
-        return core ? core->openResponse.internal_config.min_app_version : std::string();
-    }
-    return std::nullopt;
-}
-
-// The simulated network's settings: the file asked for or the content's, with the fill given.
-std::optional<platform::SimulatedAdSettings> AdSettings(const PlayOptions& options,
-                                                        std::string& error) {
-    const fs::path file =
-        options.adsFile.empty() ? ContentDir() / "ads.json" : fs::path(options.adsFile);
-    platform::LoadedAdSettings loaded = platform::LoadSimulatedAdSettings(file);
-    if (!loaded.settings) {
-        error = loaded.error;
-        return std::nullopt;
-    }
-    if (options.adFill) loaded.settings->fillShare = *options.adFill;
-    if (std::string problem = loaded.settings->Problem(); !problem.empty()) {
-        error = "the ad network's settings: " + problem;
-        return std::nullopt;
-    }
-    return loaded.settings;
-}
-
-std::optional<platform::SimulatedStoreSettings> StoreSettings(const PlayOptions& options,
-                                                              std::string& error) {
-    const fs::path file =
-        options.storeFile.empty() ? ContentDir() / "products.json" : fs::path(options.storeFile);
-    platform::LoadedStoreSettings loaded = platform::LoadSimulatedStoreSettings(file);
-    if (!loaded.settings) error = loaded.error;
-    return loaded.settings;
-}
-
 bool IsHttpAddress(std::string_view url) {
     return url.starts_with("http://") || url.starts_with("https://");
 }
@@ -205,9 +117,11 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     auto answer = BuildOpenAnswer(remote, options.consent);
     if (auto* failure = std::get_if<NotADocument>(&answer))
         return Fail(err, SourceName(options.remoteConfig) + ": " + failure->message);
-    std::optional<platform::SimulatedAdSettings> ads = AdSettings(options, error);
+    std::optional<platform::SimulatedAdSettings> ads =
+        LoadAdSettings(options.adsFile, options.adFill, error);
     if (!ads) return Fail(err, error);
-    std::optional<platform::SimulatedStoreSettings> store = StoreSettings(options, error);
+    std::optional<platform::SimulatedStoreSettings> store =
+        LoadStoreSettings(options.storeFile, error);
     if (!store) return Fail(err, error);
     if (options.fresh && !EmptyGameFiles(options.data, error)) return Fail(err, error);
 
@@ -215,9 +129,9 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     // Outlives the world, whose HTTP client then closes its kept-alive
     // connections before the service stops and waits for them.
     AnalyticsTarget analytics;
-    CommandWorld command(options.data,
-                         {.seed = static_cast<std::uint32_t>(options.seed), .rendering = false},
-                         std::move(*ads), std::move(store), PushSettings(options, *loaded.profile));
+    CommandWorld command(
+        options.data, {.seed = static_cast<std::uint32_t>(options.seed), .rendering = false},
+        std::move(*ads), std::move(store), PushAnswer(options.push, *loaded.profile, options.seed));
     engine::Engine& world = command.world;
     // The machine's clock: timeouts and retry back-off count real seconds
     // however fast the frames go.
@@ -313,7 +227,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     // After the level lines' listener: a level is shown left before the shop opens.
     ShopWatch shopWatch(world, report, summary);
     sim::Autopilot player(world, *loaded.profile, options.seed);
-    ProgressBar progress(err, options.levels);
+    ProgressBar progress(err, options.levels, "levels");
     const auto started = Clock::now();
     auto realSeconds = [&] {
         return std::chrono::duration<double>(Clock::now() - started).count();
@@ -332,7 +246,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
             status = 130;
             break;
         }
-        world.Step(kStep);
+        world.Step(kFrameSeconds);
         // Shown once the frame's requests are stored, so a kill loses none that was shown.
         report.EndFrame();
         pacer.AfterFrame(world);
@@ -354,7 +268,11 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
             status = 1;
             break;
         }
-        progress.Show(summary.levels, world.Time().UnscaledTime() / std::max(realSeconds(), 1e-9));
+        progress.Show(summary.levels,
+                      ", " +
+                          std::to_string(static_cast<long long>(world.Time().UnscaledTime() /
+                                                                std::max(realSeconds(), 1e-9))) +
+                          "x real time");
     }
     // As a player closes the game: out of focus first, which sends the
     // session's and the monitoring's records; quitting then lets the posts in

@@ -23,9 +23,13 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
         std::make_shared<SimulatedStore>(world, options.store, options.adSeed, world.Log("store"));
     host.push =
         std::make_shared<SimulatedPushNotifications>(world, options.push, world.Log("push"));
-    host.http = std::make_shared<CurlHttpClient>(world.MainThread(), log, options.http);
-    // Connected before the store's hooks, so its quit write comes after the reports.
-    world.quitting.Connect([http = host.http] { http->Shutdown(); });
+    std::shared_ptr<HttpClient> http = options.httpClient;
+    if (!http) {
+        host.http = std::make_shared<CurlHttpClient>(world.MainThread(), log, options.http);
+        // Connected before the store's hooks, so its quit write comes after the reports.
+        world.quitting.Connect([curl = host.http] { curl->Shutdown(); });
+        http = host.http;
+    }
     std::shared_ptr<FilePreferenceStore> file;
     if (options.dataFolder.empty()) {
         host.prefs = std::make_shared<MemoryPreferenceStore>();
@@ -78,7 +82,7 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     if (!options.variableDeclarations.empty())
         host.saved->LoadDeclarations(options.variableDeclarations);
     host.dialogs = std::make_shared<SimulatedNativeDialogs>(log);
-    host.analyticsNative = std::make_shared<DesktopAnalyticsNative>(world, host.http, host.device,
+    host.analyticsNative = std::make_shared<DesktopAnalyticsNative>(world, http, host.device,
                                                                     host.dialogs, host.outbox);
     host.secrets = std::make_shared<FileSecretStore>(host.dataFolder, log);
     host.haptics = std::make_shared<SimulatedHaptics>(log);
@@ -100,7 +104,7 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     services.Provide<SavedVariables>(host.saved);
     services.Provide<PushNotifications>(host.push);
     services.Provide<SimulatedPushNotifications>(host.push);
-    services.Provide<HttpClient>(host.http);
+    services.Provide<HttpClient>(http);
     services.Provide<NativeDialogs>(host.dialogs);
     services.Provide<AnalyticsNative>(host.analyticsNative);
     if (host.outbox) services.Provide<AnalyticsOutbox>(host.outbox);

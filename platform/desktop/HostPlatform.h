@@ -53,6 +53,9 @@ struct HostOptions {
     // Connect 3 s, a whole transfer 10 s, 4 transfers at once, 2 s at quit
     // for what is still in flight.
     CurlHttpClientOptions http;
+    // Another HTTP client in its place (one that answers without a network);
+    // none: libcurl's, on a thread of its own.
+    std::shared_ptr<HttpClient> httpClient;
     // The id the attribution service knows this device by; "" as before it has one.
     std::string attributionDeviceId;
     // The crash the previous run left, as the platform would report it; none.
@@ -83,6 +86,7 @@ struct HostPlatform {
     // Provided as the PushNotifications port and as itself, for a host that
     // opens the game through a notification.
     std::shared_ptr<SimulatedPushNotifications> push;
+    // Provided as the HttpClient port; none when the options gave another client.
     std::shared_ptr<CurlHttpClient> http;
     std::shared_ptr<SimulatedNativeDialogs> dialogs;
     std::shared_ptr<DesktopAnalyticsNative> analyticsNative;

@@ -13,7 +13,7 @@ TEST(CommandLineTest, AnUnknownCommandIsNamedWithTheListOfCommands) {
         EXPECT_EQ(run.status, 2);
         EXPECT_TRUE(run.out.empty());
         EXPECT_EQ(run.err, std::string("nearmiss: unknown command '") + name +
-                               "'\ncommands: play version route schedule remote serve\n");
+                               "'\ncommands: play version route schedule remote serve simulate\n");
     }
 }
 

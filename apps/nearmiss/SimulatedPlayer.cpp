@@ -1,0 +1,110 @@
+#include "apps/nearmiss/SimulatedPlayer.h"
+
+#include "apps/nearmiss/AnsweringHttpClient.h"
+#include "apps/nearmiss/CommandWorld.h"
+#include "apps/nearmiss/PlaySetup.h"
+#include "game/level/LevelEvents.h"
+#include "game/services/analytics/VelmoraCore.h"
+#include "game/services/analytics/VelmoraSettings.h"
+#include "game/state/ProgressKeys.h"
+#include "sim/Autopilot.h"
+
+#include <optional>
+
+namespace cli {
+
+namespace {
+// Every player starts on the same day, so their records differ by what they did only.
+constexpr std::int64_t kStartMilliseconds = 1'767'225'600'000;  // 2026-01-01
+
+bool PackOwned(const platform::PreferenceStore& prefs, int pack) {
+    return prefs.GetInt(game::keys::RewardPack(pack)) == 1;
+}
+}  // namespace
+
+std::uint64_t PlayerSeed(std::uint64_t seed, std::size_t index) {
+    std::uint64_t x = seed * 0x9e3779b97f4a7c15ULL + index + 1;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+PlayerFigures PlaySimulatedPlayer(
+    const PlayerWorldSetup& setup, const std::string& openAnswer, const sim::PlayerProfile& profile,
+    int profileIndex, std::uint64_t seed,
+    const std::function<void(std::string_view url, std::string_view record)>& onRecord,
+    std::atomic<long long>* levelsLeft) {
+    PlayerRecords records(setup.levels, profileIndex);
+    PlayerFigures& figures = records.Figures();
+    CommandWorld command(
+        {},
+        {.seed = static_cast<std::uint32_t>(seed),
+         .rendering = false,
+         .sceneDocuments = setup.scenes},
+        setup.ads, setup.store, PushAnswer("", profile, seed), [&](engine::Engine& world) {
+            return std::make_shared<AnsweringHttpClient>(world.MainThread(), openAnswer);
+        });
+    engine::Engine& world = command.world;
+    // Thousands of worlds: what one of them warns of is not news.
+    world.Logs().SetConsoleLevel(spdlog::level::critical);
+    world.Time().SetWallClock(kStartMilliseconds);
+    if (!world.Scenes().LoadBuildList(ContentDir() / "build.json")) return figures;
+    // No key file in memory: the game signs with a stand-in secret nobody checks.
+    auto identity = std::make_shared<VelmoraSDK::VelmoraSettings>(
+        VelmoraSDK::VelmoraSettings::Load(world, *world.Log("Velmora"))
+            .value_or(VelmoraSDK::VelmoraSettings{}));
+    if (identity->GameSecret.empty()) identity->GameSecret = "simulated";
+    world.Services().Provide(std::move(identity));
+    const platform::PreferenceStore& prefs = *command.host.prefs;
+
+    int left = 0;
+    double lastLeft = 0;
+    std::optional<game::LevelEnding> ending;
+    auto endings =
+        game::LevelEvents::Of(world).ended.ConnectScoped([&](const game::LevelEnding& e) {
+            ending = e;
+            if (e.outcome == game::LevelOutcome::RaceWon) ++figures.raceWins;
+        });
+    std::optional<engine::Connection> queued;
+    auto loads = world.Scenes().sceneLoaded.ConnectScoped([&](int) {
+        if (!queued) {
+            if (auto* core = VelmoraSDK::VelmoraCore::Instance()) {
+                queued =
+                    core->requestQueued.ConnectScoped([&](const VelmoraSDK::VelmoraRequest& r) {
+                        records.Add(r.url, r.data);
+                        if (onRecord) onRecord(r.url, r.data);
+                    });
+            }
+        }
+        // A level is left when the next scene comes.
+        if (!ending) return;
+        for (int pack = 1; pack <= kUnlockablePacks; ++pack) {
+            int& at = figures.packUnlockLevel[static_cast<std::size_t>(pack - 1)];
+            if (at == 0 && PackOwned(prefs, pack)) at = ending->levelIndex + 1;
+        }
+        ending.reset();
+        ++left;
+        if (levelsLeft) levelsLeft->fetch_add(1, std::memory_order_relaxed);
+        lastLeft = world.Time().UnscaledTime();
+    });
+
+    sim::Autopilot player(world, profile, seed);
+    world.Scenes().LoadScene(0);
+    while (left < setup.levels) {
+        world.Step(kFrameSeconds);
+        player.AfterFrame();
+        if (UpdateDemanded(*command.host.dialogs)) break;
+        if (world.Time().UnscaledTime() - lastLeft > kStallSeconds) break;
+    }
+    // As a player closes the game: the session's and the monitoring's records go at focus loss.
+    world.SetApplicationFocus(false);
+    world.Quit();
+    for (int pack = 1; pack <= kUnlockablePacks; ++pack)
+        figures.packsOwned += PackOwned(prefs, pack);
+    // The levels a player who stopped early did not leave count for the progress line.
+    if (levelsLeft && left < setup.levels)
+        levelsLeft->fetch_add(setup.levels - left, std::memory_order_relaxed);
+    return figures;
+}
+
+}  // namespace cli
