@@ -38,14 +38,21 @@ std::int64_t RecordKey(std::string_view record) {
     return static_cast<std::int64_t>(platform::Fnv1a(record));
 }
 
+// The member `name` of the JSON object `text`, none when it is no object or lacks it.
+std::optional<nlohmann::json> MemberOf(std::string_view text, const char* name) {
+    engine::ParsedJson parsed = engine::ParseJson(text);
+    if (!parsed.document || !parsed.document->is_object()) return std::nullopt;
+    const auto member = parsed.document->find(name);
+    if (member == parsed.document->end()) return std::nullopt;
+    return std::move(*member);
+}
+
 // The record an envelope carries, read as the service reads it; none when
 // `body` is no envelope.
 std::optional<std::string> RecordOfBody(std::string_view body) {
-    const engine::ParsedJson parsed = engine::ParseJson(body);
-    if (!parsed.document || !parsed.document->is_object()) return std::nullopt;
-    const auto data = parsed.document->find("data");
-    if (data == parsed.document->end() || !data->is_string()) return std::nullopt;
-    return data->get<std::string>();
+    std::optional<nlohmann::json> data = MemberOf(body, "data");
+    if (!data || !data->is_string()) return std::nullopt;
+    return std::move(data->get_ref<std::string&>());
 }
 
 // The record of a row whose `record` column is at `column`, the body just before it.
@@ -56,10 +63,8 @@ std::string RecordAt(const Run& run, int column) {
 
 // The record's "level" when it is a whole number, as the service reads it.
 std::optional<std::int64_t> LevelOf(std::string_view record) {
-    const engine::ParsedJson parsed = engine::ParseJson(record);
-    if (!parsed.document || !parsed.document->is_object()) return std::nullopt;
-    const auto level = parsed.document->find("level");
-    if (level == parsed.document->end() || !level->is_number_integer()) return std::nullopt;
+    const std::optional<nlohmann::json> level = MemberOf(record, "level");
+    if (!level || !level->is_number_integer()) return std::nullopt;
     return level->get<std::int64_t>();
 }
 

@@ -187,6 +187,7 @@ return {
   duplicates: document.getElementById("duplicates").textContent,
   rejected: document.getElementById("rejected").textContent,
   minute: document.getElementById("minute").textContent,
+  status: document.getElementById("status").textContent,
   bars: document.querySelectorAll("#chart rect").length,
   types: rows("types"), levels: rows("levels"), rejections: rows("rejections"),
   markup: document.querySelectorAll("#types b").length,
@@ -219,10 +220,17 @@ TEST(LivePageTest, ABrowserShowsTheFiguresAndTheirChangesWithoutAReload) {
     std::string error;
     auto browser = testing_support::WebDriver::Start(error);
     ASSERT_TRUE(browser) << error;
-    ASSERT_TRUE(browser->Navigate(service.BaseUrl() + "/#token=browser-token", error)) << error;
+    // Without its token the page says what it needs; given one in the
+    // fragment, the same document reads the figures.
+    ASSERT_TRUE(browser->Navigate(service.BaseUrl() + "/", error)) << error;
+    json shown = ShownWhen(*browser, [](const json& s) {
+        return s["status"].get<std::string>().find("/#token=") != std::string::npos;
+    });
+    EXPECT_EQ(shown["accepted"], "-");
     ASSERT_TRUE(browser->Execute("window.nearmissMark = 1;", error)) << error;
+    ASSERT_TRUE(browser->Navigate(service.BaseUrl() + "/#token=browser-token", error)) << error;
 
-    json shown = ShownWhen(*browser, [](const json& s) { return s["accepted"] == "5"; });
+    shown = ShownWhen(*browser, [](const json& s) { return s["accepted"] == "5"; });
     EXPECT_EQ(shown["duplicates"], "1");
     EXPECT_EQ(shown["rejected"], "2");
     EXPECT_EQ(shown["minute"], "5");

@@ -122,8 +122,8 @@ std::optional<json> ValueOf(const std::optional<ClientAnswer>& answer, std::stri
 
 }  // namespace
 
-WebDriver::WebDriver(std::unique_ptr<TempDir> dir, pid_t driver, int port)
-    : dir_(std::move(dir)), driver_(driver), port_(port) {}
+WebDriver::WebDriver(std::unique_ptr<TempDir> dir, pid_t driver)
+    : dir_(std::move(dir)), driver_(driver) {}
 
 WebDriver::~WebDriver() { Stop(); }
 
@@ -141,7 +141,7 @@ std::unique_ptr<WebDriver> WebDriver::Start(std::string& error, std::chrono::mil
         error = "cannot start " + std::string(kDriver);
         return nullptr;
     }
-    std::unique_ptr<WebDriver> driver(new WebDriver(std::move(dir), pid, port));
+    std::unique_ptr<WebDriver> driver(new WebDriver(std::move(dir), pid));
     driver->client_ =
         std::make_unique<BlockingHttpClient>("127.0.0.1", port, std::chrono::seconds(1), wait);
     for (;;) {

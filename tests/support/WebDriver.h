@@ -34,7 +34,7 @@ public:
     std::optional<nlohmann::json> Execute(const std::string& script, std::string& error);
 
 private:
-    WebDriver(std::unique_ptr<TempDir> dir, pid_t driver, int port);
+    WebDriver(std::unique_ptr<TempDir> dir, pid_t driver);
 
     // The value of the session's command at `path`, none with `error`.
     std::optional<nlohmann::json> Command(const std::string& path, const nlohmann::json& body,
@@ -43,7 +43,6 @@ private:
 
     std::unique_ptr<TempDir> dir_;
     pid_t driver_;
-    int port_;
     std::unique_ptr<BlockingHttpClient> client_;
     std::string session_;
 };
