@@ -13,7 +13,7 @@
 
 namespace {
 
-// `nearmiss simulate` of 10 levels a player under one document, on 1 job and
+// `nearmiss simulate` of 20 levels a player under one document, on 1 job and
 // on every core: player-levels per second per job, and (on every core) the
 // speed-up over one job, which wants to be at least 0.8 x the jobs.
 double onePerJob = 0;
@@ -25,8 +25,8 @@ void BM_Simulate(benchmark::State& state) {
                         ("nearmiss-simulate-bench-" + std::to_string(::getpid()) + ".json");
     std::ofstream(config) << R"({"tag":"A","data":{"keys":[],"values":[]}})";
     cli::SimulateOptions options;
-    options.players = 4 * jobs;
-    options.levels = 10;
+    options.players = 8 * jobs;
+    options.levels = 20;
     options.profiles = "casual:70,perfect:30";
     options.configs = {config.string()};
     options.jobs = jobs;

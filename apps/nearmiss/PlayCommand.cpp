@@ -159,57 +159,50 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     PurchaseWatch purchaseWatch(world, report, summary);
     DeliveryTally tally;
     tally.Begin(analytics.embedded ? &analytics.embedded->Store() : nullptr);
-    std::optional<game::LevelEnding> ending;
-    double lastLeft = 0;
-    auto endings =
-        game::LevelEvents::Of(world).ended.ConnectScoped([&](const game::LevelEnding& e) {
-            ending = e;
-            if (e.rung) report.Race(RaceLineOf(e));
-            switch (e.outcome) {
-                case game::LevelOutcome::Completed:
-                    ++summary.completed;
-                    break;
-                case game::LevelOutcome::Failed:
-                    ++summary.failed;
-                    break;
-                case game::LevelOutcome::RaceWon:
-                    ++summary.racesWon;
-                    summary.racesRetried += e.restarts;
-                    break;
-                case game::LevelOutcome::RaceLost:
-                    ++summary.racesLost;
-                    break;
-                case game::LevelOutcome::RaceSkipped:
-                    ++summary.racesSkipped;
-                    summary.racesRetried += e.restarts;
-                    break;
-            }
-        });
-    std::optional<engine::Connection> queued;
-    auto loads = world.Scenes().sceneLoaded.ConnectScoped([&](int buildIndex) {
-        ++summary.scenes;
-        const engine::SceneEntry* entry = world.Scenes().At(buildIndex);
-        report.Scene(buildIndex, entry ? entry->name : "");
-        if (!queued) {
-            if (auto* core = VelmoraSDK::VelmoraCore::Instance()) {
-                queued =
-                    core->requestQueued.ConnectScoped([&](const VelmoraSDK::VelmoraRequest& r) {
+    LevelWatch watch(
+        world, {.loaded =
+                    [&](int buildIndex) {
+                        ++summary.scenes;
+                        const engine::SceneEntry* entry = world.Scenes().At(buildIndex);
+                        report.Scene(buildIndex, entry ? entry->name : "");
+                    },
+                .queued =
+                    [&](const VelmoraSDK::VelmoraRequest& r) {
                         ++summary.analyticsRecords;
                         tally.Made(r.url, r.data);
                         purchaseWatch.Queued(r.data);
                         report.Analytics(r.url, r.data);
-                    });
-            }
-        }
-        // A level is left when the next scene comes.
-        if (!ending) return;
-        report.Level({ending->levelIndex, ending->buildIndex,
-                      std::string(game::LevelOutcomeName(ending->outcome)), ending->score,
-                      command.host.saved->GetFloat(game::keys::kMoney), ending->granted});
-        ending.reset();
-        ++summary.levels;
-        lastLeft = world.Time().UnscaledTime();
-    });
+                    },
+                .ended =
+                    [&](const game::LevelEnding& e) {
+                        if (e.rung) report.Race(RaceLineOf(e));
+                        switch (e.outcome) {
+                            case game::LevelOutcome::Completed:
+                                ++summary.completed;
+                                break;
+                            case game::LevelOutcome::Failed:
+                                ++summary.failed;
+                                break;
+                            case game::LevelOutcome::RaceWon:
+                                ++summary.racesWon;
+                                summary.racesRetried += e.restarts;
+                                break;
+                            case game::LevelOutcome::RaceLost:
+                                ++summary.racesLost;
+                                break;
+                            case game::LevelOutcome::RaceSkipped:
+                                ++summary.racesSkipped;
+                                summary.racesRetried += e.restarts;
+                                break;
+                        }
+                    },
+                .left =
+                    [&](const game::LevelEnding& e) {
+                        report.Level({e.levelIndex, e.buildIndex,
+                                      std::string(game::LevelOutcomeName(e.outcome)), e.score,
+                                      command.host.saved->GetFloat(game::keys::kMoney), e.granted});
+                        ++summary.levels;
+                    }});
 
     std::optional<double> leftAt;
     auto focus = world.focusChanged.ConnectScoped([&](bool hasFocus) {
@@ -261,7 +254,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
             status = kUpdateRequired;
             break;
         }
-        if (world.Time().UnscaledTime() - lastLeft > kStallSeconds) {
+        if (watch.Stalled()) {
             err << "nearmiss: the run is stuck: no level was left in " << kStallSeconds
                 << " s of game time\n";
             summary.stopped = "stalled";

@@ -1,6 +1,7 @@
 #include "apps/nearmiss/PlaySetup.h"
 
 #include "apps/nearmiss/CommandWorld.h"
+#include "engine/Engine.h"
 #include "game/services/analytics/VelmoraCore.h"
 
 #include <unistd.h>
@@ -62,6 +63,31 @@ std::optional<std::string> UpdateDemanded(const platform::SimulatedNativeDialogs
         return core ? core->openResponse.internal_config.min_app_version : std::string();
     }
     return std::nullopt;
+}
+
+LevelWatch::LevelWatch(engine::Engine& world, Hooks hooks)
+    : world_(world), hooks_(std::move(hooks)) {
+    endings_ = game::LevelEvents::Of(world).ended.ConnectScoped([this](const game::LevelEnding& e) {
+        ending_ = e;
+        if (hooks_.ended) hooks_.ended(e);
+    });
+    loads_ = world.Scenes().sceneLoaded.ConnectScoped([this](int buildIndex) {
+        if (hooks_.loaded) hooks_.loaded(buildIndex);
+        if (!queued_ && hooks_.queued) {
+            if (auto* core = VelmoraSDK::VelmoraCore::Instance())
+                queued_ = core->requestQueued.ConnectScoped(hooks_.queued);
+        }
+        if (!ending_) return;
+        const game::LevelEnding ending = *ending_;
+        ending_.reset();
+        ++left_;
+        lastLeft_ = world_.Time().UnscaledTime();
+        if (hooks_.left) hooks_.left(ending);
+    });
+}
+
+bool LevelWatch::Stalled() const {
+    return world_.Time().UnscaledTime() - lastLeft_ > kStallSeconds;
 }
 
 ProgressBar::ProgressBar(std::ostream& err, long long total, std::string unit)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/Connection.h"
+#include "game/level/LevelEvents.h"
+#include "game/services/analytics/records/VelmoraRequest.h"
 #include "platform/simulated/SimulatedAdSettings.h"
 #include "platform/simulated/SimulatedNativeDialogs.h"
 #include "platform/simulated/SimulatedPushNotifications.h"
@@ -8,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -39,6 +43,38 @@ platform::SimulatedPushSettings PushAnswer(std::string_view push, const sim::Pla
 // The version the service asks for once the game shows the update prompt,
 // which ends the start: the game never begins.
 std::optional<std::string> UpdateDemanded(const platform::SimulatedNativeDialogs& dialogs);
+
+// Follows a player's world as the frames go: every scene load, every
+// request the analytics core queues (from the first load on, once the core
+// is there), every level ending, and every level left (when the next scene
+// comes). Made before anything that should hear of a level after it is left.
+class LevelWatch {
+public:
+    struct Hooks {
+        std::function<void(int buildIndex)> loaded;
+        std::function<void(const VelmoraSDK::VelmoraRequest&)> queued;
+        std::function<void(const game::LevelEnding&)> ended;
+        std::function<void(const game::LevelEnding&)> left;
+    };
+
+    LevelWatch(engine::Engine& world, Hooks hooks);
+    LevelWatch(const LevelWatch&) = delete;
+    LevelWatch& operator=(const LevelWatch&) = delete;
+
+    int Left() const { return left_; }
+    // No level was left for kStallSeconds of game time.
+    bool Stalled() const;
+
+private:
+    engine::Engine& world_;
+    Hooks hooks_;
+    int left_ = 0;
+    double lastLeft_ = 0;
+    std::optional<game::LevelEnding> ending_;
+    std::optional<engine::Connection> queued_;
+    engine::Connection endings_;
+    engine::Connection loads_;
+};
 
 // A progress line on standard error when it is a terminal, redrawn at most
 // ten times a second and wiped at the end.

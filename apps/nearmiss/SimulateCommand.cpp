@@ -358,8 +358,11 @@ int RunSimulate(const SimulateOptions& options, std::istream& in, std::ostream& 
     Apportion(*shares, options.players);
     results.profiles = *shares;
     const std::vector<int> profileOf = AssignProfiles(*shares, options.seed);
-    const auto [first, last] =
+    // Plain names: lambdas below capture them, which clang 14 refuses for structured bindings.
+    const std::pair<int, int> slice =
         shard ? SliceOf(*shard, options.players) : std::pair{0, options.players};
+    const int first = slice.first;
+    const int last = slice.second;
     const auto count = static_cast<std::size_t>(last - first);
     results.played.assign(answers.size(), std::vector<PlayerFigures>(count));
 

@@ -57,44 +57,32 @@ PlayerFigures PlaySimulatedPlayer(
     world.Services().Provide(std::move(identity));
     const platform::PreferenceStore& prefs = *command.host.prefs;
 
-    int left = 0;
-    double lastLeft = 0;
-    std::optional<game::LevelEnding> ending;
-    auto endings =
-        game::LevelEvents::Of(world).ended.ConnectScoped([&](const game::LevelEnding& e) {
-            ending = e;
-            if (e.outcome == game::LevelOutcome::RaceWon) ++figures.raceWins;
-        });
-    std::optional<engine::Connection> queued;
-    auto loads = world.Scenes().sceneLoaded.ConnectScoped([&](int) {
-        if (!queued) {
-            if (auto* core = VelmoraSDK::VelmoraCore::Instance()) {
-                queued =
-                    core->requestQueued.ConnectScoped([&](const VelmoraSDK::VelmoraRequest& r) {
+    LevelWatch watch(
+        world, {.loaded = {},
+                .queued =
+                    [&](const VelmoraSDK::VelmoraRequest& r) {
                         records.Add(r.url, r.data);
                         if (onRecord) onRecord(r.url, r.data);
-                    });
-            }
-        }
-        // A level is left when the next scene comes.
-        if (!ending) return;
-        for (int pack = 1; pack <= kUnlockablePacks; ++pack) {
-            int& at = figures.packUnlockLevel[static_cast<std::size_t>(pack - 1)];
-            if (at == 0 && PackOwned(prefs, pack)) at = ending->levelIndex + 1;
-        }
-        ending.reset();
-        ++left;
-        if (levelsLeft) levelsLeft->fetch_add(1, std::memory_order_relaxed);
-        lastLeft = world.Time().UnscaledTime();
-    });
+                    },
+                .ended =
+                    [&](const game::LevelEnding& e) {
+                        if (e.outcome == game::LevelOutcome::RaceWon) ++figures.raceWins;
+                    },
+                .left =
+                    [&](const game::LevelEnding& e) {
+                        for (int pack = 1; pack <= kUnlockablePacks; ++pack) {
+                            int& at = figures.packUnlockLevel[static_cast<std::size_t>(pack - 1)];
+                            if (at == 0 && PackOwned(prefs, pack)) at = e.levelIndex + 1;
+                        }
+                        if (levelsLeft) levelsLeft->fetch_add(1, std::memory_order_relaxed);
+                    }});
 
     sim::Autopilot player(world, profile, seed);
     world.Scenes().LoadScene(0);
-    while (left < setup.levels) {
+    while (watch.Left() < setup.levels) {
         world.Step(kFrameSeconds);
         player.AfterFrame();
-        if (UpdateDemanded(*command.host.dialogs)) break;
-        if (world.Time().UnscaledTime() - lastLeft > kStallSeconds) break;
+        if (UpdateDemanded(*command.host.dialogs) || watch.Stalled()) break;
     }
     // As a player closes the game: the session's and the monitoring's records go at focus loss.
     world.SetApplicationFocus(false);
@@ -102,8 +90,8 @@ PlayerFigures PlaySimulatedPlayer(
     for (int pack = 1; pack <= kUnlockablePacks; ++pack)
         figures.packsOwned += PackOwned(prefs, pack);
     // The levels a player who stopped early did not leave count for the progress line.
-    if (levelsLeft && left < setup.levels)
-        levelsLeft->fetch_add(setup.levels - left, std::memory_order_relaxed);
+    if (levelsLeft && watch.Left() < setup.levels)
+        levelsLeft->fetch_add(setup.levels - watch.Left(), std::memory_order_relaxed);
     return figures;
 }
 
