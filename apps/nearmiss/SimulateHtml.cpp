@@ -68,10 +68,15 @@ std::vector<const Json*> Items(const Json* object, const char* key) {
     return items;
 }
 
-std::string Cell(double value) {
-    return std::isfinite(value) ? "<td class=\"num\">" + FigureText(value) + "</td>"
-                                : std::string("<td>") + kNoDataCell + "</td>";
+std::string Cell(const std::string& text) {
+    return text == "no data" ? std::string("<td>") + kNoDataCell + "</td>"
+                             : "<td class=\"num\">" + text + "</td>";
 }
+
+std::string Cell(double value) { return Cell(FigureText(value)); }
+
+// A change with its direction written out.
+std::string Signed(double value) { return (value > 0 ? "+" : "") + FigureText(value); }
 
 // A group's players by their highest level reached, with the mean of that level.
 double MeanLevelReached(const Json* group) {
@@ -209,10 +214,10 @@ std::string DifferencesTable(const Json& figures, std::size_t documentCount) {
                EscapeHtml(TextAt(difference, "to")) + "</td><td>" +
                EscapeHtml(TextAt(difference, "profile")) + "</td><td>" +
                EscapeHtml(FigureLabel(TextAt(difference, "figure"))) + "</td>" +
-               Cell(NumberAt(difference, "difference"));
-        out += std::isfinite(low) && std::isfinite(high)
-                   ? "<td class=\"num\">[" + FigureText(low) + ", " + FigureText(high) + "]</td>"
-                   : std::string("<td>") + kNoDataCell + "</td>";
+               Cell(Signed(NumberAt(difference, "difference")));
+        out += Cell(std::isfinite(low) && std::isfinite(high)
+                        ? "[" + Signed(low) + ", " + Signed(high) + "]"
+                        : std::string("no data"));
         out += significant ? "<td class=\"marker\">&#9679; significant</td>" : "<td>no</td>";
         out += "</tr>";
     }

@@ -198,14 +198,14 @@ TEST(SimulateHtmlTest, TheTablesHoldEveryDocumentAndGroup) {
 TEST(SimulateHtmlTest, OnlySignificantDifferencesAreMarked) {
     const std::string page = cli::SimulateHtml(Figures());
     const std::string revenue =
-        RowWith(page, "<td>Ad revenue per player</td><td class=\"num\">0.0071");
+        RowWith(page, "<td>Ad revenue per player</td><td class=\"num\">+0.0071");
     EXPECT_NE(revenue.find("class=\"significant\""), std::string::npos) << revenue;
     EXPECT_NE(revenue.find("&#9679; significant"), std::string::npos) << revenue;
-    EXPECT_NE(revenue.find("[0.0049, 0.0093]"), std::string::npos) << revenue;
+    EXPECT_NE(revenue.find("[+0.0049, +0.0093]"), std::string::npos) << revenue;
     const std::string stuck =
-        RowWith(page, "<td>Share of players stuck</td><td class=\"num\">0.0625");
+        RowWith(page, "<td>Share of players stuck</td><td class=\"num\">+0.0625");
     EXPECT_EQ(stuck.find("significant"), std::string::npos) << stuck;
-    EXPECT_NE(stuck.find("[-0.01, 0.13]"), std::string::npos) << stuck;
+    EXPECT_NE(stuck.find("[-0.01, +0.13]"), std::string::npos) << stuck;
 }
 
 struct CommaDecimals : std::numpunct<char> {
