@@ -13,7 +13,7 @@
 
 namespace {
 
-// `nearmiss simulate` of 20 levels a player under one document, on 1 job and
+// `nearmiss simulate` of 100 levels a player under one document, on 1 job and
 // on every core: player-levels per second per job, and (on every core) the
 // speed-up over one job, which wants to be at least 0.8 x the jobs.
 double onePerJob = 0;
@@ -21,12 +21,15 @@ double onePerJob = 0;
 void BM_Simulate(benchmark::State& state) {
     const int jobs = state.range(0) > 0 ? static_cast<int>(state.range(0))
                                         : static_cast<int>(std::thread::hardware_concurrency());
-    const auto config = std::filesystem::temp_directory_path() /
-                        ("nearmiss-simulate-bench-" + std::to_string(::getpid()) + ".json");
+    // Appended, not added: g++ 12 sees a false overlap in the sum's memcpy.
+    std::string name = "nearmiss-simulate-bench-";
+    name += std::to_string(::getpid());
+    name += ".json";
+    const auto config = std::filesystem::temp_directory_path() / name;
     std::ofstream(config) << R"({"tag":"A","data":{"keys":[],"values":[]}})";
     cli::SimulateOptions options;
-    options.players = 8 * jobs;
-    options.levels = 20;
+    options.players = 6 * jobs;
+    options.levels = 100;
     options.profiles = "casual:70,perfect:30";
     options.configs = {config.string()};
     options.jobs = jobs;
