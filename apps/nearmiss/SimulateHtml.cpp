@@ -76,7 +76,11 @@ std::string Cell(const std::string& text) {
 std::string Cell(double value) { return Cell(FigureText(value)); }
 
 // A change with its direction written out.
-std::string Signed(double value) { return (value > 0 ? "+" : "") + FigureText(value); }
+std::string Signed(double value) {
+    std::string text = value > 0 ? "+" : "";
+    text += FigureText(value);
+    return text;
+}
 
 // A group's players by their highest level reached, with the mean of that level.
 double MeanLevelReached(const Json* group) {
@@ -310,8 +314,12 @@ Plot RevenuePlot(const Json* group) {
               true};
     const char* names[] = {"p10", "p25", "median", "p75", "p90"};
     const std::vector<double> quantiles = NumbersAt(group, "revenue_per_player_distribution");
-    for (std::size_t i = 0; i < quantiles.size() && i < 5; ++i)
-        plot.points.push_back({0, quantiles[i], names[i] + (" " + FigureText(quantiles[i]))});
+    for (std::size_t i = 0; i < quantiles.size() && i < 5; ++i) {
+        std::string label = names[i];
+        label += ' ';
+        label += FigureText(quantiles[i]);
+        plot.points.push_back({0, quantiles[i], std::move(label)});
+    }
     const double mean = NumberAt(group, "revenue_per_player");
     plot.xLabel = "box p25 to p75, whiskers p10 to p90; mean " + FigureText(mean);
     return plot;

@@ -161,7 +161,10 @@ std::string LineMarks(const Plot& plot, const Frame& frame) {
             run.clear();
             continue;
         }
-        run += (run.empty() ? "" : " ") + Coord(frame.X(point.x)) + "," + Coord(frame.Y(point.y));
+        if (!run.empty()) run += ' ';
+        run += Coord(frame.X(point.x));
+        run += ',';
+        run += Coord(frame.Y(point.y));
     }
     if (!run.empty()) out += Polyline(run);
     for (const PlotPoint& point : plot.points) {
