@@ -145,12 +145,10 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     analytics = StartAnalytics(world, options, std::move(std::get<std::string>(answer)), err);
     // The identity another service knows, there before the core wakes.
     if (!options.gameId.empty() || secret) {
-        auto identity = std::make_shared<VelmoraSDK::VelmoraSettings>(
-            VelmoraSDK::VelmoraSettings::Load(world, *world.Log("Velmora"))
-                .value_or(VelmoraSDK::VelmoraSettings{}));
-        if (!options.gameId.empty()) identity->GameID = options.gameId;
-        if (secret) identity->GameSecret = *secret;
-        world.Services().Provide(std::move(identity));
+        ProvideIdentity(world, [&](VelmoraSDK::VelmoraSettings& identity) {
+            if (!options.gameId.empty()) identity.GameID = options.gameId;
+            if (secret) identity.GameSecret = *secret;
+        });
     }
 
     PlayReport report(out, options.json);

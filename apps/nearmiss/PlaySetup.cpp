@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <random>
 
 namespace cli {
@@ -54,6 +55,15 @@ platform::SimulatedPushSettings PushAnswer(std::string_view push, const sim::Pla
                                                       : platform::PromptAnswer::Deny;
     }
     return settings;
+}
+
+void ProvideIdentity(engine::Engine& world,
+                     const std::function<void(VelmoraSDK::VelmoraSettings&)>& adjust) {
+    auto identity = std::make_shared<VelmoraSDK::VelmoraSettings>(
+        VelmoraSDK::VelmoraSettings::Load(world, *world.Log("Velmora"))
+            .value_or(VelmoraSDK::VelmoraSettings{}));
+    adjust(*identity);
+    world.Services().Provide(std::move(identity));
 }
 
 std::optional<std::string> UpdateDemanded(const platform::SimulatedNativeDialogs& dialogs) {

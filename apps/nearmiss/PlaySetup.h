@@ -2,6 +2,7 @@
 
 #include "engine/Connection.h"
 #include "game/level/LevelEvents.h"
+#include "game/services/analytics/VelmoraSettings.h"
 #include "game/services/analytics/records/VelmoraRequest.h"
 #include "platform/simulated/SimulatedAdSettings.h"
 #include "platform/simulated/SimulatedNativeDialogs.h"
@@ -39,6 +40,11 @@ std::optional<platform::SimulatedStoreSettings> LoadStoreSettings(const std::str
 // profile's, drawn from the seed.
 platform::SimulatedPushSettings PushAnswer(std::string_view push, const sim::PlayerProfile& profile,
                                            std::uint64_t seed);
+
+// The game's identity from its settings, as `adjust` changes it, provided to
+// the world before the analytics core wakes.
+void ProvideIdentity(engine::Engine& world,
+                     const std::function<void(VelmoraSDK::VelmoraSettings&)>& adjust);
 
 // The version the service asks for once the game shows the update prompt,
 // which ends the start: the game never begins.

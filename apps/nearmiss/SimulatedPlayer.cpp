@@ -50,11 +50,9 @@ PlayerFigures PlaySimulatedPlayer(
     world.Time().SetWallClock(kStartMilliseconds);
     if (!world.Scenes().LoadBuildList(ContentDir() / "build.json")) return figures;
     // No key file in memory: the game signs with a stand-in secret nobody checks.
-    auto identity = std::make_shared<VelmoraSDK::VelmoraSettings>(
-        VelmoraSDK::VelmoraSettings::Load(world, *world.Log("Velmora"))
-            .value_or(VelmoraSDK::VelmoraSettings{}));
-    if (identity->GameSecret.empty()) identity->GameSecret = "simulated";
-    world.Services().Provide(std::move(identity));
+    ProvideIdentity(world, [](VelmoraSDK::VelmoraSettings& identity) {
+        if (identity.GameSecret.empty()) identity.GameSecret = "simulated";
+    });
     const platform::PreferenceStore& prefs = *command.host.prefs;
 
     LevelWatch watch(
