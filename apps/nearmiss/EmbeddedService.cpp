@@ -22,20 +22,28 @@ std::unique_ptr<EmbeddedService> EmbeddedService::Start(engine::Engine& world,
         error = "the game has no analytics identity (its key file cannot be read or made)";
         return nullptr;
     }
+    auto embedded = Start(*database, identity->GameID, identity->GameSecret, std::move(openAnswer),
+                          error, world.Log("Velmora").get(), std::move(iapAnswer));
+    if (embedded) world.Services().Get<game::BuildSettings>().analyticsBaseUrl = embedded->Url();
+    return embedded;
+}
+
+std::unique_ptr<EmbeddedService> EmbeddedService::Start(
+    const std::filesystem::path& database, const std::string& gameId, const std::string& secret,
+    std::string openAnswer, std::string& error, spdlog::logger* log, std::string iapAnswer) {
     std::unique_ptr<EmbeddedService> embedded(new EmbeddedService);
-    embedded->store_ = server::AnalyticsStore::Open(*database, error, world.Log("Velmora").get());
+    embedded->store_ = server::AnalyticsStore::Open(database, error, log);
     if (!embedded->store_) {
         error = "its database cannot be opened: " + error;
         return nullptr;
     }
     server::ServiceSettings settings;
-    settings.secrets.emplace(identity->GameID, identity->GameSecret);
+    settings.secrets.emplace(gameId, secret);
     settings.openAnswer = std::move(openAnswer);
     if (!iapAnswer.empty()) settings.iapAnswer = std::move(iapAnswer);
     embedded->service_ =
         std::make_unique<server::AnalyticsService>(*embedded->store_, std::move(settings));
     if (!embedded->service_->Start(error)) return nullptr;
-    world.Services().Get<game::BuildSettings>().analyticsBaseUrl = embedded->Url();
     return embedded;
 }
 

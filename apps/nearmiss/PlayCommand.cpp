@@ -63,13 +63,13 @@ struct AnalyticsTarget {
 };
 
 AnalyticsTarget StartAnalytics(engine::Engine& world, const PlayOptions& options,
-                               std::string openAnswer, std::ostream& err) {
+                               const std::optional<std::string>& address, std::string openAnswer,
+                               std::ostream& err) {
     AnalyticsTarget target;
     std::string error;
     auto& baseUrl = world.Services().Get<game::BuildSettings>().analyticsBaseUrl;
-    if (!options.analytics.empty()) {
-        baseUrl = options.analytics;
-        while (baseUrl.ends_with('/')) baseUrl.pop_back();
+    if (address) {
+        baseUrl = *address;
         return target;
     }
     if (!options.offline) {
@@ -90,10 +90,6 @@ AnalyticsTarget StartAnalytics(engine::Engine& world, const PlayOptions& options
     return target;
 }
 
-bool IsHttpAddress(std::string_view url) {
-    return url.starts_with("http://") || url.starts_with("https://");
-}
-
 }  // namespace
 
 int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -101,9 +97,9 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     sim::LoadedProfile loaded =
         sim::LoadPlayerProfile(ContentDir() / "profiles.json", options.profile);
     if (!loaded.profile) return Fail(err, loaded.error);
-    if (!options.analytics.empty() && !IsHttpAddress(options.analytics))
-        return Fail(err, "--analytics: " + Quote(options.analytics) +
-                             " is not an http:// or https:// address");
+    std::optional<std::string> address;
+    if (!options.analytics.empty() && !(address = AnalyticsAddress(options.analytics, error)))
+        return Fail(err, error);
     std::optional<std::string> secret;
     if (!options.gameSecretFile.empty()) {
         secret = ReadSecretFile(options.gameSecretFile, error);
@@ -142,7 +138,8 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     });
     if (!world.Scenes().LoadBuildList(ContentDir() / "build.json"))
         return Fail(err, "the game's build list cannot be read");
-    analytics = StartAnalytics(world, options, std::move(std::get<std::string>(answer)), err);
+    analytics =
+        StartAnalytics(world, options, address, std::move(std::get<std::string>(answer)), err);
     // The identity another service knows, there before the core wakes.
     if (!options.gameId.empty() || secret) {
         ProvideIdentity(world, [&](VelmoraSDK::VelmoraSettings& identity) {

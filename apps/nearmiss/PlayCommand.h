@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apps/nearmiss/SecretFile.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
@@ -14,7 +16,7 @@ struct PlayOptions {
     int levels = 20;
     std::uint64_t seed = 1;
     std::string profile = "casual";
-    std::string data = "nearmiss-data";
+    std::string data = std::string(kDefaultDataFolder);
     bool fresh = false;
     std::string remoteConfig;  // empty: none
     // Another analytics service than the one inside the program, and the

@@ -2,6 +2,7 @@
 
 #include "apps/nearmiss/CommandWorld.h"
 #include "engine/Engine.h"
+#include "engine/Quote.h"
 #include "game/services/analytics/VelmoraCore.h"
 
 #include <unistd.h>
@@ -55,6 +56,16 @@ platform::SimulatedPushSettings PushAnswer(std::string_view push, const sim::Pla
                                                       : platform::PromptAnswer::Deny;
     }
     return settings;
+}
+
+std::optional<std::string> AnalyticsAddress(std::string_view url, std::string& error) {
+    if (!url.starts_with("http://") && !url.starts_with("https://")) {
+        error = "--analytics: " + engine::Quote(std::string(url)) +
+                " is not an http:// or https:// address";
+        return std::nullopt;
+    }
+    while (url.ends_with('/')) url.remove_suffix(1);
+    return std::string(url);
 }
 
 void ProvideIdentity(engine::Engine& world,

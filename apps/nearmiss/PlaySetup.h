@@ -41,6 +41,10 @@ std::optional<platform::SimulatedStoreSettings> LoadStoreSettings(const std::str
 platform::SimulatedPushSettings PushAnswer(std::string_view push, const sim::PlayerProfile& profile,
                                            std::uint64_t seed);
 
+// The base address of another analytics service, as `--analytics` gives it,
+// without its trailing slashes; none, with `error`, when it is not http or https.
+std::optional<std::string> AnalyticsAddress(std::string_view url, std::string& error);
+
 // The game's identity from its settings, as `adjust` changes it, provided to
 // the world before the analytics core wakes.
 void ProvideIdentity(engine::Engine& world,

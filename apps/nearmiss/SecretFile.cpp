@@ -22,4 +22,13 @@ std::optional<std::string> ReadSecretFile(const std::filesystem::path& file, std
     return line;
 }
 
+std::optional<std::string> ReadGameSecret(const std::string& file,
+                                          const std::filesystem::path& dataFolder,
+                                          std::string& error) {
+    auto secret = ReadSecretFile(
+        file.empty() ? dataFolder / kDevelopmentKeyFile : std::filesystem::path(file), error);
+    if (!secret && file.empty()) error += " (nearmiss play makes it in its data folder)";
+    return secret;
+}
+
 }  // namespace cli

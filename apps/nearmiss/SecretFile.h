@@ -13,4 +13,15 @@ namespace cli {
 std::optional<std::string> ReadSecretFile(const std::filesystem::path& file, std::string& error,
                                           std::string_view what = "the game secret");
 
+// The data folder `play` and `serve` use unless told another.
+inline constexpr std::string_view kDefaultDataFolder = "nearmiss-data";
+// The development key `nearmiss play` makes in its data folder.
+inline constexpr std::string_view kDevelopmentKeyFile = "velmora-development.key";
+
+// The game's signing secret: the first line of `file`, or, when `file` is
+// empty, of the development key in `dataFolder`.
+std::optional<std::string> ReadGameSecret(const std::string& file,
+                                          const std::filesystem::path& dataFolder,
+                                          std::string& error);
+
 }  // namespace cli

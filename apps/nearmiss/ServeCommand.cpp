@@ -49,11 +49,7 @@ int RunServe(const ServeOptions& options, std::istream& in, std::ostream& out, s
     if (!faults) return Fail(err, "--faults: " + error);
     settings.faults = *faults;
     const fs::path data(options.data);
-    auto secret = ReadSecretFile(options.gameSecretFile.empty() ? data / "velmora-development.key"
-                                                                : fs::path(options.gameSecretFile),
-                                 error);
-    if (!secret && options.gameSecretFile.empty())
-        error += " (nearmiss play makes it in its data folder)";
+    auto secret = ReadGameSecret(options.gameSecretFile, data, error);
     if (!secret) return Fail(err, error);
     settings.secrets.emplace(options.gameId, *secret);
     auto open = ReadAnswer(options.openAnswer, settings.openAnswer, in, error);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apps/nearmiss/SecretFile.h"
+
 #include <CLI/CLI.hpp>
 
 #include <istream>
@@ -9,7 +11,7 @@
 namespace cli {
 
 struct ServeOptions {
-    std::string data = "nearmiss-data";
+    std::string data = std::string(kDefaultDataFolder);
     int port = 0;
     std::string bind = "127.0.0.1";
     std::string db;  // empty: analytics.db in the data folder
