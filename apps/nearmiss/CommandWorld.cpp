@@ -56,7 +56,7 @@ CommandWorld::CommandWorld(std::filesystem::path dataFolder, engine::EngineOptio
         game::BuildSettings::Load(ContentDir() / "settings.json", *world.Log("state")));
     platform::HostOptions hostOptions = Host(*settings, std::move(dataFolder), std::move(ads),
                                              std::move(store), std::move(push), options.seed);
-    if (http) hostOptions.httpClient = http(world);
+    if (http) hostOptions.httpClient = http(world, hostOptions.http);
     host = platform::HostPlatform::Install(world, hostOptions);
     game::RegisterGameComponents(world.Registry());
     sim::RegisterSimComponents(world.Registry());

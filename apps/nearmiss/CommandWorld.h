@@ -17,8 +17,10 @@ std::filesystem::path ContentDir();
 // the device services over the data folder or in memory as on a fresh
 // install, warnings and errors on stderr.
 struct CommandWorld {
-    // Makes the world's HTTP client in place of libcurl's.
-    using HttpClientMaker = std::function<std::shared_ptr<platform::HttpClient>(engine::Engine&)>;
+    // Makes the world's HTTP client in place of the host's libcurl one, which
+    // would have had these options.
+    using HttpClientMaker = std::function<std::shared_ptr<platform::HttpClient>(
+        engine::Engine&, const platform::CurlHttpClientOptions&)>;
 
     // No data folder: the services keep everything in memory. The ad
     // network and the store draw from the world's seed; no store settings:

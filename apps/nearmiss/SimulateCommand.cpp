@@ -4,6 +4,8 @@
 #include "apps/nearmiss/DocumentFile.h"
 #include "apps/nearmiss/OpenAnswer.h"
 #include "apps/nearmiss/PlaySetup.h"
+#include "apps/nearmiss/SecretFile.h"
+#include "apps/nearmiss/SimulateDelivery.h"
 #include "apps/nearmiss/SimulateFigures.h"
 #include "apps/nearmiss/SimulateHtml.h"
 #include "apps/nearmiss/SimulatedPlayer.h"
@@ -217,9 +219,10 @@ void PrintSummary(const Json& figures, std::ostream& out) {
     diffs.Print(out);
 }
 
-// The figures on stdout (a table, or the document with --json), and in --out.
+// The figures on stdout (a table, or the document with --json), and in --out;
+// what became of the records when they were delivered, after them on stdout.
 int Report(const SimulateOptions& options, const SimulateResults& results, std::ostream& out,
-           std::ostream& err) {
+           std::ostream& err, const std::optional<Json>& delivery = std::nullopt) {
     const Json figures = FiguresDocument(results);
     std::string error;
     if (!options.out.empty()) {
@@ -229,11 +232,33 @@ int Report(const SimulateOptions& options, const SimulateResults& results, std::
             return Fail(err, error);
     }
     if (options.json) {
-        out << figures.dump(2) << "\n";
+        Json shown = figures;
+        if (delivery) shown["delivery"] = *delivery;
+        out << shown.dump(2) << "\n";
     } else {
         PrintSummary(figures, out);
+        if (delivery) out << "\n" << SimulateDelivery::Line(*delivery) << "\n";
     }
     return 0;
+}
+
+// Where the records go, when they are to be delivered; none, with `error`
+// set, when they cannot be.
+std::optional<std::unique_ptr<SimulateDelivery>> StartDelivery(const SimulateOptions& options,
+                                                               std::string& error) {
+    if (options.serve) {
+        auto served = SimulateDelivery::Serve(error);
+        if (!served) return std::nullopt;
+        return served;
+    }
+    if (options.analytics.empty()) return std::unique_ptr<SimulateDelivery>();
+    std::optional<std::string> address = AnalyticsAddress(options.analytics, error);
+    if (!address) return std::nullopt;
+    std::optional<std::string> secret =
+        ReadGameSecret(options.gameSecretFile, kDefaultDataFolder, error);
+    if (!secret) return std::nullopt;
+    return std::make_unique<SimulateDelivery>(std::move(*address), options.gameId,
+                                              std::move(*secret));
 }
 
 Json Header(const SimulateResults& results) {
@@ -354,6 +379,12 @@ int RunSimulate(const SimulateOptions& options, std::istream& in, std::ostream& 
     setup.ads = std::move(*ads);
     setup.store = std::move(*store);
     if (shard && !MakeFolder(options.out, error)) return Fail(err, error);
+    std::optional<std::unique_ptr<SimulateDelivery>> delivery = StartDelivery(options, error);
+    if (!delivery) return Fail(err, error);
+    setup.delivery = delivery->get();
+    if (options.serve)
+        err << "simulate: the analytics service listens on " << (*delivery)->Url()
+            << " (its live page at /)\n";
 
     Apportion(*shares, options.players);
     results.profiles = *shares;
@@ -383,7 +414,7 @@ int RunSimulate(const SimulateOptions& options, std::istream& in, std::ostream& 
                 for (std::size_t d = 0; d < answers.size(); ++d)
                     results.played[d][k] = PlaySimulatedPlayer(
                         setup, answers[d], profiles[static_cast<std::size_t>(profile)], profile,
-                        seed, {}, &levelsLeft);
+                        seed, d, {}, &levelsLeft);
             } catch (const std::exception& e) {
                 const std::lock_guard lock(failureMutex);
                 if (failure.empty()) failure = e.what();
@@ -426,7 +457,8 @@ int RunSimulate(const SimulateOptions& options, std::istream& in, std::ostream& 
         if (!WriteFile(file, part.dump() + "\n", error)) return Fail(err, error);
         return 0;
     }
-    return Report(options, results, out, err);
+    if (!setup.delivery) return Report(options, results, out, err);
+    return Report(options, results, out, err, setup.delivery->Summary());
 }
 
 void AddSimulateCommand(CLI::App& app, int& status, std::istream& in, std::ostream& out,
@@ -463,7 +495,26 @@ void AddSimulateCommand(CLI::App& app, int& status, std::istream& in, std::ostre
         "(needs --out)");
     CLI::Option* merge = simulate->add_option(
         "--merge", options->merge, "part files of every shard of one run: the figures of that run");
-    for (CLI::Option* option : {players, levels, profiles, configs, seed, jobs, shard})
+    CLI::Option* analytics =
+        simulate->add_option("--analytics", options->analytics,
+                             "deliver the records to the analytics service at this address");
+    simulate->add_option("--game-id", options->gameId, "the game id that service knows")
+        ->needs(analytics);
+    simulate
+        ->add_option("--game-secret-file", options->gameSecretFile,
+                     "the file whose first line is the secret that service knows (default: the "
+                     "development key in nearmiss-data)")
+        ->needs(analytics);
+    CLI::Option* serve = simulate->add_flag(
+        "--serve", options->serve,
+        "deliver the records to the reference analytics service, started here on a free "
+        "loopback port");
+    serve->excludes(analytics);
+    // A part carries figures only, and the service started here lives as long as one
+    // process: a sharded run's delivery would be counted nowhere.
+    for (CLI::Option* delivered : {analytics, serve}) shard->excludes(delivered);
+    for (CLI::Option* option :
+         {players, levels, profiles, configs, seed, jobs, shard, analytics, serve})
         merge->excludes(option);
     simulate->callback([options, &status, &in, &out, &err] {
         if (!options->shard.empty() && options->out.empty()) {

@@ -26,6 +26,14 @@ struct SimulateOptions {
     std::string shard;
     // Parts to merge into the one run's figures.
     std::vector<std::string> merge;
+    // The records go to this analytics service, signed as `gameId` (empty:
+    // the game's own) with the first line of `gameSecretFile` (empty: the
+    // development key in nearmiss-data, as `play` and `serve` have it).
+    std::string analytics;
+    std::string gameId;
+    std::string gameSecretFile;
+    // The records go to the reference service, started here for the run.
+    bool serve = false;
 };
 
 // Plays every player under every document and reports the figures; with a

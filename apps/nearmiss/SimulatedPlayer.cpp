@@ -3,12 +3,14 @@
 #include "apps/nearmiss/AnsweringHttpClient.h"
 #include "apps/nearmiss/CommandWorld.h"
 #include "apps/nearmiss/PlaySetup.h"
+#include "apps/nearmiss/SimulateDelivery.h"
 #include "game/level/LevelEvents.h"
 #include "game/services/analytics/VelmoraCore.h"
 #include "game/services/analytics/VelmoraSettings.h"
 #include "game/state/ProgressKeys.h"
 #include "sim/Autopilot.h"
 
+#include <cstdio>
 #include <optional>
 
 namespace cli {
@@ -29,30 +31,54 @@ std::uint64_t PlayerSeed(std::uint64_t seed, std::size_t index) {
     return x ^ (x >> 31);
 }
 
+std::string DeviceIdOf(std::uint64_t seed, std::size_t document) {
+    const std::uint64_t high = PlayerSeed(seed, document);
+    const std::uint64_t low = PlayerSeed(high, 0);
+    // The shape of a random UUID, as long as the stand-in device's own id.
+    char text[37];
+    std::snprintf(text, sizeof text, "%08x-%04x-4%03x-8%03x-%012llx",
+                  static_cast<unsigned>(high >> 32), static_cast<unsigned>((high >> 16) & 0xffff),
+                  static_cast<unsigned>(high & 0xfff), static_cast<unsigned>(low >> 52),
+                  static_cast<unsigned long long>(low & 0xffffffffffffULL));
+    return text;
+}
+
 PlayerFigures PlaySimulatedPlayer(
     const PlayerWorldSetup& setup, const std::string& openAnswer, const sim::PlayerProfile& profile,
-    int profileIndex, std::uint64_t seed,
+    int profileIndex, std::uint64_t seed, std::size_t document,
     const std::function<void(std::string_view url, std::string_view record)>& onRecord,
     std::atomic<long long>* levelsLeft) {
     PlayerRecords records(setup.levels, profileIndex);
     PlayerFigures& figures = records.Figures();
+    std::shared_ptr<DeliveringHttpClient> delivering;
     CommandWorld command(
         {},
         {.seed = static_cast<std::uint32_t>(seed),
          .rendering = false,
          .sceneDocuments = setup.scenes},
-        setup.ads, setup.store, PushAnswer("", profile, seed), [&](engine::Engine& world) {
-            return std::make_shared<AnsweringHttpClient>(world.MainThread(), openAnswer);
+        setup.ads, setup.store, PushAnswer("", profile, seed),
+        [&](engine::Engine& world,
+            const platform::CurlHttpClientOptions& http) -> std::shared_ptr<platform::HttpClient> {
+            if (!setup.delivery)
+                return std::make_shared<AnsweringHttpClient>(world.MainThread(), openAnswer);
+            return delivering = std::make_shared<DeliveringHttpClient>(world, openAnswer, http);
         });
     engine::Engine& world = command.world;
+    platform::DeviceProfile device = command.host.device->Profile();
+    device.uniqueDeviceId = DeviceIdOf(seed, document);
+    command.host.device->SetProfile(std::move(device));
     // Thousands of worlds: what one of them warns of is not news.
     world.Logs().SetConsoleLevel(spdlog::level::critical);
     world.Time().SetWallClock(kStartMilliseconds);
     if (!world.Scenes().LoadBuildList(ContentDir() / "build.json")) return figures;
-    // No key file in memory: the game signs with a stand-in secret nobody checks.
-    ProvideIdentity(world, [](VelmoraSDK::VelmoraSettings& identity) {
-        if (identity.GameSecret.empty()) identity.GameSecret = "simulated";
-    });
+    if (setup.delivery) {
+        setup.delivery->Aim(world);
+    } else {
+        // No key file in memory: the game signs with a stand-in secret nobody checks.
+        ProvideIdentity(world, [](VelmoraSDK::VelmoraSettings& identity) {
+            if (identity.GameSecret.empty()) identity.GameSecret = "simulated";
+        });
+    }
     const platform::PreferenceStore& prefs = *command.host.prefs;
 
     LevelWatch watch(
@@ -84,7 +110,9 @@ PlayerFigures PlaySimulatedPlayer(
     }
     // As a player closes the game: the session's and the monitoring's records go at focus loss.
     world.SetApplicationFocus(false);
+    if (delivering) SimulateDelivery::Drain(world, *delivering);
     world.Quit();
+    if (delivering) setup.delivery->Count(figures.records, *delivering);
     for (int pack = 1; pack <= kUnlockablePacks; ++pack)
         figures.packsOwned += PackOwned(prefs, pack);
     // The levels a player who stopped early did not leave count for the progress line.

@@ -97,6 +97,18 @@ TEST_F(SimulateCommandTest, BadArgumentsAreRefusedWithOneLine) {
         {{"--merge", Dir("none.json"), "--out", Dir("merged")}, "none.json"},
         {{"--merge", a, "--out", Dir("merged")}, "not a part"},
         {{"--merge", a, "--config", a, "--out", Dir("merged")}, "--config"},
+        // Delivery: one service, an address of its own, a secret that can be read, and no parts.
+        {{"--config", a, "--serve", "--analytics", "http://127.0.0.1:9"}, "--analytics"},
+        {{"--config", a, "--analytics", "127.0.0.1:9"}, "http://"},
+        {{"--config", a, "--game-id", "other"}, "--analytics"},
+        {{"--config", a, "--analytics", "http://127.0.0.1:9", "--game-secret-file",
+          Dir("none.key")},
+         "none.key"},
+        {{"--config", a, "--serve", "--shard", "1/2", "--out", Dir("parts")}, "--serve"},
+        {{"--config", a, "--analytics", "http://127.0.0.1:9", "--shard", "1/2", "--out",
+          Dir("parts")},
+         "--analytics"},
+        {{"--merge", a, "--serve", "--out", Dir("merged")}, "--serve"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"simulate"};
@@ -194,7 +206,7 @@ TEST(SimulatedPlayerTest, FiguresAgreeWithTheRecordsMade) {
     };
     std::vector<Seen> seen;
     const cli::PlayerFigures figures = cli::PlaySimulatedPlayer(
-        setup, std::get<std::string>(cli::BuildOpenAnswer(kPlain, false)), profile, 0, 11,
+        setup, std::get<std::string>(cli::BuildOpenAnswer(kPlain, false)), profile, 0, 11, 0,
         [&](std::string_view url, std::string_view record) {
             seen.push_back({std::string(url), json::parse(record), record.size()});
         });
