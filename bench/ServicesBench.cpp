@@ -9,9 +9,11 @@
 
 namespace {
 
-// One frame of the road money: 248 followers on a road of 200 points, each
-// placed again after the frame's updates.
+// One frame of the road money: 248 followers on a road of 200 points. Still:
+// nothing moved, as in most frames; moving: their holder moves every frame,
+// and each follower is placed again.
 void BM_FrameOfRoadMoneyFollowers(benchmark::State& state) {
+    const bool moving = state.range(0) != 0;
     engine::Engine world;
     world.Logs().SetConsoleLevel(spdlog::level::off);
     auto& road = world.CreateObject("Road").AddComponent<engine::SplinePath>();
@@ -23,16 +25,20 @@ void BM_FrameOfRoadMoneyFollowers(benchmark::State& state) {
     for (int k = 0; k < 248; ++k) {
         auto& follower =
             world.CreateObject("Money", &builder).AddComponent<engine::SplineFollower>();
-        follower.path = &road;
+        follower.SetPath(&road);
         follower.SetFraction(0.013f + static_cast<float>(k) * 0.004f);
     }
     world.Step(0.016f);
-    for (auto _ : state) world.Step(0.016f);
+    float x = 0;
+    for (auto _ : state) {
+        if (moving) builder.Transform().SetLocalPosition({x += 0.01f, 0, 0});
+        world.Step(0.016f);
+    }
     state.counters["ns_per_follower"] =
         benchmark::Counter(248.0 * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameOfRoadMoneyFollowers);
+BENCHMARK(BM_FrameOfRoadMoneyFollowers)->ArgName("moving")->Arg(0)->Arg(1);
 
 // One frame of a gear burst and more: 1,000 jumps and 1,000 punches running.
 void BM_FrameOfTwoThousandTweens(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 
 namespace engine {
 
@@ -120,7 +121,7 @@ private:
     ComponentType& Add(std::unique_ptr<ComponentType> type);
 
     std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
-    std::map<std::type_index, ComponentType*> byType_;
+    std::unordered_map<std::type_index, ComponentType*> byType_;
 };
 
 }  // namespace engine

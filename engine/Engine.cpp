@@ -66,6 +66,7 @@ void Engine::Step(float dt) {
     routines_.ResumeDue();
     tweens_.Step();
     objects_.RunLateUpdates();
+    followers_.Settle(moves_);
     RenderFrame(*this);
     objects_.RunEndOfFrame();
     routines_.ResumeEndOfFrame();

@@ -14,6 +14,8 @@
 #include "engine/ServiceRegistry.h"
 #include "engine/Signal.h"
 #include "engine/Time.h"
+#include "engine/TransformMoves.h"
+#include "engine/spline/SplineFollowers.h"
 #include "engine/tween/TweenRunner.h"
 
 #include <exception>
@@ -70,8 +72,8 @@ public:
     bool MadeOnThisThread() const { return thread_ == std::this_thread::get_id(); }
 
     // One frame, in a fixed order: pending scene load, starts, input, updates,
-    // due invocations and routines, tweens, late updates, rendering, end of frame,
-    // deferred destruction, main-thread queue.
+    // due invocations and routines, tweens, late updates, spline followers,
+    // rendering, end of frame, deferred destruction, main-thread queue.
     void Step(float dt);
     // Real time passing without frames (the application in the background).
     void PassRealTime(double seconds) { time_.PassRealTime(seconds); }
@@ -96,6 +98,8 @@ public:
     const InvocationQueue& Invocations() const { return invocations_; }
     RoutineScheduler& Routines() { return routines_; }
     TweenRunner& Tweens() { return tweens_; }
+    TransformMoves& Moves() { return moves_; }
+    SplineFollowers& Followers() { return followers_; }
     MainThreadQueue& MainThread() { return mainThread_; }
     ServiceRegistry& Services() { return services_; }
     LayerTable& Layers() { return layers_; }
@@ -151,6 +155,9 @@ private:
     InvocationQueue invocations_;
     RoutineScheduler routines_;
     TweenRunner tweens_;
+    // Before the objects, which tell them of their moves and deaths.
+    TransformMoves moves_;
+    SplineFollowers followers_;
     std::unique_ptr<EventSystem> events_;
     ObjectStore objects_;
     SceneManager scenes_;

@@ -1,5 +1,6 @@
 #include "engine/ObjectStore.h"
 
+#include "engine/ComponentCast.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Quote.h"
@@ -32,7 +33,7 @@ void ObjectStore::Attach(SceneObject& object, std::unique_ptr<Component> compone
     // Added to an object on its way out (from an OnDestroy): it goes with it, unwoken.
     added.destroyPending_ = object.destroyPending_;
     object.components_.push_back(std::move(component));
-    auto* behaviour = dynamic_cast<Behaviour*>(&added);
+    auto* behaviour = ComponentCast<Behaviour>(&added);
     if (!behaviour) return;
     behaviour->entryPoints_ = entryPoints;
     behaviours_.push_back(behaviour);
@@ -71,14 +72,14 @@ void ObjectStore::OnActivated(SceneObject& object) {
     if (batchDepth_ > 0) return;
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         if (!object.activeInHierarchy_ || object.destroyPending_) return;
-        auto* behaviour = dynamic_cast<Behaviour*>(object.components_[i].get());
+        auto* behaviour = ComponentCast<Behaviour>(object.components_[i].get());
         if (behaviour && !behaviour->awoken_ && !behaviour->destroyPending_) Wake(*behaviour);
     }
 }
 
 void ObjectStore::OnDeactivated(SceneObject& object) {
     for (const auto& component : object.components_) {
-        if (auto* behaviour = dynamic_cast<Behaviour*>(component.get()))
+        if (auto* behaviour = ComponentCast<Behaviour>(component.get()))
             world_.Routines().StopAll(*behaviour);
     }
 }
@@ -106,9 +107,9 @@ SceneObject& ObjectStore::Instantiate(const SceneObject& original, Transform* pa
         SceneObject& to = Create(from.name, under);
         to.tag = from.tag;
         to.layer = from.layer;
-        to.Transform().localPosition = from.Transform().localPosition;
-        to.Transform().localRotation = from.Transform().localRotation;
-        to.Transform().localScale = from.Transform().localScale;
+        to.Transform().SetLocalPosition(from.Transform().LocalPosition());
+        to.Transform().SetLocalRotation(from.Transform().LocalRotation());
+        to.Transform().SetLocalScale(from.Transform().LocalScale());
         to.activeSelf_ = from.activeSelf_;
         to.RefreshActiveInHierarchy();
         remap.map[from.Handle().get()] = to.Handle();
@@ -188,7 +189,7 @@ void ObjectStore::DestroyNow(std::vector<SceneObject*> objects,
     std::erase_if(components, [&](Component* c) { return dyingSet.contains(c->owner_); });
 
     auto finish = [&](Component& component) {
-        auto* behaviour = dynamic_cast<Behaviour*>(&component);
+        auto* behaviour = ComponentCast<Behaviour>(&component);
         if (!behaviour) return;
         if (behaviour->awoken_)
             world_.Guard(*behaviour, "OnDestroy", [&] { behaviour->OnDestroy(); });

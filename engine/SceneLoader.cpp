@@ -1,5 +1,6 @@
 #include "engine/SceneLoader.h"
 
+#include "engine/ComponentCast.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Quote.h"
@@ -119,9 +120,15 @@ private:
     }
 
     void ReadTransform(const nlohmann::json& j, Transform& t) {
-        ReadValue(j, "position", t.localPosition);
-        ReadValue(j, "rotation", t.localRotation);
-        ReadValue(j, "scale", t.localScale);
+        Vector3 position = t.LocalPosition();
+        Quaternion rotation = t.LocalRotation();
+        Vector3 scale = t.LocalScale();
+        ReadValue(j, "position", position);
+        ReadValue(j, "rotation", rotation);
+        ReadValue(j, "scale", scale);
+        t.SetLocalPosition(position);
+        t.SetLocalRotation(rotation);
+        t.SetLocalScale(scale);
     }
 
     void ReadComponent(const nlohmann::json& j, SceneObject& object) {
@@ -139,7 +146,7 @@ private:
         for (const auto& [key, value] : j.items()) {
             if (key == "type") continue;
             // Behaviours share their enabled flag; other components register their own.
-            if (auto* behaviour = dynamic_cast<Behaviour*>(&component);
+            if (auto* behaviour = ComponentCast<Behaviour>(&component);
                 behaviour && key == "enabled") {
                 if (value.is_boolean())
                     behaviour->enabled = value.get<bool>();

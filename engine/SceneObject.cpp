@@ -71,7 +71,7 @@ std::string SceneObject::TypeNameOf(const std::type_info& type) const {
 void SceneObject::SendMessage(std::string_view operation, std::string_view argument) {
     bool received = false;
     for (std::size_t i = 0; i < components_.size(); ++i) {
-        auto* behaviour = dynamic_cast<Behaviour*>(components_[i].get());
+        auto* behaviour = ComponentCast<Behaviour>(components_[i].get());
         if (!behaviour || behaviour->IsDestroyPending()) continue;
         if (const Operation* op = world_->Registry().FindOperation(*behaviour, operation)) {
             received = true;

@@ -2,6 +2,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Component.h"
+#include "engine/ComponentCast.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
 
@@ -110,7 +111,7 @@ template <class T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : components_) {
         if (c->IsDestroyPending()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentCast<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -120,7 +121,7 @@ std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
         if (c->IsDestroyPending()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     }
     return out;
 }
@@ -131,7 +132,7 @@ void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive,
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_) {
         if (c->IsDestroyPending()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = ComponentCast<T>(c.get())) {
             out.push_back(t);
             if (firstOnly) return;
         }

@@ -3,12 +3,12 @@
 #include "engine/ThreadedService.h"
 #include "engine/TypeName.h"
 
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -60,7 +60,9 @@ public:
 private:
     void RememberThread(std::shared_ptr<ThreadedService> service);
 
-    std::map<std::type_index, std::shared_ptr<void>> services_;
+    // Hashed: frames look services up by the hundred, and a tree of type names
+    // compares the names.
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     std::vector<std::shared_ptr<ThreadedService>> threaded_;
 };
 

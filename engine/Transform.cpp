@@ -1,5 +1,6 @@
 #include "engine/Transform.h"
 
+#include "engine/Engine.h"
 #include "engine/SceneObject.h"
 
 #include <algorithm>
@@ -8,13 +9,36 @@ namespace engine {
 
 Transform::Transform(const Transform& other)
     : Component(other),
-      localPosition(other.localPosition),
-      localRotation(other.localRotation),
-      localScale(other.localScale) {}
+      localPosition_(other.localPosition_),
+      localRotation_(other.localRotation_),
+      localScale_(other.localScale_) {}
 
 Transform::~Transform() {
     Detach();
     for (Transform* child : children_) child->parent_ = nullptr;
+}
+
+void Transform::SetLocalPosition(Vector3 position) {
+    const bool same = position == localPosition_;
+    localPosition_ = position;
+    if (!same) Moved();
+}
+
+void Transform::SetLocalRotation(Quaternion rotation) {
+    const bool same = rotation == localRotation_;
+    localRotation_ = rotation;
+    if (!same) Moved();
+}
+
+void Transform::SetLocalScale(Vector3 scale) {
+    const bool same = scale == localScale_;
+    localScale_ = scale;
+    if (!same) Moved();
+}
+
+void Transform::NoteMoved() {
+    watched_ = false;
+    World().Moves().Note(*this);
 }
 
 void Transform::Detach() {
@@ -36,9 +60,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(rotation);
         Vector3 parentScale = parent_ ? parent_->LossyScale() : Vector3::One();
         auto divide = [](float a, float b) { return b != 0 ? a / b : a; };
-        localScale = {divide(scale.x, parentScale.x), divide(scale.y, parentScale.y),
-                      divide(scale.z, parentScale.z)};
+        localScale_ = {divide(scale.x, parentScale.x), divide(scale.y, parentScale.y),
+                       divide(scale.z, parentScale.z)};
     }
+    Moved();
     Owner().RefreshActiveInHierarchy();
 }
 
@@ -75,31 +100,31 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 }
 
 Vector3 Transform::Position() const {
-    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
 
 void Transform::SetPosition(Vector3 position) {
-    localPosition = parent_ ? parent_->InverseTransformPoint(position) : position;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(position) : position);
 }
 
 Quaternion Transform::Rotation() const {
-    return parent_ ? parent_->Rotation() * localRotation : localRotation;
+    return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
 }
 
 void Transform::SetRotation(Quaternion rotation) {
-    localRotation = parent_ ? parent_->Rotation().Inverse() * rotation : rotation;
+    SetLocalRotation(parent_ ? parent_->Rotation().Inverse() * rotation : rotation);
 }
 
 Vector3 Transform::LossyScale() const {
-    return parent_ ? Vector3::Scale(parent_->LossyScale(), localScale) : localScale;
+    return parent_ ? Vector3::Scale(parent_->LossyScale(), localScale_) : localScale_;
 }
 
 void Transform::Rotate(Vector3 localAxis, float degrees) {
-    localRotation = localRotation * Quaternion::AngleAxis(degrees, localAxis);
+    SetLocalRotation(localRotation_ * Quaternion::AngleAxis(degrees, localAxis));
 }
 
 void Transform::Rotate(Vector3 eulerDegrees) {
-    localRotation = localRotation * Quaternion::Euler(eulerDegrees);
+    SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees));
 }
 
 void Transform::Translate(Vector3 localOffset) {
@@ -107,16 +132,16 @@ void Transform::Translate(Vector3 localOffset) {
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    Vector3 p = localRotation * Vector3::Scale(localScale, local) + localPosition;
+    Vector3 p = localRotation_ * Vector3::Scale(localScale_, local) + localPosition_;
     return parent_ ? parent_->TransformPoint(p) : p;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
-    Vector3 unrotated = localRotation.Inverse() * (p - localPosition);
+    Vector3 unrotated = localRotation_.Inverse() * (p - localPosition_);
     auto divide = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
-    return {divide(unrotated.x, localScale.x), divide(unrotated.y, localScale.y),
-            divide(unrotated.z, localScale.z)};
+    return {divide(unrotated.x, localScale_.x), divide(unrotated.y, localScale_.y),
+            divide(unrotated.z, localScale_.z)};
 }
 
 }  // namespace engine

@@ -15,9 +15,17 @@ public:
     Transform(const Transform& other);
     ~Transform() override;
 
-    Vector3 localPosition;
-    Quaternion localRotation;
-    Vector3 localScale = Vector3::One();
+    Vector3 LocalPosition() const { return localPosition_; }
+    void SetLocalPosition(Vector3 position);
+    Quaternion LocalRotation() const { return localRotation_; }
+    void SetLocalRotation(Quaternion rotation);
+    Vector3 LocalScale() const { return localScale_; }
+    void SetLocalScale(Vector3 scale);
+
+    // Something sleeps until this transform moves (or is put under another
+    // parent): its next move is noted in the world's TransformMoves, once.
+    // Whoever sleeps on a parent is told of the parent's move alone.
+    void Watch() { watched_ = true; }
 
     Transform* Parent() const { return parent_; }
     // Keeps the world position, rotation and scale unless told otherwise.
@@ -36,8 +44,8 @@ public:
     void SetRotation(Quaternion rotation);
     Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
     void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
-    Vector3 LocalEulerAngles() const { return localRotation.EulerAngles(); }
-    void SetLocalEulerAngles(Vector3 degrees) { localRotation = Quaternion::Euler(degrees); }
+    Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
     Vector3 LossyScale() const;
 
     // Rotates about an axis of this transform's own frame.
@@ -56,7 +64,15 @@ public:
 private:
     friend class ObjectStore;
     void Detach();
+    void Moved() {
+        if (watched_) NoteMoved();
+    }
+    void NoteMoved();
 
+    Vector3 localPosition_;
+    Quaternion localRotation_;
+    Vector3 localScale_ = Vector3::One();
+    bool watched_ = false;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 };

@@ -233,7 +233,7 @@ bool Autopilot::BuyNoAds() {
     const bool cancels = Uniform() < profile_.purchaseCancelChance;
     auto* button = world_.Objects().FindObjectOfType<game::NoAdsButton>();
     // Hidden once owned: shrunk to nothing.
-    if (!button || button->Owner().Transform().localScale.x == 0) return false;
+    if (!button || button->Owner().Transform().LocalScale().x == 0) return false;
     std::optional<engine::Vector2> point = PressPoint(button->Owner());
     if (!point) return false;
     if (cancels) {

@@ -3,8 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Quote.h"
-
-#include <bit>
+#include "engine/spline/SplineFollowers.h"
 
 namespace engine {
 
@@ -15,47 +14,73 @@ void FieldCodec<SplinePositionMode>::Read(const nlohmann::json& json, SplinePosi
 }
 
 void SplineFollower::Describe(ComponentTypeBuilder<SplineFollower>& type) {
-    type.Field("path", &SplineFollower::path)
-        .Field("positionMode", &SplineFollower::positionMode)
-        .Field("position", &SplineFollower::position);
+    type.Field("path", &SplineFollower::path_)
+        .Field("positionMode", &SplineFollower::positionMode_)
+        .Field("position", &SplineFollower::position_);
+}
+
+// A copy is a follower of its own: it joins the world's followers when it wakes.
+SplineFollower::SplineFollower(const SplineFollower& other)
+    : Behaviour(other),
+      path_(other.path_),
+      positionMode_(other.positionMode_),
+      position_(other.position_),
+      warnedNoPath_(other.warnedNoPath_) {}
+
+SplineFollower::~SplineFollower() {
+    if (followers_) followers_->Remove(*this);
+}
+
+void SplineFollower::Awake() {
+    followers_ = &World().Followers();
+    followers_->Add(*this);
+    // One added in code gets its path later in the frame; without one by
+    // the frame's end it says so.
+    if (path_)
+        Place();
+    else
+        followers_->Due(*this);
+}
+
+void SplineFollower::SetPath(SplinePath* path) {
+    path_ = path;
+    Place();
 }
 
 void SplineFollower::SetPositionMode(SplinePositionMode mode) {
-    if (mode == positionMode) return;
-    const float length = path ? path->Length() : 0;
+    if (mode == positionMode_) return;
+    const float length = path_ ? path_->Length() : 0;
     if (mode == SplinePositionMode::Distance)
-        position *= length;
+        position_ *= length;
     else
-        position = length > 0 ? position / length : 0;
-    positionMode = mode;
+        position_ = length > 0 ? position_ / length : 0;
+    positionMode_ = mode;
 }
 
 void SplineFollower::SetFraction(float fraction) {
-    positionMode = SplinePositionMode::Fraction;
-    position = fraction;
+    positionMode_ = SplinePositionMode::Fraction;
+    position_ = fraction;
     Place();
 }
 
 void SplineFollower::SetDistance(float distance) {
-    positionMode = SplinePositionMode::Distance;
-    position = distance;
+    positionMode_ = SplinePositionMode::Distance;
+    position_ = distance;
     Place();
 }
 
-void SplineFollower::LateUpdate() {
-    const SplinePath* along = path.Get();
-    // Bits, so that a NaN position compares equal to itself.
-    if (along && along == placed_.path && positionMode == placed_.mode &&
-        std::bit_cast<std::uint32_t>(position) == std::bit_cast<std::uint32_t>(placed_.position) &&
-        along->RevisionThisFrame() == placed_.revision) {
+void SplineFollower::Settle() {
+    const SplinePath* along = path_.Get();
+    if (along && along == placed_.path && along->RevisionThisFrame() == placed_.revision) {
         if (!StillWherePut()) MoveTo(placed_.point);
+        WatchPlacement();
         return;
     }
     Place();
 }
 
 void SplineFollower::Place() {
-    SplinePath* along = path.Get();
+    SplinePath* along = path_.Get();
     if (!along) {
         // Once per follower: copies of a follower that said so stay quiet.
         if (!warnedNoPath_) {
@@ -65,21 +90,21 @@ void SplineFollower::Place() {
         warnedNoPath_ = true;
         return;
     }
-    const Vector3 point = positionMode == SplinePositionMode::Distance
-                              ? along->PointAtDistance(position)
-                              : along->PointAtFraction(position);
+    const Vector3 point = positionMode_ == SplinePositionMode::Distance
+                              ? along->PointAtDistance(position_)
+                              : along->PointAtFraction(position_);
     placed_.path = along;
     placed_.revision = along->RevisionThisFrame();
-    placed_.mode = positionMode;
-    placed_.position = position;
     placed_.point = point;
     MoveTo(point);
+    if (followers_) followers_->Watch(*along);
+    WatchPlacement();
 }
 
 void SplineFollower::MoveTo(Vector3 point) {
     engine::Transform& own = Transform();
     own.SetPosition(point);
-    placed_.local = own.localPosition;
+    placed_.local = own.LocalPosition();
     placed_.ancestors = 0;
     for (const engine::Transform* t = own.Parent(); t; t = t->Parent()) {
         if (placed_.ancestors == kAncestorsKept) {
@@ -87,7 +112,7 @@ void SplineFollower::MoveTo(Vector3 point) {
             break;
         }
         placed_.above[static_cast<std::size_t>(placed_.ancestors++)] = {
-            t, t->localPosition, t->localRotation, t->localScale};
+            t, t->LocalPosition(), t->LocalRotation(), t->LocalScale()};
     }
 }
 
@@ -96,16 +121,21 @@ void SplineFollower::MoveTo(Vector3 point) {
 // than are kept the point is set.
 bool SplineFollower::StillWherePut() const {
     const engine::Transform& own = Transform();
-    if (placed_.ancestors < 0 || own.localPosition != placed_.local) return false;
+    if (placed_.ancestors < 0 || own.LocalPosition() != placed_.local) return false;
     const engine::Transform* t = own.Parent();
     for (int i = 0; i < placed_.ancestors; ++i, t = t->Parent()) {
         const Ancestor& kept = placed_.above[static_cast<std::size_t>(i)];
-        if (t != kept.transform || t->localPosition != kept.position ||
-            t->localRotation != kept.rotation || t->localScale != kept.scale)
+        if (t != kept.transform || t->LocalPosition() != kept.position ||
+            t->LocalRotation() != kept.rotation || t->LocalScale() != kept.scale)
             return false;
     }
     // Not a parent more than before.
     return t == nullptr;
+}
+
+// Its object's move, or a parent's, makes it due again.
+void SplineFollower::WatchPlacement() {
+    for (engine::Transform* t = &Transform(); t; t = t->Parent()) t->Watch();
 }
 
 }  // namespace engine

@@ -25,8 +25,9 @@ bool SplinePath::SamePlacement() const {
     if (baked_.world.empty() || baked_.points.size() != points.size()) return false;
     // A root's own values are its world ones, and most roads are roots.
     if (!transform.Parent()) {
-        return baked_.position == transform.localPosition &&
-               baked_.rotation == transform.localRotation && baked_.scale == transform.localScale;
+        return baked_.position == transform.LocalPosition() &&
+               baked_.rotation == transform.LocalRotation() &&
+               baked_.scale == transform.LocalScale();
     }
     return baked_.position == transform.Position() && baked_.rotation == transform.Rotation() &&
            baked_.scale == transform.LossyScale();

@@ -71,24 +71,24 @@ Tween JumpTo(Transform& target, Vector3 position, float height, float duration) 
 }
 
 Tween LocalJumpTo(Transform& target, Vector3 localPosition, float height, float duration) {
-    const Vector3 from = target.localPosition;
+    const Vector3 from = target.LocalPosition();
     return Start(
         target, duration,
         [from, localPosition, height](Transform& t, float share) {
-            t.localPosition =
-                Vector3::Lerp(from, localPosition, share) + Vector3::Up() * JumpLift(height, share);
+            t.SetLocalPosition(Vector3::Lerp(from, localPosition, share) +
+                               Vector3::Up() * JumpLift(height, share));
         },
-        [localPosition](Transform& t) { t.localPosition = localPosition; });
+        [localPosition](Transform& t) { t.SetLocalPosition(localPosition); });
 }
 
 Tween PunchScale(Transform& target, Vector3 amount, float duration, int vibrato, float elasticity) {
-    const Vector3 from = target.localScale;
+    const Vector3 from = target.LocalScale();
     return Start(
         target, duration,
         [from, amount, turns = PunchTurns(vibrato, elasticity)](Transform& t, float share) {
-            t.localScale = from + amount * PunchAt(share, turns);
+            t.SetLocalScale(from + amount * PunchAt(share, turns));
         },
-        [from](Transform& t) { t.localScale = from; });
+        [from](Transform& t) { t.SetLocalScale(from); });
 }
 
 Tween RotateTo(Transform& target, Vector3 degrees, float duration) {

@@ -78,7 +78,7 @@ void IAPListener::ApplyNoAds(std::string_view productId) {
 void IAPListener::HideNoAdsButtons() {
     if (game::Stores::Of(World()).saved.GetInt(game::keys::kIapNoads) == 0) return;
     for (game::NoAdsButton* button : World().Objects().FindObjectsOfType<game::NoAdsButton>(true))
-        button->Transform().localScale = engine::Vector3::Zero();
+        button->Transform().SetLocalScale(engine::Vector3::Zero());
 }
 
 }  // namespace StudioQuillon::IAPSystem

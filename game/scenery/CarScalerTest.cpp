@@ -35,7 +35,7 @@ void CarScalerTest::Update() {
 }
 
 void CarScalerTest::UpdateScale() {
-    Transform().localScale = engine::Vector3::One() * currentScale;
+    Transform().SetLocalScale(engine::Vector3::One() * currentScale);
 }
 
 }  // namespace game

@@ -37,7 +37,7 @@ void ConeFling::FlingMaker(engine::SceneObject* g, std::optional<engine::Vector3
     const float x = random.Range(-radius, radius);
     const float z = random.Range(0.0f, radius);
     const float height = random.Range(jumpMin, jumpMax);
-    engine::LocalJumpTo(cone, {x, cone.localPosition.y, z}, height, duration);
+    engine::LocalJumpTo(cone, {x, cone.LocalPosition().y, z}, height, duration);
 }
 
 }  // namespace game

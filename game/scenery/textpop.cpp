@@ -16,7 +16,7 @@ void textpop::Describe(engine::ComponentTypeBuilder<textpop>& type) {
 }
 
 void textpop::Awake() {
-    Transform().localPosition = engine::Vector3::Zero();
+    Transform().SetLocalPosition(engine::Vector3::Zero());
     remainingTime = 1;
     isActivated = true;
 }

@@ -76,7 +76,7 @@ void FinishCanvasScript::HandlePercentage() {
 
     const float still = r != 0 ? static_cast<float>(p - r) / static_cast<float>(p) : 0.0f;
     if (fillPercentage)
-        fillPercentage->Transform().localScale = {1, still, 1};
+        fillPercentage->Transform().SetLocalScale({1, still, 1});
     else
         missing("fillPercentage");
     // The text counts 20 % a level whatever the cycle's length.

@@ -41,7 +41,7 @@ void LevelStartManager::Update() {
     if (!level || !level->isGameStarted) return;
     engine::Text* banner = Banner();
     if (!banner) return;
-    banner->Transform().localScale = engine::Vector3::One();
+    banner->Transform().SetLocalScale(engine::Vector3::One());
     const float dt = World().Time().DeltaTime();
     if (delayTime > 0) {
         delayTime -= dt;

@@ -143,9 +143,9 @@ void ShopUIController::Update() {
     engine::Transform* shifter = platformShifter.Get();
     if (!shifter) return;
     const engine::Vector3 target{-targetX, 0, 0};
-    const engine::Vector3 from = shifter->localPosition;
+    const engine::Vector3 from = shifter->LocalPosition();
     if (engine::Vector3::Distance(from, target) > kRestDistance)
-        shifter->localPosition = from + (target - from) * std::clamp(kGlideRate * dt, 0.0f, 1.0f);
+        shifter->SetLocalPosition(from + (target - from) * std::clamp(kGlideRate * dt, 0.0f, 1.0f));
 }
 
 void ShopUIController::HandleChildrenNodes() {

@@ -33,7 +33,7 @@ TEST_F(CopyTest, CopyTakesTheWholeSubtreeAndItsInnerReferencesPointIntoTheCopy) 
     auto& world = t.world;
     auto& elsewhere = world.CreateObject("elsewhere");
     auto& templ = world.CreateObject("Money");
-    templ.Transform().localPosition = {1, 2, 3};
+    templ.Transform().SetLocalPosition({1, 2, 3});
     templ.tag = "Pickup";
     auto& child = world.CreateObject("Glow", &templ);
     auto& rootLink = templ.AddComponent<Link>();
@@ -46,7 +46,7 @@ TEST_F(CopyTest, CopyTakesTheWholeSubtreeAndItsInnerReferencesPointIntoTheCopy) 
     SceneObject& copy = world.Instantiate(templ);
     EXPECT_EQ(copy.name, "Money(Clone)");
     EXPECT_EQ(copy.tag, "Pickup");
-    EXPECT_EQ(copy.Transform().localPosition, (engine::Vector3{1, 2, 3}));
+    EXPECT_EQ(copy.Transform().LocalPosition(), (engine::Vector3{1, 2, 3}));
     ASSERT_EQ(copy.Transform().ChildCount(), 1);
     SceneObject& copiedChild = copy.Transform().GetChild(0)->Owner();
     auto* copiedLink = copy.GetComponent<Link>();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using engine::Quaternion;
@@ -16,13 +18,13 @@ struct TransformTest : ::testing::Test {
 };
 
 TEST_F(TransformTest, WorldPositionFollowsParentPositionRotationAndScale) {
-    parent.localPosition = {10, 0, 0};
-    parent.localRotation = Quaternion::Euler({0, 90, 0});
-    parent.localScale = {2, 2, 2};
-    child.localPosition = {0, 0, 1};
+    parent.SetLocalPosition({10, 0, 0});
+    parent.SetLocalRotation(Quaternion::Euler({0, 90, 0}));
+    parent.SetLocalScale({2, 2, 2});
+    child.SetLocalPosition({0, 0, 1});
     ExpectNear(child.Position(), {12, 0, 0});
     child.SetPosition({10, 0, -4});
-    ExpectNear(child.localPosition, {2, 0, 0});
+    ExpectNear(child.LocalPosition(), {2, 0, 0});
     ExpectNear(child.LossyScale(), {2, 2, 2});
 }
 
@@ -75,12 +77,12 @@ TEST_F(TransformTest, EulerAnglesReadBackAsSet) {
 }
 
 TEST_F(TransformTest, ReparentingKeepsTheWorldPlacementAndRefusesCycles) {
-    parent.localPosition = {5, 0, 0};
+    parent.SetLocalPosition({5, 0, 0});
     auto& other = t.world.CreateObject("other").Transform();
-    other.localPosition = {1, 1, 1};
+    other.SetLocalPosition({1, 1, 1});
     other.SetParent(&parent);
     ExpectNear(other.Position(), {1, 1, 1});
-    ExpectNear(other.localPosition, {-4, 1, 1});
+    ExpectNear(other.LocalPosition(), {-4, 1, 1});
     parent.SetParent(&other);  // would make a cycle
     EXPECT_EQ(parent.Parent(), nullptr);
     EXPECT_EQ(parent.Find("child"), &child);
@@ -93,6 +95,60 @@ TEST_F(TransformTest, ParentActivityDecidesActiveInHierarchy) {
     EXPECT_FALSE(child.Owner().ActiveInHierarchy());
     child.SetParent(nullptr);
     EXPECT_TRUE(child.Owner().ActiveInHierarchy());
+}
+
+TEST_F(TransformTest, AWatchedTransformNotesItsFirstRealMoveOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(engine::Transform&, engine::Transform& other)> move;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"the same position again", [](auto& t, auto&) { t.SetLocalPosition(t.LocalPosition()); },
+         false},
+        {"moved",
+         [](auto& t, auto&) {
+             t.SetLocalPosition({1, 0, 0});
+         },
+         true},
+        {"turned",
+         [](auto& t, auto&) {
+             t.Rotate({0, 1, 0}, 10);
+         },
+         true},
+        {"scaled",
+         [](auto& t, auto&) {
+             t.SetLocalScale({2, 2, 2});
+         },
+         true},
+        {"put under another parent, its world place kept",
+         [](auto& t, auto& other) { t.SetParent(&other); }, true},
+        {"moved twice",
+         [](auto& t, auto&) {
+             t.SetLocalPosition({1, 0, 0});
+             t.SetLocalPosition({2, 0, 0});
+         },
+         true},
+    };
+    engine::Transform& other = t.world.CreateObject("other").Transform();
+    other.SetLocalPosition({0, 3, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        child.SetParent(&parent);
+        child.SetLocalPosition({});
+        child.SetLocalRotation({});
+        child.SetLocalScale(Vector3::One());
+        child.Watch();
+        c.move(child, other);
+        const auto moved = t.world.Moves().Take();
+        ASSERT_EQ(moved.size(), c.noted ? 1u : 0u);
+        if (c.noted) {
+            EXPECT_EQ(moved.front().Get(), &child);
+        }
+        // Noted, it is watched no more.
+        child.SetLocalPosition({5, 5, 5});
+        EXPECT_EQ(t.world.Moves().Take().size(), c.noted ? 0u : 1u);
+    }
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ struct Builder {
         toggle.onImage = &on;
         toggle.offImage = &off;
         toggle.handle = &handle.Transform();
-        toggle.offPosition = handle.Transform().localPosition;
+        toggle.offPosition = handle.Transform().LocalPosition();
         toggle.onPosition = toggle.offPosition + engine::Vector3{area.width / 2, 0, 0};
         return toggle;
     }

@@ -18,7 +18,7 @@ void ToggleController::Describe(engine::ComponentTypeBuilder<ToggleController>& 
 
 void ToggleController::Start() {
     ShowBackground();
-    if (handle) handle->localPosition = isOn ? onPosition : offPosition;
+    if (handle) handle->SetLocalPosition(isOn ? onPosition : offPosition);
 }
 
 void ToggleController::ValueChanged() {
@@ -28,7 +28,7 @@ void ToggleController::ValueChanged() {
     slide_.Kill();
     const engine::Vector3 target = isOn ? onPosition : offPosition;
     if (speed <= 0) {
-        handle->localPosition = target;
+        handle->SetLocalPosition(target);
         return;
     }
     // Real time: the screen comes before any level could stop game time.

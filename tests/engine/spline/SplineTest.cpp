@@ -26,8 +26,8 @@ struct SplineTest : ::testing::Test {
     SplinePath& path = road.AddComponent<SplinePath>();
 
     SplineTest() {
-        road.Transform().localPosition = {10, 0, 0};
-        road.Transform().localScale = {2, 2, 2};
+        road.Transform().SetLocalPosition({10, 0, 0});
+        road.Transform().SetLocalScale({2, 2, 2});
         path.points = {{0, 0, 0}, {3, 0, 0}, {3, 4, 0}};
     }
 
@@ -59,7 +59,7 @@ TEST_F(SplineTest, APathIsStraightStretchesThroughItsPointsInItsObjectsSpace) {
         ExpectNear(c.fraction ? path.PointAtFraction(c.at) : path.PointAtDistance(c.at), c.point);
     }
 
-    road.Transform().localScale = {1, 1, 1};
+    road.Transform().SetLocalScale({1, 1, 1});
     EXPECT_FLOAT_EQ(path.Length(), 7);
     path.points = {{1, 1, 0}};
     EXPECT_FLOAT_EQ(path.Length(), 0);
@@ -82,10 +82,10 @@ TEST_F(SplineTest, AFollowerFromASceneFileSitsOnItsPathAndMovesWithIt) {
     }));
     EXPECT_TRUE(t.log->Lines().empty());
     auto& follower = *money.GetComponent<SplineFollower>();
-    EXPECT_EQ(follower.positionMode, SplinePositionMode::Distance);
+    EXPECT_EQ(follower.PositionMode(), SplinePositionMode::Distance);
     ExpectNear(money.Transform().Position(), {0, 0, 7.5f});
 
-    follower.path->Transform().localPosition = {1, 0, 5};
+    follower.Path()->Transform().SetLocalPosition({1, 0, 5});
     t.world.Step(0.016f);
     ExpectNear(money.Transform().Position(), {1, 0, 7.5f});
 }
@@ -93,44 +93,44 @@ TEST_F(SplineTest, AFollowerFromASceneFileSitsOnItsPathAndMovesWithIt) {
 TEST_F(SplineTest, SettingThePositionMovesTheObjectAtOnce) {
     auto& money = t.world.CreateObject("Money");
     auto& follower = money.AddComponent<SplineFollower>();
-    follower.path = &path;
+    follower.SetPath(&path);
 
     follower.SetFraction(0.5f);
     ExpectNear(money.Transform().Position(), {16, 1, 0});
     // Changing the mode keeps the object where it is.
     follower.SetPositionMode(SplinePositionMode::Distance);
-    EXPECT_FLOAT_EQ(follower.position, 7);
+    EXPECT_FLOAT_EQ(follower.PositionAlong(), 7);
     follower.SetDistance(10);
     ExpectNear(money.Transform().Position(), {16, 4, 0});
     follower.SetPositionMode(SplinePositionMode::Fraction);
-    EXPECT_FLOAT_EQ(follower.position, 10.0f / 14);
+    EXPECT_FLOAT_EQ(follower.PositionAlong(), 10.0f / 14);
     follower.SetDistance(2);
-    EXPECT_EQ(follower.positionMode, SplinePositionMode::Distance);
+    EXPECT_EQ(follower.PositionMode(), SplinePositionMode::Distance);
     ExpectNear(money.Transform().Position(), {12, 0, 0});
 }
 
 TEST_F(SplineTest, CopiesKeepTheirSettingsAndAPathOutsideTheTemplate) {
     auto& templ = t.world.CreateObject("Money");
     auto& follower = templ.AddComponent<SplineFollower>();
-    follower.path = &path;
+    follower.SetPath(&path);
     follower.SetDistance(4);
     auto& ownRoad = t.world.CreateObject("OwnRoad", &templ);
     auto& ownPath = ownRoad.AddComponent<SplinePath>();
     ownPath.points = {{0, 5, 0}, {0, 9, 0}};
     auto& local = ownRoad.AddComponent<SplineFollower>();  // follows the template's own path
-    local.path = &ownPath;
+    local.SetPath(&ownPath);
 
     auto& holder = t.world.CreateObject("Builder");
-    holder.Transform().localPosition = {0, 0, 3};
+    holder.Transform().SetLocalPosition({0, 0, 3});
     SceneObject& copy = t.world.Instantiate(templ, &holder);
     auto& copied = *copy.GetComponent<SplineFollower>();
-    EXPECT_EQ(copied.path.Get(), &path);
-    EXPECT_EQ(copied.positionMode, SplinePositionMode::Distance);
-    EXPECT_FLOAT_EQ(copied.position, 4);
+    EXPECT_EQ(copied.Path(), &path);
+    EXPECT_EQ(copied.PositionMode(), SplinePositionMode::Distance);
+    EXPECT_FLOAT_EQ(copied.PositionAlong(), 4);
     ExpectNear(copy.Transform().Position(), {14, 0, 0});
 
     SceneObject& copiedRoad = copy.Transform().GetChild(0)->Owner();
-    EXPECT_EQ(copiedRoad.GetComponent<SplineFollower>()->path.Get(),
+    EXPECT_EQ(copiedRoad.GetComponent<SplineFollower>()->Path(),
               copiedRoad.GetComponent<SplinePath>());
 }
 
@@ -147,20 +147,20 @@ struct Following {
     SplineFollower& follower = money.AddComponent<SplineFollower>();
 
     Following() {
-        road.Transform().localPosition = {10, 0, 0};
+        road.Transform().SetLocalPosition({10, 0, 0});
         path.points = {{0, 0, 0}, {3, 0, 0}, {3, 4, 0}};
         other.points = {{0, 0, 20}, {0, 0, 40}};
-        holder.Transform().localPosition = {0, 0, 3};
+        holder.Transform().SetLocalPosition({0, 0, 3});
         holder.Transform().SetEulerAngles({0, 90, 0});
-        follower.path = &path;
+        follower.SetPath(&path);
         follower.SetFraction(0.5f);
         t.world.Step(0.016f);
     }
     Vector3 Expected() const {
-        const SplinePath& along = *follower.path;
-        return follower.positionMode == SplinePositionMode::Distance
-                   ? along.PointAtDistance(follower.position)
-                   : along.PointAtFraction(follower.position);
+        const SplinePath& along = *follower.Path();
+        return follower.PositionMode() == SplinePositionMode::Distance
+                   ? along.PointAtDistance(follower.PositionAlong())
+                   : along.PointAtFraction(follower.PositionAlong());
     }
 };
 
@@ -170,7 +170,10 @@ TEST(SplineFollowerTest, AFollowerKeepsUpWithWhateverMovedSinceItsLastPlace) {
         std::function<void(Following&)> change;
     };
     const Case cases[] = {
-        {"the path's object moved", [](Following& f) { f.road.Transform().localPosition.y = 2; }},
+        {"the path's object moved",
+         [](Following& f) {
+             f.road.Transform().SetLocalPosition({10, 2, 0});
+         }},
         {"the path's object turned",
          [](Following& f) {
              f.road.Transform().SetEulerAngles({0, 0, 90});
@@ -179,24 +182,21 @@ TEST(SplineFollowerTest, AFollowerKeepsUpWithWhateverMovedSinceItsLastPlace) {
          [](Following& f) {
              SceneObject& carrier = f.t.world.CreateObject("Carrier");
              f.road.Transform().SetParent(&carrier.Transform());
-             carrier.Transform().localPosition = {0, 5, 0};
+             carrier.Transform().SetLocalPosition({0, 5, 0});
          }},
         {"a point edited in place", [](Following& f) { f.path.points[1].x = 6; }},
         {"the points replaced",
          [](Following& f) {
              f.path.points = {{0, 0, 0}, {0, 9, 0}};
          }},
-        {"another path", [](Following& f) { f.follower.path = &f.other; }},
-        {"the position written directly", [](Following& f) { f.follower.position = 0.25f; }},
-        {"the mode written directly",
-         [](Following& f) { f.follower.positionMode = SplinePositionMode::Distance; }},
+        {"another path", [](Following& f) { f.follower.SetPath(&f.other); }},
         {"the object moved by someone else",
          [](Following& f) {
-             f.money.Transform().localPosition = {1, 1, 1};
+             f.money.Transform().SetLocalPosition({1, 1, 1});
          }},
         {"the object's parent moved",
          [](Following& f) {
-             f.holder.Transform().localPosition = {4, 0, 0};
+             f.holder.Transform().SetLocalPosition({4, 0, 0});
          }},
     };
     for (const Case& c : cases) {
@@ -212,6 +212,31 @@ TEST(SplineFollowerTest, AFollowerKeepsUpWithWhateverMovedSinceItsLastPlace) {
     }
 }
 
+TEST(SplineFollowerTest, AFollowerOffWhenItsObjectMovedGoesBackWhenOn) {
+    Following f;
+    f.follower.enabled = false;
+    f.money.Transform().SetLocalPosition({1, 1, 1});
+    f.t.world.Step(0.016f);
+    ExpectNear(f.money.Transform().LocalPosition(), {1, 1, 1});
+    f.follower.enabled = true;
+    f.t.world.Step(0.016f);
+    ExpectNear(f.money.Transform().Position(), f.Expected());
+}
+
+TEST(SplineFollowerTest, AFollowerUnderManyParentsFollowsTheTopOne) {
+    Following f;
+    SceneObject* top = &f.holder;
+    for (int i = 0; i < 4; ++i) {
+        SceneObject& above = f.t.world.CreateObject("Above");
+        top->Transform().SetParent(&above.Transform());
+        top = &above;
+    }
+    f.t.world.Step(0.016f);
+    top->Transform().SetLocalPosition({0, 7, 0});
+    f.t.world.Step(0.016f);
+    ExpectNear(f.money.Transform().Position(), f.Expected());
+}
+
 TEST_F(SplineTest, AFollowerWithoutAPathOrWithAnUnknownModeSaysSoOnce) {
     SceneObject& money = LoadScene(json::array({
         {{"name", "Money"},
@@ -222,7 +247,7 @@ TEST_F(SplineTest, AFollowerWithoutAPathOrWithAnUnknownModeSaysSoOnce) {
     t.world.Step(0.016f);
     t.world.Step(0.016f);
     EXPECT_EQ(t.log->Count("SplineFollower on \"Money\" has no path to follow"), 1);
-    EXPECT_EQ(money.GetComponent<SplineFollower>()->positionMode, SplinePositionMode::Fraction);
+    EXPECT_EQ(money.GetComponent<SplineFollower>()->PositionMode(), SplinePositionMode::Fraction);
     EXPECT_EQ(money.Transform().Position(), (Vector3{1, 2, 3}));
 }
 

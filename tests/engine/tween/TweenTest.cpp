@@ -29,13 +29,13 @@ struct TweenTest : ::testing::Test {
     SceneObject& box = t.world.CreateObject("Box", &parent);
     Transform& transform = box.Transform();
 
-    TweenTest() { parent.Transform().localPosition = {10, 0, 0}; }
+    TweenTest() { parent.Transform().SetLocalPosition({10, 0, 0}); }
     std::size_t Running() { return t.world.Tweens().Count(); }
 };
 
 TEST_F(TweenTest, AMoveGoesToItsWorldPointFromWhereTheBoxWasWhenItWasMade) {
     Tween move = engine::MoveTo(transform, {20, 4, 0}, 2).SetEase(Easing::Linear());
-    transform.localPosition = {5, 0, 0};  // after the tween was made: not its start
+    transform.SetLocalPosition({5, 0, 0});  // after the tween was made: not its start
     t.world.Step(0.5f);
     ExpectNear(transform.Position(), {12.5f, 1, 0});
     EXPECT_TRUE(move.IsActive());
@@ -66,7 +66,7 @@ TEST_F(TweenTest, ItRunsInGameTimeUnlessToldToRunInRealTime) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        transform.localPosition = {};
+        transform.SetLocalPosition({});
         t.world.Time().SetTimeScale(c.timeScale);
         Tween move = engine::MoveTo(transform, {14, 0, 0}, 4).SetEase(Easing::Linear());
         move.SetUnscaledTime(c.unscaled);
@@ -133,21 +133,21 @@ TEST_F(TweenTest, AKilledTweenStopsWhereItIsAndOneWhoseTargetDiesEndsSilently) {
 }
 
 TEST_F(TweenTest, AJumpArcsUpInItsParentsSpaceAndLandsOnTheTarget) {
-    parent.Transform().localRotation =
-        Quaternion::Euler({0, 0, 90});  // the parent's up is world -x
+    parent.Transform().SetLocalRotation(
+        Quaternion::Euler({0, 0, 90}));  // the parent's up is world -x
     Tween jump = engine::LocalJumpTo(transform, {4, 0, 0}, 2, 1).SetEase(Easing::Linear());
     t.world.Step(0.25f);
-    ExpectNear(transform.localPosition, {1, 1.5f, 0});
+    ExpectNear(transform.LocalPosition(), {1, 1.5f, 0});
     t.world.Step(0.25f);
-    ExpectNear(transform.localPosition, {2, 2, 0});
+    ExpectNear(transform.LocalPosition(), {2, 2, 0});
     ExpectNear(transform.Position(), {8, 2, 0});
     t.world.Step(0.5f);
-    EXPECT_EQ(transform.localPosition, (Vector3{4, 0, 0}));
+    EXPECT_EQ(transform.LocalPosition(), (Vector3{4, 0, 0}));
     EXPECT_FALSE(jump.IsActive());
 }
 
 TEST_F(TweenTest, AWorldJumpArcsUpTheWorldsAxisWhateverThePartsTurn) {
-    parent.Transform().localRotation = Quaternion::Euler({0, 0, 90});
+    parent.Transform().SetLocalRotation(Quaternion::Euler({0, 0, 90}));
     transform.SetPosition({10, 0, 0});
     Tween jump = engine::JumpTo(transform, {14, 0, 2}, 2, 1).SetEase(Easing::Linear());
     t.world.Step(0.25f);
@@ -178,13 +178,13 @@ TEST_F(TweenTest, APunchSwingsOutAndBackToExactlyWhereItStarted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "vibrato " << c.vibrato << ", elasticity "
                                         << c.elasticity << ", at " << c.time);
-        transform.localScale = {2, 2, 2};
+        transform.SetLocalScale({2, 2, 2});
         Tween punch = engine::PunchScale(transform, {0.5f, 1, 0}, 1, c.vibrato, c.elasticity)
                           .SetEase(Easing::Linear());
         t.world.Step(c.time);
-        ExpectNear(transform.localScale, {2 + 0.5f * c.share, 2 + c.share, 2});
+        ExpectNear(transform.LocalScale(), {2 + 0.5f * c.share, 2 + c.share, 2});
         t.world.Step(1);
-        EXPECT_EQ(transform.localScale, (Vector3{2, 2, 2}));
+        EXPECT_EQ(transform.LocalScale(), (Vector3{2, 2, 2}));
         EXPECT_FALSE(punch.IsActive());
     }
 }

@@ -57,7 +57,7 @@ struct EventSystemTest : ::testing::Test {
     SceneObject& MakeImage(std::string name, SceneObject& parent, Vector2 at, Rect rect,
                            int layer) {
         auto& object = t.world.CreateObject(std::move(name), &parent);
-        object.Transform().localPosition = {at.x, at.y, 0};
+        object.Transform().SetLocalPosition({at.x, at.y, 0});
         object.layer = layer;
         object.AddComponent<Image>().rect = rect;
         return object;
@@ -93,18 +93,18 @@ TEST_F(EventSystemTest, AnElementsScreenRectFollowsItsParents) {
     EXPECT_EQ(ScreenRectOf(label), (Rect{100, 100, 40, 50}));
     EXPECT_EQ(ScreenRectOf(popup), (Rect{150, 100, 100, 50}));
 
-    play.Transform().localPosition = {100, 300, 0};
+    play.Transform().SetLocalPosition({100, 300, 0});
     EXPECT_EQ(ScreenRectOf(label), (Rect{100, 300, 40, 50}));
     EXPECT_THAT(NamesAt({110, 320}), ElementsAre("Label", "Play", "Background"));
     EXPECT_THAT(NamesAt(kOnLabel), ElementsAre("Background"));
 
     // Scaled about the object's position; a mirrored scale covers the same area.
-    play.Transform().localScale = {2, 2, 1};
+    play.Transform().SetLocalScale({2, 2, 1});
     EXPECT_EQ(ScreenRectOf(label), (Rect{100, 300, 80, 100}));
-    play.Transform().localScale = {-1, 1, 1};
+    play.Transform().SetLocalScale({-1, 1, 1});
     EXPECT_EQ(ScreenRectOf(play), (Rect{0, 300, 100, 50}));
-    play.Transform().localScale = {1, 1, 1};
-    play.Transform().localPosition = {100, 100, 0};
+    play.Transform().SetLocalScale({1, 1, 1});
+    play.Transform().SetLocalPosition({100, 100, 0});
 
     // Placed under another parent, the label keeps its place in its parent.
     label.Transform().SetParent(&popup.Transform(), false);
@@ -112,10 +112,10 @@ TEST_F(EventSystemTest, AnElementsScreenRectFollowsItsParents) {
 
     // A copy of a node placed under a new parent moves with that parent.
     auto& shelf = t.world.CreateObject("Shelf", &low);
-    shelf.Transform().localPosition = {0, 400, 0};
+    shelf.Transform().SetLocalPosition({0, 400, 0});
     SceneObject& copy = t.world.Instantiate(play, &shelf);
     EXPECT_EQ(ScreenRectOf(copy), (Rect{100, 500, 100, 50}));
-    shelf.Transform().localPosition = {50, 400, 0};
+    shelf.Transform().SetLocalPosition({50, 400, 0});
     EXPECT_THAT(NamesAt({160, 510}), ElementsAre("Play", "Background"));
 }
 

@@ -39,7 +39,7 @@ struct ListenerWorld : PurchaseWorld {
     }
 
     bool ButtonHidden() {
-        return Object("Level/NoAds").Transform().localScale == engine::Vector3::Zero();
+        return Object("Level/NoAds").Transform().LocalScale() == engine::Vector3::Zero();
     }
     bool NoBannerLayout() {
         return !Object("Level/BannerBack").ActiveSelf() && Object("Level/NoAdsBack").ActiveSelf();
@@ -96,7 +96,7 @@ TEST(IAPListenerTest, EveryLaterSceneHidesItsNoAdsButtonOnceNoAdsIsOwned) {
         t.saved.Set(game::keys::kIapNoads, owned ? 1 : 0);
         t.OpenReady();
         const auto hidden = [&] {
-            return t.Object("Level/NoAds").Transform().localScale == engine::Vector3::Zero();
+            return t.Object("Level/NoAds").Transform().LocalScale() == engine::Vector3::Zero();
         };
         EXPECT_EQ(hidden(), owned);
         t.LoadNextLevel();

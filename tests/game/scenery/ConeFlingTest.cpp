@@ -21,7 +21,7 @@ struct Cones {
     Cones() : t(engine::EngineOptions{.seed = 17}), expected(17) {
         road.Transform().SetPosition({0, 0, 50});
         road.Transform().SetEulerAngles({0, 90, 0});
-        cone.Transform().localPosition = {1, 0.3f, 2};
+        cone.Transform().SetLocalPosition({1, 0.3f, 2});
     }
     testing_support::TestWorld t;
     engine::RandomGenerator expected;
@@ -46,10 +46,10 @@ TEST(ConeFlingTest, TheConeFacesItsHeadingThenTumblesAndJumpsByTheDrawsInOrder) 
 
     c.t.world.Step(0.2f);
     const float s = engine::Easing().Apply(0.2f / duration);
-    EXPECT_NEAR(cone.localPosition.y, 0.3f + 4 * height * s * (1 - s), 1e-4f);
+    EXPECT_NEAR(cone.LocalPosition().y, 0.3f + 4 * height * s * (1 - s), 1e-4f);
 
     c.t.Run(1.2, 0.1f);
-    ExpectNear(cone.localPosition, {x, 0.3f, z});
+    ExpectNear(cone.LocalPosition(), {x, 0.3f, z});
     const engine::Quaternion end = engine::Quaternion::Euler({pitch, 0, roll});
     ExpectNear(cone.Forward(), end * Vector3::Forward());
     ExpectNear(cone.Up(), end * Vector3::Up());
@@ -61,12 +61,12 @@ TEST(ConeFlingTest, ItsRangesAreTheScenes) {
     c.fling.jumpMin = c.fling.jumpMax = 3;
     c.fling.timeMin = c.fling.timeMax = 0.4f;
     for (int i = 0; i < 20; ++i) {
-        c.cone.Transform().localPosition = {0, 0, 0};
+        c.cone.Transform().SetLocalPosition({0, 0, 0});
         c.fling.FlingMaker(&c.cone, Vector3{0, 0, 1});
         c.t.Run(0.6, 0.1f);
-        EXPECT_LE(std::abs(c.cone.Transform().localPosition.x), 0.5f);
-        EXPECT_GE(c.cone.Transform().localPosition.z, 0);
-        EXPECT_LE(c.cone.Transform().localPosition.z, 0.5f);
+        EXPECT_LE(std::abs(c.cone.Transform().LocalPosition().x), 0.5f);
+        EXPECT_GE(c.cone.Transform().LocalPosition().z, 0);
+        EXPECT_LE(c.cone.Transform().LocalPosition().z, 0.5f);
     }
 }
 
@@ -76,8 +76,8 @@ TEST(ConeFlingTest, AFlingWithoutAConeOrAHeadingDoesNothingAndIsSaidOnce) {
     c.fling.FlingMaker(&c.cone, std::nullopt);
     c.fling.FlingMaker(&c.cone, Vector3{0, 0, 0});
     c.t.Run(2, 0.1f);
-    ExpectNear(c.cone.Transform().localPosition, {1, 0.3f, 2});
-    EXPECT_EQ(c.cone.Transform().localRotation, engine::Quaternion::Identity());
+    ExpectNear(c.cone.Transform().LocalPosition(), {1, 0.3f, 2});
+    EXPECT_EQ(c.cone.Transform().LocalRotation(), engine::Quaternion::Identity());
     EXPECT_EQ(c.t.world.Tweens().Count(), 0u);
     EXPECT_EQ(c.t.world.Random().Range(0, 1000000), c.expected.Range(0, 1000000));
     EXPECT_EQ(c.t.log->Count("ConeFling"), 1);

@@ -78,7 +78,7 @@ TEST(GearExploderTest, ABurstBeforeTheFirstFrameJumpsEachGearToItsDrawnSpot) {
         const GearDraw& d = draws[i];
         const float s = engine::Easing::OutCircular().Apply(0.1f / d.duration);
         EXPECT_NEAR(gears[i]->Transform().Position().y, 1 + 4 * d.height * s * (1 - s), 1e-4f);
-        EXPECT_GT(gears[i]->Transform().localScale.x, 1.3f);
+        EXPECT_GT(gears[i]->Transform().LocalScale().x, 1.3f);
     }
 
     burst.t.Run(1.0, 0.1f);
@@ -88,7 +88,7 @@ TEST(GearExploderTest, ABurstBeforeTheFirstFrameJumpsEachGearToItsDrawnSpot) {
         ExpectNear(gears[i]->Transform().Position(), {2 + d.dx, 1, 3 + d.dz});
         EXPECT_LE(std::abs(d.dx), 1.25f);
         EXPECT_LE(std::abs(d.dz), 1.25f);
-        EXPECT_EQ(gears[i]->Transform().localScale, Vector3::One());
+        EXPECT_EQ(gears[i]->Transform().LocalScale(), Vector3::One());
     }
 }
 

@@ -72,8 +72,8 @@ TEST(RoadBuilderTest, TheFirstFrameLaysCopiesFromOnePointThreeToNinetyNinePointE
     for (const Case c : {Case{0, 0.013f}, Case{1, 0.018f}, Case{197, 0.998f}}) {
         SCOPED_TRACE(c.k);
         SplineFollower& follower = t.FollowerOf(c.k);
-        EXPECT_EQ(follower.positionMode, SplinePositionMode::Fraction);
-        EXPECT_NEAR(follower.position, c.fraction, 1e-6f);
+        EXPECT_EQ(follower.PositionMode(), SplinePositionMode::Fraction);
+        EXPECT_NEAR(follower.PositionAlong(), c.fraction, 1e-6f);
         ExpectNear(t.At(c.k), {5, 0, 100 * c.fraction});
         // A whole copy, turned as the template is in the world.
         ExpectNear(t.Copy(c.k).Transform().EulerAngles(), {0, 30, 0}, 1e-3f);
@@ -92,7 +92,7 @@ TEST(RoadBuilderTest, EachLaterCopyWaitsTwoSecondsWhereTheTemplateIsThenMovesToI
     t.Frames(31);
     ExpectNear(t.At(198), {5, 0, 50});
     t.Frames(1);
-    EXPECT_EQ(t.FollowerOf(198).positionMode, SplinePositionMode::Distance);
+    EXPECT_EQ(t.FollowerOf(198).PositionMode(), SplinePositionMode::Distance);
     ExpectNear(t.At(198), {5, 0, 0.013f});
     // The next one comes 0.1 s later.
     t.Frames(1);
@@ -106,7 +106,8 @@ TEST(RoadBuilderTest, EachLaterCopyWaitsTwoSecondsWhereTheTemplateIsThenMovesToI
     ASSERT_EQ(t.Copies(), 248);
     for (int i = 0; i < 50; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(t.FollowerOf(198 + i).position, 0.013f + 0.01f * static_cast<float>(i), 1e-6f);
+        EXPECT_NEAR(t.FollowerOf(198 + i).PositionAlong(), 0.013f + 0.01f * static_cast<float>(i),
+                    1e-6f);
         ExpectNear(t.At(198 + i), {5, 0, 0.013f + 0.01f * static_cast<float>(i)});
     }
     EXPECT_TRUE(t.log->Lines().empty());

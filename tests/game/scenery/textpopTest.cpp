@@ -17,7 +17,7 @@ struct Pop {
     explicit Pop(bool withParent = true) {
         holder.Transform().SetPosition({10, 2, 0});
         holder.Transform().SetEulerAngles({0, 0, 90});
-        object.Transform().localPosition = {4, 4, 4};
+        object.Transform().SetLocalPosition({4, 4, 4});
         if (!withParent) object.Transform().SetParent(nullptr, false);
         t.world.CreateObject("Label", &object).AddComponent<engine::TextMesh>().text = "+50";
         pop = &object.AddComponent<textpop>();
@@ -33,7 +33,7 @@ struct Pop {
 TEST(textpopTest, ItStartsOnItsHolderThenRisesThreeUnitsAndFadesOutOverASecond) {
     Pop p;
     EXPECT_TRUE(p.pop->isActivated);
-    EXPECT_EQ(p.object.Transform().localPosition, engine::Vector3::Zero());
+    EXPECT_EQ(p.object.Transform().LocalPosition(), engine::Vector3::Zero());
 
     p.t.world.Step(0.5f);
     testing_support::ExpectNear(p.object.Transform().Position(), {8.5f, 2, 0});

@@ -58,7 +58,7 @@ struct WinScreen : testing_support::GameWorld {
         return *world.Objects().FindObjectOfType<game::FinishCanvasScript>(true);
     }
     engine::SceneObject& Holder() { return *Script().percentageHolder; }
-    float CoverScale() { return Script().fillPercentage->Transform().localScale.y; }
+    float CoverScale() { return Script().fillPercentage->Transform().LocalScale().y; }
     std::string Text() { return Script().percText->text; }
     std::string Picture(int i) { return Script().fillAndStroke[i]->sprite->name; }
 };

@@ -58,7 +58,7 @@ TEST(LevelStartManagerTest, StaysFullThenFadesOverOneSecondOnceTheLevelStarts) {
     t.StartLevel();
     t.Run(0.4, kDt);
     EXPECT_EQ(t.Banner().color.a, 1.0f);
-    EXPECT_EQ(t.Banner().Transform().localScale, engine::Vector3::One());
+    EXPECT_EQ(t.Banner().Transform().LocalScale(), engine::Vector3::One());
 
     t.Run(0.5, kDt);
     EXPECT_NEAR(t.Banner().color.a, 0.5f, 1.5f * kDt);
@@ -72,10 +72,10 @@ TEST(LevelStartManagerTest, StaysFullThenFadesOverOneSecondOnceTheLevelStarts) {
     EXPECT_EQ(faded.b, 0.6f);
 
     // Both timers have run out: nothing changes any more but the scale.
-    t.Banner().Transform().localScale = {3, 3, 3};
+    t.Banner().Transform().SetLocalScale({3, 3, 3});
     t.Run(1.0, kDt);
     EXPECT_EQ(t.Banner().color.a, faded.a);
-    EXPECT_EQ(t.Banner().Transform().localScale, engine::Vector3::One());
+    EXPECT_EQ(t.Banner().Transform().LocalScale(), engine::Vector3::One());
 }
 
 TEST(LevelStartManagerTest, WaitsForTheLevelToStart) {
@@ -84,7 +84,7 @@ TEST(LevelStartManagerTest, WaitsForTheLevelToStart) {
         t.Load();
         t.Run(2.0, kDt);
         EXPECT_EQ(t.Banner().color.a, 1.0f) << withController;
-        EXPECT_EQ(t.Banner().Transform().localScale, (engine::Vector3{2, 2, 2}));
+        EXPECT_EQ(t.Banner().Transform().LocalScale(), (engine::Vector3{2, 2, 2}));
         EXPECT_EQ(t.Manager().delayTime, 0.4f);
         EXPECT_EQ(t.Manager().disappearTime, 1.0f);
     }

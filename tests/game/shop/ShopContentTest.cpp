@@ -69,7 +69,7 @@ TEST(ShopContentTest, TheShopSceneLoadsNineNodesWhoseButtonsCallTheShop) {
         EXPECT_EQ(BoundCall(component->buttons[2]->Owner(), shop),
                   "HandleSelectButton(" + position + ")");
         EXPECT_TRUE(component->buttons[1]->Owner().GetComponent<game::markers::ShopClaimButton>());
-        EXPECT_NEAR(shop.platforms[p]->localPosition.x, 5.7f * static_cast<float>(p), 0.05f);
+        EXPECT_NEAR(shop.platforms[p]->LocalPosition().x, 5.7f * static_cast<float>(p), 0.05f);
         EXPECT_EQ(BoundCall(*t.world.Objects().Find("Canvas/Browse/Pack" + position), shop),
                   "BrowsePack(" + position + ")");
     }

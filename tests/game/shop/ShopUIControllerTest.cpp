@@ -20,7 +20,7 @@ using ::testing::ElementsAre;
 
 constexpr const char* kOrder = "skinPackReorderv1.7";
 
-engine::Vector3 RowAt(ShopWorld& t) { return t.Shop().platformShifter->localPosition; }
+engine::Vector3 RowAt(ShopWorld& t) { return t.Shop().platformShifter->LocalPosition(); }
 
 TEST(ShopUIControllerTest, TheRowRestsOnThePackInUseAndOnThePositionBrowsed) {
     ShopWorld t;
@@ -57,7 +57,7 @@ TEST(ShopUIControllerTest, EachFrameTheRowCoversItsShareOfTheWayUnlessItIsClose)
         ShopWorld t;
         ShopUIController& shop = t.Open();
         shop.targetX = 10;
-        shop.platformShifter->localPosition = c.from;
+        shop.platformShifter->SetLocalPosition(c.from);
         t.world.Step(c.dt);
         SCOPED_TRACE(c.what);
         testing_support::ExpectNear(RowAt(t), c.expected);
@@ -67,12 +67,12 @@ TEST(ShopUIControllerTest, EachFrameTheRowCoversItsShareOfTheWayUnlessItIsClose)
 TEST(ShopUIControllerTest, ThePlatformsTurnThreeDegreesASecondAboutTheirOwnUpAxis) {
     ShopWorld t;
     ShopUIController& shop = t.Open();
-    shop.platforms[1]->localRotation = engine::Quaternion::Euler({90, 0, 0});
+    shop.platforms[1]->SetLocalRotation(engine::Quaternion::Euler({90, 0, 0}));
     t.Run(2.0, 0.1f);
     EXPECT_NEAR(shop.platforms[0]->LocalEulerAngles().y, 6.0f, 1e-3f);
     const engine::Quaternion expected =
         engine::Quaternion::Euler({90, 0, 0}) * engine::Quaternion::Euler({0, 6, 0});
-    const engine::Vector3 forward = shop.platforms[1]->localRotation * engine::Vector3::Forward();
+    const engine::Vector3 forward = shop.platforms[1]->LocalRotation() * engine::Vector3::Forward();
     const engine::Vector3 wanted = expected * engine::Vector3::Forward();
     EXPECT_NEAR(engine::Vector3::Distance(forward, wanted), 0, 1e-4f);
 }

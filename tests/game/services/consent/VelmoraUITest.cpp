@@ -194,14 +194,14 @@ TEST(VelmoraUITest, ASwitchSlidesItsHandleAcrossAndShowsTheBackgroundOfItsSide) 
     t.Open(true);
     t.world.Step(kFrame);
     auto& toggle = *t.ui->toggles[0];
-    const engine::Vector3 off = toggle.handle->localPosition;
+    const engine::Vector3 off = toggle.handle->LocalPosition();
     EXPECT_TRUE(toggle.offImage->enabled);
     EXPECT_FALSE(toggle.onImage->enabled);
     t.Tap(toggle.Owner());
     EXPECT_TRUE(toggle.onImage->enabled);
     EXPECT_FALSE(toggle.offImage->enabled);
     t.Run(1.0 / toggle.speed + 0.1);
-    EXPECT_EQ(toggle.handle->localPosition, toggle.onPosition);
+    EXPECT_EQ(toggle.handle->LocalPosition(), toggle.onPosition);
     EXPECT_NE(toggle.onPosition, off);
 }
 
