@@ -13,8 +13,8 @@
 
 namespace {
 
-// `nearmiss simulate` of 100 levels a player under one document, on 1 job and
-// on every core: player-levels per second per job, and (on every core) the
+// `nearmiss simulate` of 100 levels a player under one document, on 1, 2, 4
+// and 8 jobs and on every core: player-levels per second per job, and the
 // speed-up over one job, which wants to be at least 0.8 x the jobs.
 double onePerJob = 0;
 
@@ -50,6 +50,13 @@ void BM_Simulate(benchmark::State& state) {
     if (jobs == 1) onePerJob = perJob;
     if (jobs > 1 && onePerJob > 0) state.counters["speed_up"] = perJob * jobs / onePerJob;
 }
-BENCHMARK(BM_Simulate)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Simulate)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -11,6 +11,9 @@ namespace platform {
 namespace {
 
 constexpr const char* kSchema = R"sql(
+-- Only the data folder's owner opens the outbox: holding the file saves a
+-- frame's commit its locks and the shared-memory index.
+PRAGMA locking_mode = EXCLUSIVE;
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
 CREATE TABLE IF NOT EXISTS requests (

@@ -30,10 +30,15 @@ protected:
         }
         return counts;
     }
-    // What another connection sees: only committed rows.
+    // What a crash now would leave: the outbox holds its file to itself, so
+    // its file and journal are copied as they are and counted there.
     std::int64_t CommittedRows() {
+        for (const auto& entry : fs::directory_iterator(crash.Path())) fs::remove(entry.path());
+        for (const char* name : {"outbox.db", "outbox.db-wal"}) {
+            if (fs::exists(dir / name)) fs::copy_file(dir / name, crash / name);
+        }
         sqlite3* db = nullptr;
-        sqlite3_open_v2((dir / "outbox.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2((crash / "outbox.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
         std::int64_t rows = -1;
         sqlite3_exec(
             db, "SELECT COUNT(*) FROM requests",
@@ -49,6 +54,7 @@ protected:
     engine::Logging logging;
     std::shared_ptr<engine::LogCapture> log = logging.Capture();
     testing_support::TempDir dir;
+    testing_support::TempDir crash;
 };
 
 TEST_F(SqliteAnalyticsOutboxTest, RequestsMoveBetweenStagesOldestFirst) {
