@@ -119,13 +119,13 @@ void SavedVariables::LoadStored() {
             logger_->error("stored {} is skipped: {}", Quoted(name), *why);
             continue;
         }
-        values_.insert_or_assign(name, std::get<SavedValue>(parsed));
+        values_.insert_or_assign(name, Entry{std::get<SavedValue>(parsed), {}});
     }
 }
 
 void SavedVariables::Declare(std::string_view name, SavedValue initialValue) {
     if (values_.find(name) != values_.end()) return;
-    values_.emplace(std::string(name), initialValue);
+    values_.emplace(std::string(name), Entry{initialValue, {}});
 }
 
 int SavedVariables::LoadDeclarations(const std::filesystem::path& file) {
@@ -163,14 +163,14 @@ bool SavedVariables::IsDeclared(std::string_view name) const {
 std::vector<std::string> SavedVariables::Names() const {
     std::vector<std::string> names;
     names.reserve(values_.size());
-    for (const auto& [name, value] : values_) names.push_back(name);
+    for (const auto& [name, entry] : values_) names.push_back(name);
     return names;
 }
 
 const SavedValue& SavedVariables::Find(std::string_view name) const {
     auto found = values_.find(name);
     if (found == values_.end()) throw SavedVariableError(Quoted(name) + " is not declared");
-    return found->second;
+    return found->second.value;
 }
 
 SavedValue SavedVariables::Get(std::string_view name) const { return Find(name); }
@@ -223,7 +223,10 @@ bool SavedVariables::ReadBool(std::string_view name) const {
 }
 
 void SavedVariables::Set(std::string_view name, SavedValue value) {
-    values_.insert_or_assign(std::string(name), value);
+    if (auto found = values_.find(name); found == values_.end())
+        values_.emplace(std::string(name), Entry{value, {}});
+    else if (found->second.value != value)
+        found->second = {value, {}};
     changed_ = true;
     if (!deferred_) Persist();
 }
@@ -231,9 +234,19 @@ void SavedVariables::Set(std::string_view name, SavedValue value) {
 void SavedVariables::Persist() {
     if (!changed_) return;
     changed_ = false;
-    Json document = Json::object();
-    for (const auto& [name, value] : values_) document[name] = ToJson(value);
-    store_->SetString(storeKey_, document.dump(-1, ' ', false, Json::error_handler_t::replace));
+    // The object's text, put together from each entry's: a frame that changed
+    // one value writes the others as they were.
+    auto dump = [](const Json& json) {
+        return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    };
+    std::string document = "{";
+    for (auto& [name, entry] : values_) {
+        if (entry.text.empty()) entry.text = dump(Json(name)) + ':' + dump(ToJson(entry.value));
+        if (document.size() > 1) document += ',';
+        document += entry.text;
+    }
+    document += '}';
+    store_->SetString(storeKey_, document);
 }
 
 }  // namespace platform

@@ -75,7 +75,12 @@ private:
     Culture culture_;
     std::shared_ptr<spdlog::logger> logger_;
     std::string storeKey_;
-    std::map<std::string, SavedValue, std::less<>> values_;
+    struct Entry {
+        SavedValue value;
+        // The entry as the stored object holds it; empty until it is written.
+        std::string text;
+    };
+    std::map<std::string, Entry, std::less<>> values_;
     bool deferred_ = false;
     bool changed_ = false;
 };

@@ -212,6 +212,24 @@ TEST_F(SavedVariablesTest, DeferredChangesWaitForPersistOrTheEnd) {
     EXPECT_EQ(Make().Get("Money"), SavedValue(2.0f));
 }
 
+// Each entry's written text is kept between writes: one written earlier
+// stays as it was, one changed since (in value or in type alone) is new.
+TEST_F(SavedVariablesTest, AWriteKeepsTheEntriesThatDidNotChange) {
+    SavedVariables variables = Make();
+    variables.DeferWrites();
+    variables.Set("Count", 3);
+    variables.Set("Say \"hi\"", true);
+    variables.Persist();
+    variables.Set("Count", 3.0f);
+    variables.Persist();
+    SavedVariables reloaded = Make();
+    EXPECT_EQ(reloaded.Get("Count"), SavedValue(3.0f));
+    EXPECT_EQ(reloaded.Get("Say \"hi\""), SavedValue(true));
+    variables.Set("Count", 4.0f);
+    variables.Persist();
+    EXPECT_EQ(Make().Get("Count"), SavedValue(4.0f));
+}
+
 TEST_F(SavedVariablesTest, UsesItsOwnStoreKey) {
     SavedVariables variables(store, Culture::Invariant(), logging.Get("platform"), "Other");
     variables.Set("A", 1);
