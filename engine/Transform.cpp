@@ -18,23 +18,11 @@ Transform::~Transform() {
     for (Transform* child : children_) child->parent_ = nullptr;
 }
 
-void Transform::SetLocalPosition(Vector3 position) {
-    const bool same = position == localPosition_;
-    localPosition_ = position;
-    if (!same) Moved();
-}
+void Transform::SetLocalPosition(Vector3 position) { Assign(localPosition_, position); }
 
-void Transform::SetLocalRotation(Quaternion rotation) {
-    const bool same = rotation == localRotation_;
-    localRotation_ = rotation;
-    if (!same) Moved();
-}
+void Transform::SetLocalRotation(Quaternion rotation) { Assign(localRotation_, rotation); }
 
-void Transform::SetLocalScale(Vector3 scale) {
-    const bool same = scale == localScale_;
-    localScale_ = scale;
-    if (!same) Moved();
-}
+void Transform::SetLocalScale(Vector3 scale) { Assign(localScale_, scale); }
 
 void Transform::NoteMoved() {
     watched_ = false;

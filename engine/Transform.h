@@ -67,6 +67,13 @@ private:
     void Moved() {
         if (watched_) NoteMoved();
     }
+    // Stored as given (a -0 for a 0 too), noted only as a move when it differs.
+    template <class T>
+    void Assign(T& field, T value) {
+        const bool same = value == field;
+        field = value;
+        if (!same) Moved();
+    }
     void NoteMoved();
 
     Vector3 localPosition_;
