@@ -48,9 +48,11 @@ public:
                         std::int64_t lastTryTS) = 0;
     // The service accepted it, or refused it for good.
     virtual void Remove(std::int64_t id) = 0;
-    // Up to `limit` requests at `from`, oldest first, now at `to`.
+    // Up to `limit` requests at `from`, a stage in the store only, oldest
+    // first, now at `to`.
     virtual std::vector<OutboxEntry> Take(OutboxStage from, OutboxStage to, std::size_t limit) = 0;
-    // Every request at `from` now at `to`, each due at once.
+    // Every request at `from`, a stage of the core's lists or in flight, now
+    // at `to`, each due at once.
     virtual void Reset(OutboxStage from, OutboxStage to) = 0;
     virtual std::int64_t Count(OutboxStage stage) const = 0;
     // Every request it holds, whatever its stage.

@@ -14,10 +14,13 @@ constexpr const char* kSchema = R"sql(
 -- Only the data folder's owner opens the outbox: holding the file saves a
 -- frame's commit its locks and the shared-memory index.
 PRAGMA locking_mode = EXCLUSIVE;
+-- A new file's pages hold a frame's few requests in one page. Earlier files
+-- keep their size and their AUTOINCREMENT ids, and are read the same way.
+PRAGMA page_size = 8192;
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
 CREATE TABLE IF NOT EXISTS requests (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id INTEGER PRIMARY KEY,
     -- the endpoint path; earlier files hold whole addresses, read the same way
     url TEXT NOT NULL,
     data TEXT NOT NULL,
@@ -26,8 +29,13 @@ CREATE TABLE IF NOT EXISTS requests (
     try_count INTEGER NOT NULL,
     last_try_ts INTEGER NOT NULL
 );
-CREATE INDEX IF NOT EXISTS requests_by_stage ON requests (stage, id);
-CREATE INDEX IF NOT EXISTS requests_by_key ON requests (key);
+-- Only the requests kept in the file alone (spilled, parked) are indexed: the
+-- window's are known in memory, so a frame's requests, queued, sent and
+-- accepted, touch the table's pages and nothing else.
+DROP INDEX IF EXISTS requests_by_stage;
+DROP INDEX IF EXISTS requests_by_key;
+CREATE INDEX IF NOT EXISTS stored_requests_by_stage ON requests (stage, id) WHERE stage IN (0, 4);
+CREATE INDEX IF NOT EXISTS stored_requests_by_key ON requests (key) WHERE stage IN (0, 4);
 )sql";
 
 // What the last run left: nothing is in either list or in flight any more.
@@ -44,11 +52,17 @@ std::int64_t KeyOf(std::string_view url, std::string_view data) {
 
 std::int64_t StageNumber(OutboxStage stage) { return static_cast<std::int64_t>(stage); }
 
+// The stages of the core's lists and of the requests in flight.
+bool InWindow(OutboxStage stage) {
+    return stage == OutboxStage::Queued || stage == OutboxStage::Sent ||
+           stage == OutboxStage::Retrying;
+}
+
 }  // namespace
 
 struct SqliteAnalyticsOutbox::Statements {
-    SqliteStatement begin, commit, insert, find, stageOf, update, setStage, remove, select, move,
-        reset, counts, every;
+    SqliteStatement begin, commit, insert, find, holds, stageOf, update, setStage, remove, select,
+        move, reset, counts, window, last, every;
 };
 
 std::unique_ptr<SqliteAnalyticsOutbox> SqliteAnalyticsOutbox::Open(
@@ -64,26 +78,32 @@ std::unique_ptr<SqliteAnalyticsOutbox> SqliteAnalyticsOutbox::Open(
     if (sqlite3_exec(db, kRecover, nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail(sqlite3_errmsg(db));
     auto statements = std::make_unique<Statements>();
+    // The stage terms that name the stored stages let SQLite use the indexes of them.
     const std::pair<SqliteStatement*, const char*> sql[] = {
         {&statements->begin, "BEGIN"},
         {&statements->commit, "COMMIT"},
         {&statements->insert,
-         "INSERT INTO requests (url, data, key, stage, try_count, last_try_ts) "
-         "VALUES (?, ?, ?, ?, 0, 0)"},
+         "INSERT INTO requests (id, url, data, key, stage, try_count, last_try_ts) "
+         "VALUES (?, ?, ?, ?, ?, 0, 0)"},
         {&statements->find,
-         "SELECT id FROM requests WHERE key = ? AND url = ? AND data = ? ORDER BY id LIMIT 1"},
-        {&statements->stageOf, "SELECT stage FROM requests WHERE id = ?"},
+         "SELECT id FROM requests WHERE key = ? AND stage IN (0, 4) AND url = ? AND data = ? "
+         "LIMIT 1"},
+        {&statements->holds, "SELECT 1 FROM requests WHERE id = ? AND url = ? AND data = ?"},
+        {&statements->stageOf, "SELECT stage, key FROM requests WHERE id = ?"},
         {&statements->update,
          "UPDATE requests SET stage = ?, try_count = ?, last_try_ts = ? WHERE id = ?"},
         {&statements->setStage, "UPDATE requests SET stage = ? WHERE id = ?"},
         {&statements->remove, "DELETE FROM requests WHERE id = ?"},
         {&statements->select,
-         "SELECT id, url, data, try_count, last_try_ts FROM requests WHERE stage = ? "
-         "ORDER BY id LIMIT ?"},
-        {&statements->move, "UPDATE requests SET stage = ? WHERE stage = ? AND id <= ?"},
+         "SELECT id, url, data, try_count, last_try_ts, key FROM requests "
+         "WHERE stage = ? AND stage IN (0, 4) ORDER BY id LIMIT ?"},
+        {&statements->move,
+         "UPDATE requests SET stage = ? WHERE stage = ? AND stage IN (0, 4) AND id <= ?"},
         {&statements->reset,
-         "UPDATE requests SET stage = ?, try_count = 0, last_try_ts = 0 WHERE stage = ?"},
+         "UPDATE requests SET stage = ?, try_count = 0, last_try_ts = 0 WHERE id = ?"},
         {&statements->counts, "SELECT stage, COUNT(*) FROM requests GROUP BY stage"},
+        {&statements->window, "SELECT id, stage, key FROM requests WHERE stage IN (1, 2, 3)"},
+        {&statements->last, "SELECT MAX(id) FROM requests"},
         {&statements->every, "SELECT url, data FROM requests ORDER BY id"},
     };
     for (const auto& [statement, text] : sql) {
@@ -92,7 +112,9 @@ std::unique_ptr<SqliteAnalyticsOutbox> SqliteAnalyticsOutbox::Open(
     }
     std::unique_ptr<SqliteAnalyticsOutbox> outbox(
         new SqliteAnalyticsOutbox(std::move(opened.db), std::move(statements), std::move(log)));
-    outbox->CountStages();
+    outbox->ReadBack();
+    SqliteRun last(outbox->statements_->last);
+    if (last.Step() == SQLITE_ROW) outbox->nextId_ = last.NumberAt(0) + 1;
     return outbox;
 }
 
@@ -122,82 +144,85 @@ void SqliteAnalyticsOutbox::Refused(const char* what) {
 std::int64_t SqliteAnalyticsOutbox::Add(std::string_view endpoint, std::string_view data,
                                         OutboxStage stage) {
     if (!Begin()) return 0;
+    const std::int64_t key = KeyOf(endpoint, data);
     SqliteRun run(statements_->insert);
-    run.Text(endpoint).Text(data).Number(KeyOf(endpoint, data)).Number(StageNumber(stage));
+    run.Number(nextId_).Text(endpoint).Text(data).Number(key).Number(StageNumber(stage));
     if (run.Step() != SQLITE_DONE) {
         Refused("a request");
         return 0;
     }
     ++CountAt(stage);
-    const std::int64_t id = sqlite3_last_insert_rowid(db_.get());
-    Place(id, stage);
+    const std::int64_t id = nextId_++;
+    Place(id, {stage, key});
     return id;
 }
 
-namespace {
-bool InWindow(OutboxStage stage) {
-    return stage == OutboxStage::Queued || stage == OutboxStage::Sent ||
-           stage == OutboxStage::Retrying;
-}
-}  // namespace
-
-void SqliteAnalyticsOutbox::Place(std::int64_t id, OutboxStage stage) {
-    if (InWindow(stage))
-        window_[id] = stage;
+void SqliteAnalyticsOutbox::Place(std::int64_t id, Placed placed) {
+    if (InWindow(placed.stage))
+        window_[id] = placed;
     else
         window_.erase(id);
 }
 
 std::int64_t SqliteAnalyticsOutbox::Find(std::string_view endpoint, std::string_view data) {
+    const std::int64_t key = KeyOf(endpoint, data);
+    // The window is at most a queue's worth and the retry list.
+    for (const auto& [id, placed] : window_) {
+        if (placed.key != key) continue;
+        SqliteRun run(statements_->holds);
+        run.Number(id).Text(endpoint).Text(data);
+        if (run.Step() == SQLITE_ROW) return id;
+    }
     SqliteRun run(statements_->find);
-    run.Number(KeyOf(endpoint, data)).Text(endpoint).Text(data);
+    run.Number(key).Text(endpoint).Text(data);
     return run.Step() == SQLITE_ROW ? run.NumberAt(0) : 0;
 }
 
-std::optional<OutboxStage> SqliteAnalyticsOutbox::StageOf(std::int64_t id) {
+std::optional<SqliteAnalyticsOutbox::Placed> SqliteAnalyticsOutbox::PlaceOf(std::int64_t id) {
     if (auto found = window_.find(id); found != window_.end()) return found->second;
     SqliteRun run(statements_->stageOf);
     run.Number(id);
     if (run.Step() != SQLITE_ROW) return std::nullopt;
     const std::int64_t stage = run.NumberAt(0);
     if (stage < 0 || stage >= kOutboxStages) return std::nullopt;
-    return static_cast<OutboxStage>(stage);
+    return Placed{static_cast<OutboxStage>(stage), run.NumberAt(1)};
 }
 
 void SqliteAnalyticsOutbox::Update(std::int64_t id, OutboxStage stage, std::int32_t tryCount,
                                    std::int64_t lastTryTS) {
-    const std::optional<OutboxStage> was = StageOf(id);
+    const std::optional<Placed> was = PlaceOf(id);
     if (!was) return;
     // Tries and times only matter to a request that waits in the file for a
     // place in the retry list: every other stage starts again from none
     // after a restart. A move within the window changes the stage alone.
     const bool parked = stage == OutboxStage::Parked;
-    if (!parked && stage == *was) return;
+    if (!parked && stage == was->stage) return;
     if (!Begin()) return;
     SqliteRun run(parked ? statements_->update : statements_->setStage);
     run.Number(StageNumber(stage));
     if (parked) run.Number(tryCount).Number(lastTryTS);
     run.Number(id);
     if (run.Step() != SQLITE_DONE) return Refused("a change of a request");
-    --CountAt(*was);
+    --CountAt(was->stage);
     ++CountAt(stage);
-    Place(id, stage);
+    Place(id, {stage, was->key});
 }
 
 void SqliteAnalyticsOutbox::Remove(std::int64_t id) {
-    const std::optional<OutboxStage> was = StageOf(id);
+    const std::optional<Placed> was = PlaceOf(id);
     if (!was || !Begin()) return;
     SqliteRun run(statements_->remove);
     run.Number(id);
     if (run.Step() != SQLITE_DONE) return Refused("the removal of a request");
-    --CountAt(*was);
+    --CountAt(was->stage);
     window_.erase(id);
 }
 
 std::vector<OutboxEntry> SqliteAnalyticsOutbox::Take(OutboxStage from, OutboxStage to,
                                                      std::size_t limit) {
     std::vector<OutboxEntry> taken;
-    if (limit == 0 || CountAt(from) == 0 || !Begin()) return taken;
+    if (InWindow(from) || limit == 0 || CountAt(from) == 0 || !Begin()) return taken;
+    std::vector<std::int64_t> keys;
     {
         SqliteRun run(statements_->select);
         run.Number(StageNumber(from)).Number(static_cast<std::int64_t>(limit));
@@ -205,6 +230,7 @@ std::vector<OutboxEntry> SqliteAnalyticsOutbox::Take(OutboxStage from, OutboxSta
             taken.push_back({run.NumberAt(0), run.TextAt(1).value_or(""),
                              run.TextAt(2).value_or(""), static_cast<std::int32_t>(run.NumberAt(3)),
                              run.NumberAt(4)});
+            keys.push_back(run.NumberAt(5));
         }
     }
     if (taken.empty()) return taken;
@@ -217,24 +243,24 @@ std::vector<OutboxEntry> SqliteAnalyticsOutbox::Take(OutboxStage from, OutboxSta
     const auto moved = static_cast<std::int64_t>(taken.size());
     CountAt(from) -= moved;
     CountAt(to) += moved;
-    for (const OutboxEntry& entry : taken) Place(entry.id, to);
+    for (std::size_t i = 0; i < taken.size(); ++i) Place(taken[i].id, {to, keys[i]});
     return taken;
 }
 
 void SqliteAnalyticsOutbox::Reset(OutboxStage from, OutboxStage to) {
-    if (!Begin()) return;
-    SqliteRun run(statements_->reset);
-    run.Number(StageNumber(to)).Number(StageNumber(from));
-    if (run.Step() != SQLITE_DONE) return Refused("a change of requests");
-    const std::int64_t moved = sqlite3_changes64(db_.get());
-    CountAt(from) -= moved;
-    CountAt(to) += moved;
-    if (!InWindow(from)) return;
+    if (!InWindow(from) || !Begin()) return;
     for (auto entry = window_.begin(); entry != window_.end();) {
-        if (entry->second != from) {
+        if (entry->second.stage != from) {
             ++entry;
-        } else if (InWindow(to)) {
-            entry++->second = to;
+            continue;
+        }
+        SqliteRun run(statements_->reset);
+        run.Number(StageNumber(to)).Number(entry->first);
+        if (run.Step() != SQLITE_DONE) return Refused("a change of requests");
+        --CountAt(from);
+        ++CountAt(to);
+        if (InWindow(to)) {
+            entry++->second.stage = to;
         } else {
             entry = window_.erase(entry);
         }
@@ -256,20 +282,24 @@ bool SqliteAnalyticsOutbox::Commit() {
     if (run.Step() == SQLITE_DONE) return true;
     Refused("the frame's writes");
     // A commit that failed for good rolled back: what is stored is what counts.
-    if (sqlite3_get_autocommit(db_.get())) {
-        window_.clear();
-        CountStages();
-    }
+    if (sqlite3_get_autocommit(db_.get())) ReadBack();
     return false;
 }
 
-void SqliteAnalyticsOutbox::CountStages() {
+void SqliteAnalyticsOutbox::ReadBack() {
     counts_.fill(0);
-    SqliteRun run(statements_->counts);
+    {
+        SqliteRun run(statements_->counts);
+        while (run.Step() == SQLITE_ROW) {
+            const std::int64_t stage = run.NumberAt(0);
+            if (stage >= 0 && stage < kOutboxStages)
+                CountAt(static_cast<OutboxStage>(stage)) = run.NumberAt(1);
+        }
+    }
+    window_.clear();
+    SqliteRun run(statements_->window);
     while (run.Step() == SQLITE_ROW) {
-        const std::int64_t stage = run.NumberAt(0);
-        if (stage >= 0 && stage < kOutboxStages)
-            CountAt(static_cast<OutboxStage>(stage)) = run.NumberAt(1);
+        window_[run.NumberAt(0)] = {static_cast<OutboxStage>(run.NumberAt(1)), run.NumberAt(2)};
     }
 }
 

@@ -51,22 +51,31 @@ private:
     bool Begin();
     // Logs what the database refused.
     void Refused(const char* what);
-    // The stage the request is at now, or none when it is not stored: from
-    // the window when it is there, else from the file.
-    std::optional<OutboxStage> StageOf(std::int64_t id);
+    // Where a request stands and its content key.
+    struct Placed {
+        OutboxStage stage;
+        std::int64_t key;
+    };
+    // Where the request is now, or none when it is not stored: from the
+    // window when it is there, else from the file.
+    std::optional<Placed> PlaceOf(std::int64_t id);
     // Notes where a request in the core's lists or in flight stands; others
     // are counted only.
-    void Place(std::int64_t id, OutboxStage stage);
-    void CountStages();
+    void Place(std::int64_t id, Placed placed);
+    // The counts and the window as the file holds them.
+    void ReadBack();
     std::int64_t& CountAt(OutboxStage stage) { return counts_[static_cast<std::size_t>(stage)]; }
 
     SqliteHandle db_;
     std::unique_ptr<Statements> statements_;
     std::shared_ptr<spdlog::logger> log_;
     std::array<std::int64_t, kOutboxStages> counts_{};
-    // The stages of the requests in the core's window (queued, sent,
-    // retrying), so that moving one reads nothing.
-    std::unordered_map<std::int64_t, OutboxStage> window_;
+    // The requests in the core's window (queued, sent, retrying): the file
+    // indexes none of them, and moving one reads nothing.
+    std::unordered_map<std::int64_t, Placed> window_;
+    // Ids are never handed out twice in a run, not even after a commit that
+    // rolled back, so that a late answer cannot remove a newer request.
+    std::int64_t nextId_ = 1;
 };
 
 }  // namespace platform

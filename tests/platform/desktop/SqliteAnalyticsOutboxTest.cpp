@@ -92,12 +92,72 @@ TEST_F(SqliteAnalyticsOutboxTest, RequestsMoveBetweenStagesOldestFirst) {
     EXPECT_TRUE(outbox->Take(Stage::Parked, Stage::Retrying, 10).empty());
 }
 
-TEST_F(SqliteAnalyticsOutboxTest, FindsARequestByItsAddressAndRecord) {
+TEST_F(SqliteAnalyticsOutboxTest, FindsARequestByItsAddressAndRecordAtEveryStage) {
     auto outbox = Open();
-    const std::int64_t id = outbox->Add("http://a/v2/event", "{}", Stage::Queued);
-    EXPECT_EQ(outbox->Find("http://a/v2/event", "{}"), id);
-    EXPECT_EQ(outbox->Find("http://a/v2/session", "{}"), 0);
-    EXPECT_EQ(outbox->Find("http://a/v2/event", "{ }"), 0);
+    // Each stage's request, and one taken from the file into the retry list.
+    const std::int64_t taken = outbox->Add("/v2/event", "taken", Stage::Parked);
+    std::map<std::int64_t, std::string> records{{taken, "taken"}};
+    for (int stage = 0; stage < kOutboxStages; ++stage) {
+        const std::string record = "{\"stage\":" + std::to_string(stage) + "}";
+        records[outbox->Add("/v2/event", record, static_cast<Stage>(stage))] = record;
+    }
+    ASSERT_EQ(outbox->Take(Stage::Parked, Stage::Retrying, 1).at(0).id, taken);
+    for (const auto& [id, record] : records) {
+        SCOPED_TRACE(record);
+        EXPECT_EQ(outbox->Find("/v2/event", record), id);
+        EXPECT_EQ(outbox->Find("/v2/session", record), 0);
+        EXPECT_EQ(outbox->Find("/v2/event", record + " "), 0);
+    }
+    for (const auto& [id, record] : records) outbox->Remove(id);
+    EXPECT_EQ(outbox->Find("/v2/event", "taken"), 0);
+}
+
+TEST_F(SqliteAnalyticsOutboxTest, AnIdIsNotGivenTwiceInARun) {
+    std::int64_t last = 0;
+    {
+        auto outbox = Open();
+        const std::int64_t first = outbox->Add("/v2/event", "a", Stage::Queued);
+        outbox->Remove(first);
+        outbox->Commit();
+        // An answer to the first that came late must not find this one.
+        last = outbox->Add("/v2/event", "b", Stage::Queued);
+        EXPECT_GT(last, first);
+    }
+    EXPECT_GT(Open()->Add("/v2/event", "c", Stage::Queued), last);
+}
+
+TEST_F(SqliteAnalyticsOutboxTest, AnEarlierFileIsReadTheSameWay) {
+    {
+        // As earlier versions made it: whole addresses, ids of their own, and
+        // every request indexed.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "outbox.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, R"sql(
+            PRAGMA journal_mode = WAL;
+            CREATE TABLE requests (id INTEGER PRIMARY KEY AUTOINCREMENT, url TEXT NOT NULL,
+                data TEXT NOT NULL, key INTEGER NOT NULL, stage INTEGER NOT NULL,
+                try_count INTEGER NOT NULL, last_try_ts INTEGER NOT NULL);
+            CREATE INDEX requests_by_stage ON requests (stage, id);
+            CREATE INDEX requests_by_key ON requests (key);
+            INSERT INTO requests VALUES (7, 'http://127.0.0.1:8080/v2/event', 'sent', 0, 2, 1, 5);
+            INSERT INTO requests VALUES (9, 'http://127.0.0.1:8080/v2/event', 'spilled', 0, 0, 0, 0);
+        )sql",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    auto outbox = Open();
+    ASSERT_TRUE(outbox);
+    EXPECT_EQ(Counts(*outbox),
+              (std::map<Stage, std::int64_t>{{Stage::Spilled, 1}, {Stage::Parked, 1}}));
+    const auto parked = outbox->Take(Stage::Parked, Stage::Retrying, 10);
+    ASSERT_EQ(parked.size(), 1u);
+    EXPECT_EQ(parked[0].id, 7);
+    EXPECT_EQ(parked[0].endpoint, "http://127.0.0.1:8080/v2/event");
+    EXPECT_EQ(outbox->Take(Stage::Spilled, Stage::Queued, 10).at(0).data, "spilled");
+    EXPECT_GT(outbox->Add("/v2/event", "new", Stage::Queued), 9);
+    EXPECT_TRUE(outbox->Commit());
+    EXPECT_EQ(CommittedRows(), 3);
 }
 
 TEST_F(SqliteAnalyticsOutboxTest, WritesBecomeDurableAtCommit) {
