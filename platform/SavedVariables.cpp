@@ -49,19 +49,32 @@ std::optional<float> FloatFromJson(const Json& value) {
     return static_cast<float>(number);
 }
 
-Json ToJson(const SavedValue& value) {
-    return std::visit(
-        [](auto v) -> Json {
+std::string Dump(const Json& json) {
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// One entry as the stored object holds it: {"type": ..., "value": ...}
+// under its name, the members in the order the JSON writer puts them.
+std::string EntryText(std::string_view name, const SavedValue& value) {
+    std::string text = Dump(Json(name));
+    text += R"(:{"type":")";
+    std::visit(
+        [&](auto v) {
             using T = decltype(v);
             if constexpr (std::is_same_v<T, int>) {
-                return {{"type", "int"}, {"value", v}};
+                text += R"(int","value":)";
+                text += std::to_string(v);
             } else if constexpr (std::is_same_v<T, float>) {
-                return {{"type", "float"}, {"value", FloatToJson(v)}};
+                text += R"(float","value":)";
+                text += Dump(FloatToJson(v));
             } else {
-                return {{"type", "bool"}, {"value", v}};
+                text += R"(bool","value":)";
+                text += v ? "true" : "false";
             }
         },
         value);
+    text += '}';
+    return text;
 }
 
 // The value of one {"type": ..., "value": ...} entry, or why it has none.
@@ -236,12 +249,9 @@ void SavedVariables::Persist() {
     changed_ = false;
     // The object's text, put together from each entry's: a frame that changed
     // one value writes the others as they were.
-    auto dump = [](const Json& json) {
-        return json.dump(-1, ' ', false, Json::error_handler_t::replace);
-    };
     std::string document = "{";
     for (auto& [name, entry] : values_) {
-        if (entry.text.empty()) entry.text = dump(Json(name)) + ':' + dump(ToJson(entry.value));
+        if (entry.text.empty()) entry.text = EntryText(name, entry.value);
         if (document.size() > 1) document += ',';
         document += entry.text;
     }
