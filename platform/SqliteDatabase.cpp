@@ -26,9 +26,9 @@ Attempt TryOpen(const std::filesystem::path& file, const char* schema,
                 const SqliteOpenOptions& options) {
     Attempt attempt;
     sqlite3* raw = nullptr;
-    const int code =
-        sqlite3_open_v2(file.c_str(), &raw,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | options.extraFlags, nullptr);
+    const int code = sqlite3_open_v2(
+        file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | options.extraFlags,
+        options.vfs);
     SqliteHandle db(raw);
     auto fail = [&](int failure) {
         attempt.opened.error = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(failure);

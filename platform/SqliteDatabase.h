@@ -22,6 +22,8 @@ struct SqliteOpenOptions {
     // Added to SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE.
     int extraFlags = 0;
     int busyTimeoutMilliseconds = 1000;
+    // The file system layer by its registered name; none for SQLite's default.
+    const char* vfs = nullptr;
 };
 
 struct OpenedDatabase {

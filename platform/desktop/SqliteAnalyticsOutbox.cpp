@@ -3,6 +3,7 @@
 #include "engine/Quote.h"
 #include "platform/Fnv1a.h"
 #include "platform/SqliteDatabase.h"
+#include "platform/desktop/CoalescedWalVfs.h"
 
 #include <utility>
 
@@ -67,7 +68,7 @@ struct SqliteAnalyticsOutbox::Statements {
 
 std::unique_ptr<SqliteAnalyticsOutbox> SqliteAnalyticsOutbox::Open(
     const std::filesystem::path& file, std::shared_ptr<spdlog::logger> log) {
-    OpenedDatabase opened = OpenSqliteDatabase(file, kSchema, *log);
+    OpenedDatabase opened = OpenSqliteDatabase(file, kSchema, *log, {.vfs = CoalescedWalVfs()});
     sqlite3* db = opened.db.get();
     auto fail = [&](std::string_view why) {
         log->error("the analytics outbox {} cannot be opened ({}); unsent requests live in memory",
