@@ -35,7 +35,8 @@ void RunFrames(benchmark::State& state, const Frame& frame) {
         std::vector<std::int64_t> ids(static_cast<std::size_t>(perFrame));
         for (auto _ : state) {
             for (auto& id : ids) {
-                record.replace(0, 20, std::to_string(++n));
+                const std::string order = std::to_string(++n);
+                record.replace(0, order.size(), order);
                 id = outbox->Add(url, record, OutboxStage::Queued);
             }
             frame(*outbox, ids, n);
