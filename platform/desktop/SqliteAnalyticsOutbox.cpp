@@ -1,8 +1,8 @@
 #include "platform/desktop/SqliteAnalyticsOutbox.h"
 
 #include "engine/Quote.h"
-#include "platform/Fnv1a.h"
 #include "platform/SqliteDatabase.h"
+#include "platform/WordHash.h"
 #include "platform/desktop/CoalescedWalVfs.h"
 
 #include <utility>
@@ -45,10 +45,35 @@ UPDATE requests SET stage = 0 WHERE stage = 1;
 UPDATE requests SET stage = 4, try_count = 0, last_try_ts = 0 WHERE stage IN (2, 3, 4);
 )sql";
 
-// The endpoint, a separator and the record: finds a request by its content
-// without indexing whole records.
+// The endpoint and the record: finds a request by its content without
+// indexing whole records.
 std::int64_t KeyOf(std::string_view url, std::string_view data) {
-    return static_cast<std::int64_t>(Fnv1a(data, Fnv1a(std::string_view("\0", 1), Fnv1a(url))));
+    return static_cast<std::int64_t>(WordHash(data, WordHash(url)));
+}
+
+// KeyOf for SQL, as request_key(url, data).
+void RequestKey(sqlite3_context* context, int, sqlite3_value** values) {
+    auto text = [&](int i) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(values[i]));
+        return std::string_view(bytes ? bytes : "",
+                                static_cast<std::size_t>(sqlite3_value_bytes(values[i])));
+    };
+    sqlite3_result_int64(context, KeyOf(text(0), text(1)));
+}
+
+// Files of earlier versions keyed their requests otherwise: keyed again, once.
+constexpr const char* kRekey = R"sql(
+BEGIN;
+UPDATE requests SET key = request_key(url, data);
+PRAGMA user_version = 1;
+COMMIT;
+)sql";
+
+std::int64_t UserVersion(sqlite3* db) {
+    SqliteStatement statement = PrepareStatement(db, "PRAGMA user_version");
+    if (!statement) return -1;
+    SqliteRun run(statement);
+    return run.Step() == SQLITE_ROW ? run.NumberAt(0) : -1;
 }
 
 std::int64_t StageNumber(OutboxStage stage) { return static_cast<std::int64_t>(stage); }
@@ -76,7 +101,10 @@ std::unique_ptr<SqliteAnalyticsOutbox> SqliteAnalyticsOutbox::Open(
         return nullptr;
     };
     if (!db) return fail(opened.error);
-    if (sqlite3_exec(db, kRecover, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_create_function_v2(db, "request_key", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, RequestKey, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        (UserVersion(db) < 1 && sqlite3_exec(db, kRekey, nullptr, nullptr, nullptr) != SQLITE_OK) ||
+        sqlite3_exec(db, kRecover, nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail(sqlite3_errmsg(db));
     auto statements = std::make_unique<Statements>();
     // The stage terms that name the stored stages let SQLite use the indexes of them.

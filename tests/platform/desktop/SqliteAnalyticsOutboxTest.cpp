@@ -150,6 +150,8 @@ TEST_F(SqliteAnalyticsOutboxTest, AnEarlierFileIsReadTheSameWay) {
     ASSERT_TRUE(outbox);
     EXPECT_EQ(Counts(*outbox),
               (std::map<Stage, std::int64_t>{{Stage::Spilled, 1}, {Stage::Parked, 1}}));
+    // Their keys were made otherwise, and are made again.
+    EXPECT_EQ(outbox->Find("http://127.0.0.1:8080/v2/event", "spilled"), 9);
     const auto parked = outbox->Take(Stage::Parked, Stage::Retrying, 10);
     ASSERT_EQ(parked.size(), 1u);
     EXPECT_EQ(parked[0].id, 7);
