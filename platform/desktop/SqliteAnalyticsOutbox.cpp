@@ -93,7 +93,9 @@ struct SqliteAnalyticsOutbox::Statements {
 
 std::unique_ptr<SqliteAnalyticsOutbox> SqliteAnalyticsOutbox::Open(
     const std::filesystem::path& file, std::shared_ptr<spdlog::logger> log) {
-    OpenedDatabase opened = OpenSqliteDatabase(file, kSchema, *log, {.vfs = CoalescedWalVfs()});
+    // One thread uses it, so SQLite need not lock the connection for each call.
+    OpenedDatabase opened = OpenSqliteDatabase(
+        file, kSchema, *log, {.extraFlags = SQLITE_OPEN_NOMUTEX, .vfs = CoalescedWalVfs()});
     sqlite3* db = opened.db.get();
     auto fail = [&](std::string_view why) {
         log->error("the analytics outbox {} cannot be opened ({}); unsent requests live in memory",
