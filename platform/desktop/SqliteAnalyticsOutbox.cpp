@@ -15,9 +15,10 @@ constexpr const char* kSchema = R"sql(
 -- Only the data folder's owner opens the outbox: holding the file saves a
 -- frame's commit its locks and the shared-memory index.
 PRAGMA locking_mode = EXCLUSIVE;
--- A new file's pages hold a frame's few requests in one page. Earlier files
--- keep their size and their AUTOINCREMENT ids, and are read the same way.
-PRAGMA page_size = 8192;
+-- A new file's 16 KiB page holds the dozen requests a game running as fast
+-- as it can keeps in flight, so that a frame's commit writes one page. Earlier
+-- files keep their page size and their AUTOINCREMENT ids, read the same way.
+PRAGMA page_size = 16384;
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
 CREATE TABLE IF NOT EXISTS requests (

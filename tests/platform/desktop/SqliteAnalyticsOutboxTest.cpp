@@ -211,8 +211,13 @@ TEST_F(SqliteAnalyticsOutboxTest, AFileThatHoldsNoUsableDatabaseIsMovedAsideForA
                      outbox->Add("/v2/event", std::string(200, 'r'), Stage::Queued);
              }
              std::string bytes = testing_support::ReadFile(file);
-             ASSERT_GT(bytes.size(), 3 * 4096u);
-             bytes.replace(2 * 4096, 4096, std::string(4096, 'x'));
+             // The third page, whatever the page size the header names.
+             ASSERT_GT(bytes.size(), 18u);
+             const std::size_t page =
+                 static_cast<std::size_t>(static_cast<unsigned char>(bytes[16]) << 8 |
+                                          static_cast<unsigned char>(bytes[17]));
+             ASSERT_GT(bytes.size(), 3 * page);
+             bytes.replace(2 * page, page, std::string(page, 'x'));
              testing_support::WriteFile(file, bytes);
          }},
     };
