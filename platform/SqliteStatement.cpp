@@ -8,6 +8,11 @@ SqliteStatement PrepareStatement(sqlite3* db, const char* sql) {
     return SqliteStatement(prepared);
 }
 
+std::string_view ValueText(sqlite3_value* value) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return {text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(value))};
+}
+
 SqliteRun::~SqliteRun() {
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);

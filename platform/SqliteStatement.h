@@ -19,6 +19,9 @@ using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteStatementDeleter>;
 // `sql` prepared on `db`; none when SQLite refuses it (sqlite3_errmsg says why).
 SqliteStatement PrepareStatement(sqlite3* db, const char* sql);
 
+// An SQL function's argument as text, without a copy; "" for none.
+std::string_view ValueText(sqlite3_value* value);
+
 // One run of a prepared statement: values are bound in order, and the
 // statement is reset when the run is done with, so that it can run again.
 // Texts are bound without a copy and must outlive the run.

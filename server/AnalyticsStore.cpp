@@ -68,11 +68,6 @@ std::optional<std::int64_t> LevelOf(std::string_view record) {
     return level->get<std::int64_t>();
 }
 
-std::string_view TextOf(sqlite3_value* value) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return {text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(value))};
-}
-
 bool HasColumn(sqlite3* db, const char* column, bool* notNull = nullptr) {
     const Statement query = platform::PrepareStatement(
         db, "SELECT COUNT(*), MAX(\"notnull\") FROM pragma_table_info('requests') WHERE name = ?");
@@ -100,7 +95,7 @@ bool Upgrade(sqlite3* db) {
         return false;
     if (!HasColumn(db, "record_key")) {
         auto key = [](sqlite3_context* context, int, sqlite3_value** values) {
-            sqlite3_result_int64(context, RecordKey(TextOf(values[0])));
+            sqlite3_result_int64(context, RecordKey(platform::ValueText(values[0])));
         };
         if (sqlite3_create_function(db, "nearmiss_record_key", 1,
                                     SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, key, nullptr,
@@ -116,8 +111,8 @@ bool Upgrade(sqlite3* db) {
         auto level = [](sqlite3_context* context, int, sqlite3_value** values) {
             const std::optional<std::string> record =
                 sqlite3_value_type(values[0]) != SQLITE_NULL
-                    ? std::optional<std::string>(TextOf(values[0]))
-                    : RecordOfBody(TextOf(values[1]));
+                    ? std::optional<std::string>(platform::ValueText(values[0]))
+                    : RecordOfBody(platform::ValueText(values[1]));
             const std::optional<std::int64_t> number = record ? LevelOf(*record) : std::nullopt;
             if (number)
                 sqlite3_result_int64(context, *number);

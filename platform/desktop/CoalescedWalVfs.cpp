@@ -44,7 +44,6 @@ int Flush(File& file) {
     const int written = Real(file).xWrite(file.real, file.held.data(),
                                           static_cast<int>(file.held.size()), file.heldAt);
     file.held.clear();
-    if (file.held.capacity() > kMostHeld) file.held.shrink_to_fit();
     return written;
 }
 

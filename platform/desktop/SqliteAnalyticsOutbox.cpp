@@ -54,12 +54,7 @@ std::int64_t KeyOf(std::string_view url, std::string_view data) {
 
 // KeyOf for SQL, as request_key(url, data).
 void RequestKey(sqlite3_context* context, int, sqlite3_value** values) {
-    auto text = [&](int i) {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(values[i]));
-        return std::string_view(bytes ? bytes : "",
-                                static_cast<std::size_t>(sqlite3_value_bytes(values[i])));
-    };
-    sqlite3_result_int64(context, KeyOf(text(0), text(1)));
+    sqlite3_result_int64(context, KeyOf(ValueText(values[0]), ValueText(values[1])));
 }
 
 // Files of earlier versions keyed their requests otherwise: keyed again, once.
@@ -88,7 +83,7 @@ bool InWindow(OutboxStage stage) {
 }  // namespace
 
 struct SqliteAnalyticsOutbox::Statements {
-    SqliteStatement begin, commit, insert, find, holds, stageOf, update, setStage, remove, select,
+    SqliteStatement begin, commit, insert, find, holds, placeOf, update, setStage, remove, select,
         move, reset, counts, window, last, every;
 };
 
@@ -121,7 +116,7 @@ std::unique_ptr<SqliteAnalyticsOutbox> SqliteAnalyticsOutbox::Open(
          "SELECT id FROM requests WHERE key = ? AND stage IN (0, 4) AND url = ? AND data = ? "
          "LIMIT 1"},
         {&statements->holds, "SELECT 1 FROM requests WHERE id = ? AND url = ? AND data = ?"},
-        {&statements->stageOf, "SELECT stage, key FROM requests WHERE id = ?"},
+        {&statements->placeOf, "SELECT stage, key FROM requests WHERE id = ?"},
         {&statements->update,
          "UPDATE requests SET stage = ?, try_count = ?, last_try_ts = ? WHERE id = ?"},
         {&statements->setStage, "UPDATE requests SET stage = ? WHERE id = ?"},
@@ -212,7 +207,7 @@ std::int64_t SqliteAnalyticsOutbox::Find(std::string_view endpoint, std::string_
 
 std::optional<SqliteAnalyticsOutbox::Placed> SqliteAnalyticsOutbox::PlaceOf(std::int64_t id) {
     if (auto found = window_.find(id); found != window_.end()) return found->second;
-    SqliteRun run(statements_->stageOf);
+    SqliteRun run(statements_->placeOf);
     run.Number(id);
     if (run.Step() != SQLITE_ROW) return std::nullopt;
     const std::int64_t stage = run.NumberAt(0);
