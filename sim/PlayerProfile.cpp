@@ -77,6 +77,12 @@ std::string PlayerProfile::Problem() const {
     return {};
 }
 
+nlohmann::json PlayerProfile::Values() const {
+    nlohmann::json values = nlohmann::json::object();
+    for (const Member& member : kMembers) values[std::string(member.name)] = this->*member.field;
+    return values;
+}
+
 LoadedProfile LoadPlayerProfile(const std::filesystem::path& file, std::string_view name) {
     engine::ParsedJson parsed = engine::ParseJsonFile(file);
     if (!parsed.document) return {std::nullopt, parsed.error};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -50,6 +52,10 @@ struct PlayerProfile {
     // Why these values cannot describe a player (a chance outside 0..1, a
     // negative pause, a minimum above its maximum), or empty.
     std::string Problem() const;
+
+    // Every member but the name, as a profile file names it, those a file left
+    // out at their defaults: profiles that play alike write the same text.
+    nlohmann::json Values() const;
 };
 
 // A profile read from a file, or a one-line reason naming the file.

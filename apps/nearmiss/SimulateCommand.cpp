@@ -8,9 +8,11 @@
 #include "apps/nearmiss/SimulateDelivery.h"
 #include "apps/nearmiss/SimulateFigures.h"
 #include "apps/nearmiss/SimulateHtml.h"
+#include "apps/nearmiss/SimulateParts.h"
 #include "apps/nearmiss/SimulatedPlayer.h"
 #include "apps/nearmiss/TextTable.h"
 #include "engine/Quote.h"
+#include "platform/Sha256.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,8 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <random>
-#include <sstream>
 #include <thread>
 #include <variant>
 
@@ -52,7 +52,7 @@ std::optional<std::vector<ProfileShare>> ParseProfiles(std::string_view text, st
         const auto colon = item.find(':');
         long long share = 0;
         if (colon == std::string_view::npos || colon == 0 ||
-            !ParseInt(item.substr(colon + 1), share) || share < 1 || share > 1'000'000) {
+            !ParseInt(item.substr(colon + 1), share) || share < 1 || share > kMaxShare) {
             error = "--profiles: " + Quote(std::string(item)) +
                     " is not NAME:SHARE with a whole share above 0";
             return std::nullopt;
@@ -64,71 +64,23 @@ std::optional<std::vector<ProfileShare>> ParseProfiles(std::string_view text, st
                 return std::nullopt;
             }
         }
-        shares.push_back({name, static_cast<int>(share), 0});
+        shares.push_back({name, static_cast<int>(share), 0, {}});
         if (item.size() == text.size()) break;
         text.remove_prefix(item.size() + 1);
     }
     return shares;
 }
 
-// Each profile's players by its share, the remainders to the largest
-// fractions (the earlier on a tie).
-void Apportion(std::vector<ProfileShare>& shares, int players) {
-    long long total = 0;
-    for (const ProfileShare& s : shares) total += s.share;
-    std::vector<std::pair<long long, std::size_t>> remainders;
-    int given = 0;
-    for (std::size_t i = 0; i < shares.size(); ++i) {
-        const long long exact = static_cast<long long>(shares[i].share) * players;
-        shares[i].players = static_cast<int>(exact / total);
-        given += shares[i].players;
-        remainders.emplace_back(exact % total, i);
-    }
-    std::stable_sort(remainders.begin(), remainders.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (std::size_t k = 0; given < players; ++k, ++given) ++shares[remainders[k].second].players;
-}
-
-// Which profile each player has: the counts shuffled by the run's seed, so
-// that a slice of the players has them in their shares.
-std::vector<int> AssignProfiles(const std::vector<ProfileShare>& shares, std::uint64_t seed) {
-    std::vector<int> profile;
-    for (std::size_t i = 0; i < shares.size(); ++i)
-        profile.insert(profile.end(), static_cast<std::size_t>(shares[i].players),
-                       static_cast<int>(i));
-    std::mt19937_64 draw(seed);
-    for (std::size_t i = profile.size(); i > 1; --i)
-        std::swap(profile[i - 1], profile[static_cast<std::size_t>(draw() % i)]);
-    return profile;
-}
-
-struct Shard {
-    int index = 1;  // 1-based
-    int count = 1;
-};
-
 std::optional<Shard> ParseShard(std::string_view text, std::string& error) {
     const auto slash = text.find('/');
     long long k = 0;
     long long n = 0;
     if (slash == std::string_view::npos || !ParseInt(text.substr(0, slash), k) ||
-        !ParseInt(text.substr(slash + 1), n) || n < 1 || n > 1'000'000 || k < 1 || k > n) {
+        !ParseInt(text.substr(slash + 1), n) || n < 1 || n > kMaxShards || k < 1 || k > n) {
         error = "--shard: " + Quote(std::string(text)) + " is not K/N with 1 <= K <= N";
         return std::nullopt;
     }
     return Shard{static_cast<int>(k), static_cast<int>(n)};
-}
-
-// The players of a slice: a contiguous run of indices.
-std::pair<int, int> SliceOf(const Shard& shard, int players) {
-    auto edge = [&](int k) {
-        return static_cast<int>(static_cast<long long>(players) * k / shard.count);
-    };
-    return {edge(shard.index - 1), edge(shard.index)};
-}
-
-std::string PartName(const Shard& shard) {
-    return "part-" + std::to_string(shard.index) + "-of-" + std::to_string(shard.count) + ".json";
 }
 
 bool WriteFile(const fs::path& file, const std::string& text, std::string& error) {
@@ -261,79 +213,11 @@ std::optional<std::unique_ptr<SimulateDelivery>> StartDelivery(const SimulateOpt
                                               std::move(*secret));
 }
 
-Json Header(const SimulateResults& results) {
-    Json profiles = Json::array();
-    for (const ProfileShare& p : results.profiles)
-        profiles.push_back({{"name", p.name}, {"share", p.share}, {"players", p.players}});
-    return {{"players", results.players},
-            {"levels", results.levels},
-            {"seed", results.seed},
-            {"profiles", profiles},
-            {"documents", results.documents}};
-}
-
 int Merge(const SimulateOptions& options, std::ostream& out, std::ostream& err) {
-    SimulateResults results;
-    std::optional<Json> header;
-    std::vector<std::vector<std::optional<PlayerFigures>>> played;
-    for (const std::string& file : options.merge) {
-        std::ifstream stream(file, std::ios::binary);
-        std::stringstream text;
-        text << stream.rdbuf();
-        if (!stream) return Fail(err, Quote(file) + " cannot be read");
-        const auto part = nlohmann::json::parse(text.str(), nullptr, false);
-        if (!part.is_object() || part.value("kind", "") != "simulate-part" ||
-            !part.contains("run") || !part.contains("first") || !part.contains("players_figures"))
-            return Fail(err, Quote(file) + " is not a part of a simulate run");
-        const Json run = part["run"];
-        if (!header) {
-            header = run;
-            try {
-                results.players = run.at("players").get<int>();
-                results.levels = run.at("levels").get<int>();
-                results.seed = run.at("seed").get<std::uint64_t>();
-                for (const auto& p : run.at("profiles"))
-                    results.profiles.push_back({p.at("name").get<std::string>(),
-                                                p.at("share").get<int>(),
-                                                p.at("players").get<int>()});
-                results.documents = run.at("documents").get<std::vector<std::string>>();
-            } catch (const nlohmann::json::exception&) {
-                return Fail(err, Quote(file) + " is not a part of a simulate run");
-            }
-            played.assign(results.documents.size(),
-                          std::vector<std::optional<PlayerFigures>>(
-                              static_cast<std::size_t>(std::max(results.players, 0))));
-        } else if (run != *header) {
-            return Fail(err, Quote(file) + " is a part of another run");
-        }
-        const auto& figures = part["players_figures"];
-        const long long first =
-            part["first"].is_number_integer() ? part["first"].get<long long>() : -1;
-        if (!figures.is_array() || figures.size() != results.documents.size())
-            return Fail(err, Quote(file) + " is not a part of a simulate run");
-        for (std::size_t d = 0; d < figures.size(); ++d) {
-            for (std::size_t k = 0; k < figures[d].size(); ++k) {
-                const long long index = first + static_cast<long long>(k);
-                if (index < 0 || index >= results.players)
-                    return Fail(err, Quote(file) + " holds a player outside the run");
-                auto& slot = played[d][static_cast<std::size_t>(index)];
-                if (slot) return Fail(err, Quote(file) + " holds players another part holds");
-                std::string error;
-                slot = PlayerFromJson(figures[d][k], results.levels, error);
-                if (!slot) return Fail(err, Quote(file) + ": " + error);
-            }
-        }
-    }
-    results.played.resize(played.size());
-    for (std::size_t d = 0; d < played.size(); ++d) {
-        for (std::size_t i = 0; i < played[d].size(); ++i) {
-            if (!played[d][i])
-                return Fail(err, "the parts do not hold player " + std::to_string(i) + " of " +
-                                     std::to_string(results.players));
-            results.played[d].push_back(std::move(*played[d][i]));
-        }
-    }
-    return Report(options, results, out, err);
+    std::string error;
+    std::optional<SimulateResults> results = MergeParts(options.merge, error);
+    if (!results) return Fail(err, error);
+    return Report(options, *results, out, err);
 }
 
 }  // namespace
@@ -347,10 +231,11 @@ int RunSimulate(const SimulateOptions& options, std::istream& in, std::ostream& 
     std::optional<std::vector<ProfileShare>> shares = ParseProfiles(options.profiles, error);
     if (!shares) return Fail(err, error);
     std::vector<sim::PlayerProfile> profiles;
-    for (const ProfileShare& share : *shares) {
+    for (ProfileShare& share : *shares) {
         sim::LoadedProfile loaded =
             sim::LoadPlayerProfile(ContentDir() / "profiles.json", share.name);
         if (!loaded.profile) return Fail(err, "--profiles: " + loaded.error);
+        share.digest = platform::Sha256(loaded.profile->Values().dump());
         profiles.push_back(*loaded.profile);
     }
     std::optional<Shard> shard;
@@ -364,6 +249,7 @@ int RunSimulate(const SimulateOptions& options, std::istream& in, std::ostream& 
     for (const std::string& config : options.configs) {
         std::optional<std::string> text = ReadDocumentFile(config, in, error);
         if (!text) return Fail(err, error);
+        results.documentDigests.push_back(platform::Sha256(*text));
         auto answer = BuildOpenAnswer(text, false);
         if (auto* failure = std::get_if<NotADocument>(&answer))
             return Fail(err, SourceName(config) + ": " + failure->message);
@@ -444,17 +330,9 @@ int RunSimulate(const SimulateOptions& options, std::istream& in, std::ostream& 
     if (!failure.empty()) return Fail(err, "a player's run failed: " + failure);
 
     if (shard) {
-        Json figures = Json::array();
-        for (const auto& document : results.played) {
-            Json players = Json::array();
-            for (const PlayerFigures& player : document) players.push_back(PlayerJson(player));
-            figures.push_back(std::move(players));
-        }
-        const Json part = {{"kind", "simulate-part"}, {"run", Header(results)},
-                           {"shard", shard->index},   {"shards", shard->count},
-                           {"first", first},          {"players_figures", std::move(figures)}};
         const fs::path file = fs::path(options.out) / PartName(*shard);
-        if (!WriteFile(file, part.dump() + "\n", error)) return Fail(err, error);
+        if (!WriteFile(file, PartDocument(results, *shard).dump() + "\n", error))
+            return Fail(err, error);
         return 0;
     }
     if (!setup.delivery) return Report(options, results, out, err);
@@ -470,10 +348,10 @@ void AddSimulateCommand(CLI::App& app, int& status, std::istream& in, std::ostre
         "the figures their analytics records give");
     CLI::Option* players =
         simulate->add_option("--players", options->players, "players per document")
-            ->check(CLI::Range(1, 10'000'000));
+            ->check(CLI::Range(1, kMaxPlayers));
     CLI::Option* levels =
         simulate->add_option("--levels", options->levels, "levels each player leaves")
-            ->check(CLI::Range(1, 100'000));
+            ->check(CLI::Range(1, kMaxLevels));
     CLI::Option* profiles = simulate->add_option(
         "--profiles", options->profiles,
         "profiles of content/profiles.json and their shares, NAME:SHARE,... (default casual:100)");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <utility>
 
 namespace cli {
 
@@ -271,58 +272,31 @@ void PlayerRecords::Add(std::string_view url, std::string_view text) {
     }
 }
 
-nlohmann::ordered_json PlayerJson(const PlayerFigures& p) {
-    Json money = Json::array();
-    for (const auto& m : p.money) money.push_back(m ? Json(*m) : Json());
-    return {{"profile", p.profile},
-            {"levels_reached", p.levelsReached},
-            {"stuck", p.stuck},
-            {"interstitials", p.interstitials},
-            {"rewarded", p.rewarded},
-            {"interstitials_by_level", p.interstitialsByLevel},
-            {"rewarded_by_level", p.rewardedByLevel},
-            {"revenue", p.revenue},
-            {"noads", p.noads},
-            {"money", money},
-            {"race_wins", p.raceWins},
-            {"packs_owned", p.packsOwned},
-            {"pack_unlock_levels", p.packUnlockLevel},
-            {"records", p.records},
-            {"bytes", p.bytes}};
+void Apportion(std::vector<ProfileShare>& shares, int players) {
+    long long total = 0;
+    for (const ProfileShare& s : shares) total += s.share;
+    std::vector<std::pair<long long, std::size_t>> remainders;
+    int given = 0;
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+        const long long exact = static_cast<long long>(shares[i].share) * players;
+        shares[i].players = static_cast<int>(exact / total);
+        given += shares[i].players;
+        remainders.emplace_back(exact % total, i);
+    }
+    std::stable_sort(remainders.begin(), remainders.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t k = 0; given < players; ++k, ++given) ++shares[remainders[k].second].players;
 }
 
-std::optional<PlayerFigures> PlayerFromJson(const nlohmann::json& json, int levels,
-                                            std::string& error) {
-    try {
-        PlayerFigures p;
-        p.profile = json.at("profile").get<int>();
-        p.levelsReached = json.at("levels_reached").get<int>();
-        p.stuck = json.at("stuck").get<bool>();
-        p.interstitials = json.at("interstitials").get<int>();
-        p.rewarded = json.at("rewarded").get<int>();
-        p.interstitialsByLevel = json.at("interstitials_by_level").get<std::vector<int>>();
-        p.rewardedByLevel = json.at("rewarded_by_level").get<std::vector<int>>();
-        p.revenue = json.at("revenue").get<double>();
-        p.noads = json.at("noads").get<bool>();
-        for (const auto& m : json.at("money"))
-            p.money.push_back(m.is_null() ? std::nullopt : std::optional<double>(m.get<double>()));
-        p.raceWins = json.at("race_wins").get<int>();
-        p.packsOwned = json.at("packs_owned").get<int>();
-        p.packUnlockLevel = json.at("pack_unlock_levels").get<std::vector<int>>();
-        p.records = json.at("records").get<std::int64_t>();
-        p.bytes = json.at("bytes").get<std::int64_t>();
-        const auto size = static_cast<std::size_t>(levels);
-        if (p.interstitialsByLevel.size() != size || p.rewardedByLevel.size() != size ||
-            p.money.size() != size ||
-            p.packUnlockLevel.size() != static_cast<std::size_t>(kUnlockablePacks)) {
-            error = "a player's figures do not cover the run's levels";
-            return std::nullopt;
-        }
-        return p;
-    } catch (const nlohmann::json::exception& e) {
-        error = std::string("a player's figures: ") + e.what();
-        return std::nullopt;
-    }
+std::vector<int> AssignProfiles(const std::vector<ProfileShare>& shares, std::uint64_t seed) {
+    std::vector<int> profile;
+    for (std::size_t i = 0; i < shares.size(); ++i)
+        profile.insert(profile.end(), static_cast<std::size_t>(shares[i].players),
+                       static_cast<int>(i));
+    std::mt19937_64 draw(seed);
+    for (std::size_t i = profile.size(); i > 1; --i)
+        std::swap(profile[i - 1], profile[static_cast<std::size_t>(draw() % i)]);
+    return profile;
 }
 
 nlohmann::ordered_json FiguresDocument(const SimulateResults& results) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace {
@@ -33,6 +34,7 @@ protected:
     }
     static void TearDownTestSuite() {
         delete one_;
+        one_ = nullptr;
         delete dir_;
     }
 
@@ -42,6 +44,26 @@ protected:
             one_ = new testing_support::CommandRun(
                 RunNearmiss(Args({"--jobs", "4", "--out", Dir("one")})));
         return *one_;
+    }
+    // The four parts of the same run played in shards, made once by the tests that need them.
+    static const std::vector<std::string>& Parts() {
+        static const std::vector<std::string> parts = [] {
+            std::vector<std::string> files;
+            for (int k = 1; k <= 4; ++k) {
+                const auto run = RunNearmiss(Args(
+                    {"--shard", std::to_string(k) + "/4", "--out", Dir("parts"), "--jobs", "1"}));
+                EXPECT_EQ(run.status, 0) << run.err;
+                files.push_back(Dir("parts/part-" + std::to_string(k) + "-of-4.json"));
+            }
+            return files;
+        }();
+        return parts;
+    }
+    static testing_support::CommandRun Merge(std::vector<std::string> parts, std::string_view out) {
+        std::vector<std::string> args = {"simulate", "--merge"};
+        args.insert(args.end(), parts.begin(), parts.end());
+        args.insert(args.end(), {"--out", Dir(out)});
+        return RunNearmiss(args);
     }
     static std::string Dir(std::string_view name) { return (*dir_ / name).string(); }
     // Four players, half of each profile, three levels each, under both documents.
@@ -166,28 +188,118 @@ TEST_F(SimulateCommandTest, OneJobOrFourGiveTheSameBytes) {
 }
 
 TEST_F(SimulateCommandTest, FourShardsMergeToTheOneRunsBytes) {
-    std::vector<std::string> merge = {"simulate", "--merge"};
-    for (int k = 1; k <= 4; ++k) {
-        const std::string shard = std::to_string(k) + "/4";
-        const auto run =
-            RunNearmiss(Args({"--shard", shard, "--out", Dir("parts"), "--jobs", "1"}));
-        ASSERT_EQ(run.status, 0) << run.err;
-        merge.push_back(Dir("parts/part-" + std::to_string(k) + "-of-4.json"));
-    }
     // Missing a part, or holding one twice, is no run.
-    auto three = merge;
+    std::vector<std::string> three = Parts();
     three.pop_back();
-    three.insert(three.end(), {"--out", Dir("three")});
-    EXPECT_EQ(RunNearmiss(three).status, 2);
-    auto twice = merge;
-    twice.push_back(merge.back());
-    twice.insert(twice.end(), {"--out", Dir("twice")});
-    EXPECT_EQ(RunNearmiss(twice).status, 2);
+    EXPECT_EQ(Merge(three, "three").status, 2);
+    std::vector<std::string> twice = Parts();
+    twice.push_back(Parts().back());
+    EXPECT_EQ(Merge(twice, "twice").status, 2);
 
-    merge.insert(merge.end(), {"--out", Dir("merged")});
-    const auto merged = RunNearmiss(merge);
+    const auto merged = Merge(Parts(), "merged");
     ASSERT_EQ(merged.status, 0) << merged.err;
     EXPECT_EQ(ReadFile(*dir_ / "merged" / "figures.json"), FiguresText());
+}
+
+// A part is held to what a run writes: a forged or damaged one is refused in
+// one line that names it and what is wrong, before any figure is made of it.
+TEST_F(SimulateCommandTest, AForgedPartIsRefused) {
+    const json part = json::parse(ReadFile(Parts()[0]));
+    const json::json_pointer player("/players_figures/0/0");
+    const int profile = part[player / "profile"].get<int>();
+    const std::string otherDigest(64, 'e');
+    struct Case {
+        json::json_pointer at;
+        std::optional<json> value;  // none: the member is left out
+        std::string says;
+    };
+    const Case cases[] = {
+        {player / "profile", 99, R"("profile" is 99)"},
+        {player / "profile", -1, R"("profile" is -1)"},
+        {player / "profile", 1 - profile, "the run deals this player"},
+        {player / "levels_reached", 1e308, R"("levels_reached" is 1e+308)"},
+        {player / "levels_reached", 4, "from 0 to 3"},
+        {player / "levels_reached", std::nullopt, R"("levels_reached" is missing)"},
+        {player / "stuck", 1, R"("stuck" is 1)"},
+        {player / "interstitials", -1, R"("interstitials" is -1)"},
+        {player / "interstitials_by_level", json::array({0}), "a list of 3"},
+        {player / "rewarded_by_level" / 1, -2, R"("rewarded_by_level"[1] is -2)"},
+        {player / "revenue", -0.5, R"("revenue" is -0.5)"},
+        {player / "money" / 0, "lots", R"("money"[0] is "lots")"},
+        {player / "race_wins", 2.5, R"("race_wins" is 2.5)"},
+        {player / "packs_owned", 1e12, R"("packs_owned")"},
+        {player / "packs_owned", 0, "from 1 to 9"},
+        {player / "pack_unlock_levels" / 0, -1, R"("pack_unlock_levels"[0] is -1)"},
+        {player / "pack_unlock_levels" / 7, 4, "from 0 to 3"},
+        {player / "records", -1, R"("records" is -1)"},
+        {player / "bytes", 9223372036854775808ULL, R"("bytes" is 9223372036854775808)"},
+        {"/run/players"_json_pointer, 0, R"("players" is 0)"},
+        {"/run/levels"_json_pointer, -5, R"("levels" is -5)"},
+        {"/run/levels"_json_pointer, 9223372036854775808ULL, R"("levels")"},
+        {"/run/seed"_json_pointer, -1, R"("seed" is -1)"},
+        {"/run/profiles/0/players"_json_pointer, 3, "its share gives"},
+        {"/run/profiles/1/name"_json_pointer, part["run"]["profiles"][0]["name"],
+         "a name of its own"},
+        {"/run/profiles/0/sha256"_json_pointer, "x", "a SHA-256 digest"},
+        {"/run/documents/0/sha256"_json_pointer, std::nullopt, R"("sha256" is missing)"},
+        {"/kind"_json_pointer, 5, "is not a part of a simulate run"},
+        {"/shards"_json_pointer, 0, R"("shards" is 0)"},
+        {"/shard"_json_pointer, 9, R"("shard" is 9)"},
+        {"/first"_json_pointer, 1, R"("first" is 1)"},
+        {"/players_figures/1"_json_pointer, json::array(), R"("players_figures"[1])"},
+        // A part played from another document or profile of the same name: the
+        // other parts are no longer of its run.
+        {"/run/documents/0/sha256"_json_pointer, otherDigest,
+         R"(its "A.json" is not the document)"},
+        {"/run/profiles/0/sha256"_json_pointer, otherDigest, R"(its profile "casual")"},
+    };
+    const std::string forged = Dir("forged.json");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        json changed = part;
+        if (c.value) {
+            changed[c.at] = *c.value;
+        } else {
+            changed[c.at.parent_pointer()].erase(c.at.back());
+        }
+        WriteFile(forged, changed.dump());
+        std::vector<std::string> parts = Parts();
+        parts[0] = forged;
+        const auto run = Merge(parts, "forged");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("forged.json"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(*dir_ / "forged" / "figures.json"));
+    }
+}
+
+// Shards know their documents by their bytes: an edit between them makes two
+// runs, a copy under another folder does not.
+TEST_F(SimulateCommandTest, ShardsOfAnEditedDocumentAreNoOneRun) {
+    for (const char* folder : {"edited", "copied"})
+        std::filesystem::create_directories(*dir_ / folder);
+    WriteFile(*dir_ / "edited" / "A.json", std::string(kPlain) + " ");
+    WriteFile(*dir_ / "copied" / "A.json", kPlain);
+    const auto first = RunNearmiss(Args({"--shard", "1/2", "--out", Dir("halves"), "--jobs", "1"}));
+    ASSERT_EQ(first.status, 0) << first.err;
+    for (const std::string folder : {"edited", "copied"}) {
+        SCOPED_TRACE(folder);
+        auto args = Args({"--shard", "2/2", "--out", Dir(folder), "--jobs", "1"});
+        std::replace(args.begin(), args.end(), Dir("A.json"), Dir(folder + "/A.json"));
+        const auto second = RunNearmiss(args);
+        ASSERT_EQ(second.status, 0) << second.err;
+        const auto run = Merge({Dir("halves/part-1-of-2.json"), Dir(folder + "/part-2-of-2.json")},
+                               folder + "-merged");
+        if (folder == "copied") {
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(ReadFile(*dir_ / "copied-merged" / "figures.json"), FiguresText());
+        } else {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_NE(run.err.find(R"(is a part of another run: its "A.json")"), std::string::npos)
+                << run.err;
+        }
+    }
 }
 
 // One player's figures against what its records say, read here on their own.

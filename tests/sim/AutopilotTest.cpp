@@ -199,6 +199,19 @@ TEST(AutopilotTest, MembersLeftOutKeepTheirDefaults) {
     EXPECT_EQ(loaded.profile->levelFailChance, 0);
 }
 
+// A run records a profile by its values: the same for a file that names them
+// all, another for a profile that plays otherwise.
+TEST(AutopilotTest, AProfilesValuesReadBackAsTheSameProfile) {
+    TempDir dir;
+    testing_support::WriteFile(dir / "p.json", R"({"slow": {"startPauseMax": 9}})");
+    const sim::PlayerProfile slow = sim::LoadPlayerProfile(dir / "p.json", "slow").profile.value();
+    testing_support::WriteFile(dir / "all.json", nlohmann::json{{"slow", slow.Values()}}.dump());
+    sim::LoadedProfile again = sim::LoadPlayerProfile(dir / "all.json", "slow");
+    ASSERT_TRUE(again.profile) << again.error;
+    EXPECT_EQ(again.profile->Values(), slow.Values());
+    EXPECT_NE(slow.Values(), sim::PlayerProfile{}.Values());
+}
+
 TEST(AutopilotTest, ABadProfileFileIsRefusedWithOneLineThatNamesIt) {
     struct Case {
         const char* text;  // none: no file at all
