@@ -94,12 +94,29 @@ bool WriteFile(const fs::path& file, const std::string& text, std::string& error
     return true;
 }
 
-bool MakeFolder(const std::string& dir, std::string& error) {
+constexpr const char* kFigures = "figures.json";
+constexpr const char* kReport = "report.html";
+
+// Whether the files `names` can be written in the folder `dir`, made if need
+// be: each is opened as its writing will open it and left as it was, so that
+// a run that could not keep its figures fails before it plays.
+bool CanWriteOut(const std::string& dir, const std::vector<std::string>& names,
+                 std::string& error) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
         error = "--out: cannot make the folder " + Quote(dir);
         return false;
+    }
+    for (const std::string& name : names) {
+        const fs::path file = fs::path(dir) / name;
+        const bool existed = fs::exists(fs::symlink_status(file, ec));
+        const bool opened = std::ofstream(file, std::ios::binary | std::ios::app).is_open();
+        if (!existed) fs::remove(file, ec);
+        if (!opened) {
+            error = "--out: cannot write " + Quote(file.string());
+            return false;
+        }
     }
     return true;
 }
@@ -178,9 +195,8 @@ int Report(const SimulateOptions& options, const SimulateResults& results, std::
     const Json figures = FiguresDocument(results);
     std::string error;
     if (!options.out.empty()) {
-        if (!MakeFolder(options.out, error) ||
-            !WriteFile(fs::path(options.out) / "figures.json", figures.dump(2) + "\n", error) ||
-            !WriteFile(fs::path(options.out) / "report.html", SimulateHtml(figures), error))
+        if (!WriteFile(fs::path(options.out) / kFigures, figures.dump(2) + "\n", error) ||
+            !WriteFile(fs::path(options.out) / kReport, SimulateHtml(figures), error))
             return Fail(err, error);
     }
     if (options.json) {
@@ -215,6 +231,8 @@ std::optional<std::unique_ptr<SimulateDelivery>> StartDelivery(const SimulateOpt
 
 int Merge(const SimulateOptions& options, std::ostream& out, std::ostream& err) {
     std::string error;
+    if (!options.out.empty() && !CanWriteOut(options.out, {kFigures, kReport}, error))
+        return Fail(err, error);
     std::optional<SimulateResults> results = MergeParts(options.merge, error);
     if (!results) return Fail(err, error);
     return Report(options, *results, out, err);
@@ -264,7 +282,9 @@ int RunSimulate(const SimulateOptions& options, std::istream& in, std::ostream& 
     if (!store) return Fail(err, error);
     setup.ads = std::move(*ads);
     setup.store = std::move(*store);
-    if (shard && !MakeFolder(options.out, error)) return Fail(err, error);
+    const std::vector<std::string> written =
+        shard ? std::vector{PartName(*shard)} : std::vector<std::string>{kFigures, kReport};
+    if (!options.out.empty() && !CanWriteOut(options.out, written, error)) return Fail(err, error);
     std::optional<std::unique_ptr<SimulateDelivery>> delivery = StartDelivery(options, error);
     if (!delivery) return Fail(err, error);
     setup.delivery = delivery->get();

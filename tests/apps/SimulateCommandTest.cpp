@@ -302,6 +302,39 @@ TEST_F(SimulateCommandTest, ShardsOfAnEditedDocumentAreNoOneRun) {
     }
 }
 
+// A run that could not keep what it plays is refused before its first player:
+// one line, with no closing line of a run played.
+TEST_F(SimulateCommandTest, AnOutputThatCannotBeWrittenIsRefusedBeforeThePlay) {
+    const std::filesystem::path root = *dir_ / "outputs";
+    std::filesystem::create_directories(root / "report-is-a-folder" / "report.html");
+    std::filesystem::create_directories(root / "part-is-a-folder" / "part-1-of-2.json");
+    WriteFile(root / "a-file", "kept");
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--out", (root / "a-file").string()}, "cannot make the folder"},
+        {{"--out", "/dev/full"}, "cannot make the folder"},
+        {{"--out", (root / "report-is-a-folder").string()}, "report.html"},
+        {{"--out", (root / "part-is-a-folder").string(), "--shard", "1/2"}, "part-1-of-2.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::vector<std::string> args = {"simulate", "--players", "1",          "--levels",
+                                         "1",        "--config",  Dir("A.json")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = RunNearmiss(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.find("nearmiss: --out: "), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    // What was tried is left as it was.
+    EXPECT_EQ(ReadFile(root / "a-file"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(root / "report-is-a-folder" / "figures.json"));
+}
+
 // One player's figures against what its records say, read here on their own.
 TEST(SimulatedPlayerTest, FiguresAgreeWithTheRecordsMade) {
     std::string error;
