@@ -152,6 +152,7 @@ public:
 private:
     void AwaitRequest();
     void ReadRequest();
+    void ReadBody(const error_code& headerError);
     void Read(const error_code& error);
     void Handle();
     void Hold(HttpAnswer answer);
@@ -229,6 +230,19 @@ void Connection::AwaitRequest() {
 
 void Connection::ReadRequest() {
     stream_.expires_after(state_.limits.request);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](const error_code& error, std::size_t) {
+                                self->ReadBody(error);
+                            });
+}
+
+void Connection::ReadBody(const error_code& headerError) {
+    if (headerError) return Read(headerError);
+    // The caps bound a body with a length; a chunked one's size lines,
+    // extensions and trailers would pass them all, and the game never sends one.
+    if (parser_->chunked())
+        return Refuse(http::status::length_required, "length required",
+                      "a chunked body rather than one with a Content-Length");
     http::async_read(
         stream_, buffer_, *parser_,
         [self = shared_from_this()](const error_code& error, std::size_t) { self->Read(error); });

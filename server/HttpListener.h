@@ -71,7 +71,8 @@ struct ConnectionCounts {
 // HTTP/1.1 over TCP within `HttpLimits`. Reading, writing and held answers
 // wait on no thread, so a slow client holds nothing but its connection;
 // each complete request is given to the handler on its connection's thread,
-// and answered when the handler replies, from that thread or another.
+// and answered when the handler replies, from that thread or another. A body
+// comes with its Content-Length: a chunked one is answered 411 unread.
 // Boost.Beast on Asio because Debian's cpp-httplib 0.11 can bound none of
 // these limits and libmicrohttpd has only an idle deadline.
 class HttpListener {

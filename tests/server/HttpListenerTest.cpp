@@ -235,6 +235,37 @@ TEST(HttpListenerTest, OversizedRequestsAreRefusedAndClosed) {
     EXPECT_EQ(listener.Http().Counts().oversized, 3);
 }
 
+// Each body would go on past the caps; the answer comes after the header,
+// whatever follows it.
+TEST(HttpListenerTest, AChunkedBodyIsRefusedUnread) {
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    std::string longExtensions;
+    for (int i = 0; i < 8; ++i) longExtensions += "1;e=" + std::string(200, 'x') + "\r\na\r\n";
+    std::string trailers = "0\r\n";
+    for (int i = 0; i < 8; ++i) trailers += "X-Trailer: " + std::string(200, 't') + "\r\n";
+    const std::vector<Case> cases = {
+        {"well formed", "5\r\nhello\r\n0\r\n\r\n"},
+        {"a size line without end", "1" + std::string(2000, '0')},
+        {"an extension without end", "1;name=" + std::string(2000, 'x')},
+        {"chunks with long extensions", longExtensions},
+        {"trailers without end", trailers},
+    };
+    Listener listener({.request = 60s, .headerBytes = 1024, .bodyBytes = 4096});
+    for (const Case& c : cases) {
+        RawClient client(listener.Port());
+        ASSERT_TRUE(client.Send(
+            "POST /x HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n" + c.body))
+            << c.name;
+        bool closed = false;
+        EXPECT_THAT(client.Receive(5s, &closed), StartsWith("HTTP/1.1 411")) << c.name;
+        EXPECT_TRUE(closed) << c.name;
+    }
+    EXPECT_TRUE(listener.Log().Contains("a chunked body rather than one with a Content-Length"));
+}
+
 TEST(HttpListenerTest, AHeaderFloodIsCutOffAtTheCap) {
     Listener listener({.headerBytes = 16 * 1024});
     RawClient flood(listener.Port());
