@@ -31,6 +31,14 @@ HttpAnswer Error(int status, std::string_view reason) {
     return Json(status, json{{"error", reason}}.dump());
 }
 
+// The member's text, or none when it is absent or not text.
+const std::string* TextMember(const json* object, const char* name) {
+    if (!object || !object->is_object()) return nullptr;
+    const auto member = object->find(name);
+    return member != object->end() && member->is_string() ? &member->get_ref<const std::string&>()
+                                                          : nullptr;
+}
+
 ServiceSettings WithLog(ServiceSettings settings) {
     if (!settings.log) settings.log = std::make_shared<spdlog::logger>("service");
     return settings;
@@ -56,8 +64,8 @@ AnalyticsService::AnalyticsService(AnalyticsStore& store, ServiceSettings settin
     // Held as a digest by the access check only.
     settings_.statsToken.clear();
     const engine::ParsedJson open = engine::ParseJson(settings_.openAnswer);
-    if (open.document && open.document->is_object() && open.document->contains("hash"))
-        openHash_ = (*open.document)["hash"].dump();
+    if (const std::string* hash = TextMember(open.document ? &*open.document : nullptr, "hash"))
+        openHash_ = *hash;
 }
 
 AnalyticsService::~AnalyticsService() { Stop(); }
@@ -142,8 +150,7 @@ void AnalyticsService::Accept(std::string_view endpoint, HttpRequest& request, R
     const engine::ParsedJson record = engine::ParseJson(accepted.record);
     const json* inner =
         record.document && record.document->is_object() ? &*record.document : nullptr;
-    if (inner && inner->contains("type") && (*inner)["type"].is_string())
-        accepted.type = (*inner)["type"].get<std::string>();
+    if (const std::string* type = TextMember(inner, "type")) accepted.type = *type;
     if (inner && inner->contains("order") && (*inner)["order"].is_number_integer())
         accepted.order = (*inner)["order"].get<std::int64_t>();
     if (inner && inner->contains("level") && (*inner)["level"].is_number_integer())
@@ -152,8 +159,8 @@ void AnalyticsService::Accept(std::string_view endpoint, HttpRequest& request, R
     // Made now, sent once the request is stored.
     HttpAnswer answer = Json(200, R"({"status":"ok"})");
     if (endpoint == "/v2/open") {
-        const bool same = !openHash_.empty() && inner && inner->contains("hash") &&
-                          (*inner)["hash"].dump() == openHash_;
+        const std::string* hash = TextMember(inner, "hash");
+        const bool same = !openHash_.empty() && hash && *hash == openHash_;
         answer = same ? HttpAnswer{.status = 204} : Json(200, settings_.openAnswer);
     } else if (endpoint == "/v2/user/iap/status") {
         answer = Json(200, settings_.iapAnswer);

@@ -93,7 +93,8 @@ private:
 
     AnalyticsStore& store_;
     ServiceSettings settings_;
-    // The open answer's "hash" member as JSON text, "" when it has none.
+    // The open answer's "hash"; "" when it has none, and then it is always
+    // answered, as a game with no answer cached sends "" too.
     std::string openHash_;
     StatsAccess statsAccess_;
     FaultDraws draws_;

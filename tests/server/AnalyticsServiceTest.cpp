@@ -146,34 +146,32 @@ TEST(AnalyticsServiceTest, ARecordSentAgainIsCountedAsADuplicate) {
     EXPECT_EQ(service.Store().Counts().duplicates, 1);
 }
 
+// A game with no answer cached sends "hash": "", so an answer whose hash is
+// empty or absent must always come, or that game never gets its settings.
 TEST(AnalyticsServiceTest, TheOpenAnswerComesUnlessTheGameHasItsHash) {
-    const std::string open = R"({"hash":"h-2","settings":{"focus_interval":300}})";
-    Service service({.openAnswer = open});
     struct Case {
+        std::string open;
         json record;
         int status;
-        std::string body;
     };
+    const std::string tagged = R"({"hash":"h-2","settings":{"focus_interval":300}})";
     const std::vector<Case> cases = {
-        {{{"type", "open"}}, 200, open},
-        {{{"type", "open"}, {"hash", "h-1"}}, 200, open},
-        {{{"type", "open"}, {"hash", "h-2"}}, 204, ""},
+        {tagged, {{"type", "open"}}, 200},
+        {tagged, {{"type", "open"}, {"hash", "h-1"}}, 200},
+        {tagged, {{"type", "open"}, {"hash", ""}}, 200},
+        {tagged, {{"type", "open"}, {"hash", "h-2"}}, 204},
+        {R"({"hash":"","remote_config_json":"{}"})", {{"hash", ""}}, 200},
+        {R"({"hash":"","remote_config_json":"{}"})", {{"type", "open"}}, 200},
+        {"{}", {{"hash", ""}}, 200},
     };
     for (const Case& c : cases) {
+        Service service({.openAnswer = c.open});
         auto answer = service.PostRecord("/v2/open", c.record);
-        ASSERT_TRUE(answer) << c.record;
-        EXPECT_EQ(answer->status, c.status) << c.record;
-        EXPECT_EQ(answer->body, c.body) << c.record;
+        ASSERT_TRUE(answer) << c.open << " " << c.record;
+        EXPECT_EQ(answer->status, c.status) << c.open << " " << c.record;
+        EXPECT_EQ(answer->body, c.status == 200 ? c.open : "") << c.open << " " << c.record;
+        EXPECT_EQ(service.Store().Counts().accepted, 1);
     }
-    EXPECT_EQ(service.Store().Counts().accepted, 3);
-}
-
-TEST(AnalyticsServiceTest, AnAnswerWithoutHashIsAlwaysSent) {
-    Service service;
-    auto answer = service.PostRecord("/v2/open", {{"hash", ""}});
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->status, 200);
-    EXPECT_EQ(answer->body, "{}");
 }
 
 TEST(AnalyticsServiceTest, ThePurchaseStatusIsTheConfiguredAnswer) {

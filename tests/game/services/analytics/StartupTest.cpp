@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -213,11 +214,12 @@ TEST(StartupTest, NoChangeUsesTheCachedAnswerOnlyWhenThereIsOne) {
     struct Case {
         const char* name;
         bool cached;
+        const char* sentHash;
         std::string tag;
         int hashedEvents;
     };
-    for (const Case& c :
-         {Case{"with a cached answer", true, "CACHED", 1}, Case{"without one", false, "FILE", 0}}) {
+    for (const Case& c : {Case{"with a cached answer", true, "same", "CACHED", 1},
+                          Case{"without one", false, "", "FILE", 0}}) {
         SCOPED_TRACE(c.name);
         testing_support::TempDir dir;
         fs::create_directories(dir / "data");
@@ -230,17 +232,22 @@ TEST(StartupTest, NoChangeUsesTheCachedAnswerOnlyWhenThereIsOne) {
                      {"remote_config_json", Settings("CACHED", "k", "cached").dump()}}
                     .dump());
         }
-        // The service answers 204 to a request carrying its hash, and its own answer otherwise.
-        testing_support::ReferenceService service(
-            Answering({{"hash", c.cached ? "same" : ""},
-                       {"remote_config_json", Settings("NEW", "k", "new").dump()}}));
-        Start s(dir / "data", service.BaseUrl());
+        // A service that says nothing changed, whatever the hash.
+        testing_support::LocalHttpServer service;
+        service.SetAnswer("/v2/open", 204, "");
+        Start s(dir / "data", service.Url(""));
         s.Run();
         ASSERT_TRUE(s.core->sdkIsReady);
         EXPECT_TRUE(s.log->Contains("Status Code: 204"));
         EXPECT_EQ(RemoteConfig::GetInstance().GetTag(), c.tag);
         EXPECT_EQ(s.Count("hashed_open_response"), c.hashedEvents);
         s.world.Quit();
+        const auto received = service.Received();
+        const auto open = std::find_if(received.begin(), received.end(),
+                                       [](const auto& r) { return r.path == "/v2/open"; });
+        ASSERT_NE(open, received.end());
+        EXPECT_EQ(json::parse(json::parse(open->body).at("data").get<std::string>()).at("hash"),
+                  c.sentHash);
     }
 }
 
