@@ -183,7 +183,18 @@ HttpAnswer AnalyticsService::ReadGuarded(const HttpRequest& request,
             return answer;
         }
         case StatsAccess::Verdict::WrongToken:
-            settings_.log->warn("GET {} refused: no or a wrong token", request.path);
+            if (const auto due = refusedReads_.Count(LogThrottle::Clock::now())) {
+                if (due->total == 1)
+                    settings_.log->warn(
+                        "GET {} refused: no or a wrong token; more are counted in /stats "
+                        "(\"stats_refused\") and logged once a minute",
+                        request.path);
+                else
+                    settings_.log->warn(
+                        "GET {} refused: no or a wrong token, {} times since the last such "
+                        "line, {} in all",
+                        request.path, due->sinceLastLine, due->total);
+            }
             return {.status = 401,
                     .body = R"({"error":"the statistics need their token"})",
                     .headers = {{"WWW-Authenticate", "Bearer"}}};
@@ -201,6 +212,7 @@ std::string AnalyticsService::Stats() const {
                 {"endpoints", counts.byEndpoint},
                 {"types", counts.byType},
                 {"rejections", counts.rejections},
+                {"stats_refused", refusedReads_.Total()},
                 {"faults",
                  {{"500", faults_.error.load()},
                   {"drop", faults_.drop.load()},

@@ -3,6 +3,7 @@
 #include "server/AnalyticsStore.h"
 #include "server/Faults.h"
 #include "server/HttpListener.h"
+#include "server/LogThrottle.h"
 #include "server/SecondCounts.h"
 #include "server/StatsAccess.h"
 
@@ -37,7 +38,7 @@ struct ServiceSettings {
     // none, which closes it when `bind` reaches beyond loopback.
     std::string statsToken{};
     // Lines about the clients the limits turned away and the reads of the
-    // statistics refused; none: silent.
+    // statistics refused (the first, then one a minute); none: silent.
     std::shared_ptr<spdlog::logger> log{};
 };
 
@@ -97,6 +98,8 @@ private:
     // answered, as a game with no answer cached sends "" too.
     std::string openHash_;
     StatsAccess statsAccess_;
+    // Reads of the statistics refused for their token.
+    LogThrottle refusedReads_;
     FaultDraws draws_;
     FaultCounts faults_;
     // The requests stored in each of the last seconds, for the live page.

@@ -1,5 +1,6 @@
 #include "server/AnalyticsService.h"
 
+#include "engine/Log.h"
 #include "platform/HmacSha256.h"
 #include "support/BlockingHttpClient.h"
 #include "support/ReferenceService.h"
@@ -212,7 +213,9 @@ TEST(AnalyticsServiceTest, StatsCountEndpointsTypesDuplicatesAndRejections) {
 }
 
 TEST(AnalyticsServiceTest, WithATokenTheStatsNeedIt) {
-    Service service({.statsToken = "t0ken"});
+    auto log = std::make_shared<engine::LogCapture>();
+    Service service(
+        {.statsToken = "t0ken", .log = std::make_shared<spdlog::logger>("service", log)});
     struct Case {
         const char* authorization;
         int status;
@@ -227,8 +230,10 @@ TEST(AnalyticsServiceTest, WithATokenTheStatsNeedIt) {
         if (c.status == 401)
             EXPECT_EQ(answer->Header("WWW-Authenticate"), "Bearer");
         else
-            EXPECT_TRUE(json::parse(answer->body).contains("accepted"));
+            EXPECT_EQ(json::parse(answer->body)["stats_refused"], 3);
     }
+    // Counted each, logged once: a client that keeps guessing does not fill the log.
+    EXPECT_EQ(log->Count("GET /stats refused"), 1);
 }
 
 TEST(AnalyticsServiceTest, OtherPathsAndMethodsAreRefused) {
