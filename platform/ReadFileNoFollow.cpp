@@ -19,7 +19,8 @@ std::string ErrorText(int error) { return std::generic_category().message(error)
 
 }  // namespace
 
-NoFollowRead ReadFileNoFollow(const std::filesystem::path& file) {
+NoFollowRead ReadFileNoFollow(const std::filesystem::path& file,
+                              std::optional<std::size_t> maxBytes) {
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.Valid()) {
         const int error = errno;
@@ -30,8 +31,11 @@ NoFollowRead ReadFileNoFollow(const std::filesystem::path& file) {
     if (::fstat(fd.Get(), &status) != 0) return Failed(ErrorText(errno));
     if (!S_ISREG(status.st_mode)) return Failed("it is not a regular file");
     std::string text;
-    // To the end: no text is longer than the most a string holds.
-    if (int error = fd.ReadUpTo(text.max_size() - 1, text)) return Failed(ErrorText(error));
+    // Without a bound, to the end: no text is longer than the most a string holds.
+    const std::size_t limit = maxBytes.value_or(text.max_size() - 1);
+    if (int error = fd.ReadUpTo(limit, text)) return Failed(ErrorText(error));
+    if (text.size() > limit)
+        return Failed("it holds more than " + std::to_string(limit) + " bytes");
     return {std::move(text), false, {}};
 }
 

@@ -49,4 +49,21 @@ TEST(ReadFileNoFollowTest, OnlyARegularFileIsReadAndALinkIsNeverFollowed) {
     EXPECT_EQ(testing_support::ReadFile(dir / "target"), "secret");
 }
 
+TEST(ReadFileNoFollowTest, AFileLongerThanTheBoundIsRefused) {
+    testing_support::TempDir dir;
+    testing_support::WriteFile(dir / "four", "abcd");
+    struct Case {
+        std::size_t maxBytes;
+        std::optional<std::string> text;
+        std::string failure;
+    };
+    for (const Case& c : {Case{4, "abcd", ""}, Case{3, std::nullopt, "it holds more than 3 bytes"},
+                          Case{0, std::nullopt, "it holds more than 0 bytes"}}) {
+        const platform::NoFollowRead read = platform::ReadFileNoFollow(dir / "four", c.maxBytes);
+        EXPECT_EQ(read.text, c.text) << c.maxBytes;
+        EXPECT_FALSE(read.missing) << c.maxBytes;
+        EXPECT_EQ(read.failure, c.failure) << c.maxBytes;
+    }
+}
+
 }  // namespace

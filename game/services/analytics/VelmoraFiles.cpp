@@ -25,10 +25,10 @@ bool VelmoraFiles::Exists(std::string_view name) const {
     return file && std::filesystem::exists(*file, ignored);
 }
 
-std::optional<std::string> VelmoraFiles::Read(std::string_view name) {
+std::optional<std::string> VelmoraFiles::Read(std::string_view name, std::size_t maxBytes) {
     auto file = PathOf(name);
     if (!file) return std::nullopt;
-    platform::NoFollowRead read = platform::ReadFileNoFollow(*file);
+    platform::NoFollowRead read = platform::ReadFileNoFollow(*file, maxBytes);
     if (!read.text && !read.missing) SetAside(name, read.failure);
     return std::move(read.text);
 }

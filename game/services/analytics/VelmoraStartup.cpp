@@ -29,9 +29,6 @@ namespace {
 
 // How long the start-up waits for the open answer, in game time.
 constexpr double kOpenWaitSeconds = 5.0;
-// The answer in use rides with "open_request"; a larger one would make that
-// record larger than the service takes, and it would be refused for good.
-constexpr std::size_t kMaxAnswerInRecordBytes = 256 * 1024;
 
 // A cached remote settings text is used only when it is a JSON object.
 bool IsSettingsDocument(const std::string& text) {
@@ -68,12 +65,12 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
     VelmoraFiles files(World(), Logger());
     if (files.Exists(OLD_USER_FILE)) oldUser = true;
     isOldUser = oldUser;
-    std::optional<std::string> cached = files.Read(REMOTE_CONFIG_FILE);
+    std::optional<std::string> cached = files.Read(REMOTE_CONFIG_FILE, kMaxCachedFileBytes);
     if (cached && !IsSettingsDocument(*cached)) {
         files.SetAside(REMOTE_CONFIG_FILE, "not a settings document");
         cached.reset();
     }
-    userId = files.Read(USER_ID_FILE).value_or("");
+    userId = files.Read(USER_ID_FILE, kMaxUserIdBytes).value_or("");
     Logger().info("Remote Config From File --> {}", engine::EscapeControl(cached.value_or("")));
 
     RemoteConfig& remote = State().remoteConfig;
@@ -158,7 +155,7 @@ void VelmoraCore::OpenRequest() {
     record.is_old_user = isOldUser;
     record.gdpr_supported = gdprSupported;
     VelmoraFiles files(World(), Logger());
-    std::string cached = files.Read(CACHED_OPEN_RESPONSE_FILE).value_or("");
+    std::string cached = files.Read(CACHED_OPEN_RESPONSE_FILE, kMaxCachedFileBytes).value_or("");
     if (!cached.empty()) {
         std::string error;
         if (auto previous = OpenResponse::Parse(cached, Blank(), Logger(), error)) {

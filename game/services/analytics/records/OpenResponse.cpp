@@ -20,6 +20,23 @@ void ReadBool(const nlohmann::json& answer, const char* name, bool& out) {
     if (found != answer.end() && found->is_boolean()) out = found->get<bool>();
 }
 
+void WarnIgnored(spdlog::logger& log, std::string_view what, std::size_t bytes, std::size_t bound) {
+    log.warn("the open answer's {} of {} bytes is longer than {}; it is ignored", what, bytes,
+             bound);
+}
+
+// A text that goes into records: one past `bound` is logged and ignored.
+void ReadBoundedText(const nlohmann::json& answer, const char* name, std::size_t bound,
+                     std::string& out, spdlog::logger& log) {
+    auto found = answer.find(name);
+    if (found == answer.end() || !found->is_string()) return;
+    const std::string& text = found->get_ref<const std::string&>();
+    if (text.size() > bound)
+        WarnIgnored(log, name, text.size(), bound);
+    else
+        out = text;
+}
+
 void ReadDetail(const nlohmann::json& answer, const char* name, GDPROptionDetailModel& out) {
     auto found = answer.find(name);
     if (found == answer.end() || !found->is_object()) return;
@@ -38,8 +55,7 @@ void DropLongTag(std::string& document, spdlog::logger& log) {
     if (tag == parsed.document->end() || !tag->is_string()) return;
     const std::size_t bytes = tag->get_ref<const std::string&>().size();
     if (bytes <= kMaxUserTagBytes) return;
-    log.warn("the open answer's user tag of {} bytes is longer than {}; it is ignored", bytes,
-             kMaxUserTagBytes);
+    WarnIgnored(log, "user tag", bytes, kMaxUserTagBytes);
     parsed.document->erase(tag);
     document = parsed.document->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -91,7 +107,7 @@ std::optional<OpenResponse> OpenResponse::Parse(std::string_view text, const Ope
     }
     const nlohmann::json& json = *parsed.document;
     OpenResponse answer = blank;
-    ReadText(json, "user_id", answer.user_id);
+    ReadBoundedText(json, "user_id", kMaxUserIdBytes, answer.user_id, log);
     ReadBool(json, "consent_required", answer.consent_required);
     ReadText(json, "gdpr_body_text", answer.gdpr_body_text);
     ReadBool(json, "consent_status", answer.consent_status);
@@ -109,7 +125,7 @@ std::optional<OpenResponse> OpenResponse::Parse(std::string_view text, const Ope
         answer.internal_config = InternalConfig::FromJson(*internal, answer.internal_config);
     if (auto mirror = json.find("mirror_data"); mirror != json.end() && mirror->is_array())
         ReadMirrorData(*mirror, answer.mirror_data, log);
-    ReadText(json, "hash", answer.hash);
+    ReadBoundedText(json, "hash", kMaxHashBytes, answer.hash, log);
     return answer;
 }
 

@@ -24,12 +24,17 @@ struct GDPROptionDetailModel {
 inline constexpr std::string_view kEmptyRemoteConfig =
     R"({"tag":"NO_TAG","data":{"keys":[],"values":[]}})";
 
-// How much of an answer's mirror data is read. Every record's header repeats
-// it and the open_request record carries it once more; with the user tag's
-// bound, that stays under 300 KiB of a posted body even when escaping makes
-// every byte several, well inside the service's 1 MiB.
+// How much of an answer goes into the records, so that none outgrows the
+// service's 1 MiB body. Quoted in the record and again in the envelope, a byte
+// of a text takes up to seven: every header's user id, user tag
+// (kMaxUserTagBytes) and mirror data stay under 140 KiB of a body that way.
+// The open request adds the hash; open_request adds the answer's own JSON
+// text, whose bytes take up to four, and stays under 910 KiB.
+inline constexpr std::size_t kMaxUserIdBytes = 1024;
+inline constexpr std::size_t kMaxHashBytes = 1024;
 inline constexpr std::size_t kMaxMirrorPairs = 64;
 inline constexpr std::size_t kMaxMirrorDataBytes = 16 * 1024;  // keys and values together
+inline constexpr std::size_t kMaxAnswerInRecordBytes = 192 * 1024;
 
 // The service's answer to the open request, and the cached copy of it.
 struct OpenResponse {
@@ -52,9 +57,9 @@ struct OpenResponse {
     // A new answer, its two sections the settings in use.
     static OpenResponse New(const AdSettings& ad, const InternalConfig& internal);
     // An answer read from JSON text over `blank`; a member that is missing or
-    // of the wrong type keeps blank's. A user tag or mirror data past their
-    // bounds are logged and ignored. None, with `error` (which quotes none of
-    // the text), when the text is no JSON object.
+    // of the wrong type keeps blank's. A user id, hash, user tag or mirror
+    // data past their bounds are logged and ignored. None, with `error` (which
+    // quotes none of the text), when the text is no JSON object.
     static std::optional<OpenResponse> Parse(std::string_view text, const OpenResponse& blank,
                                              spdlog::logger& log, std::string& error);
     std::string ToJson() const;

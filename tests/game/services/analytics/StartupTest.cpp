@@ -5,6 +5,7 @@
 #include "game/services/analytics/VelmoraCallbacks.h"
 #include "game/services/analytics/VelmoraCore.h"
 #include "game/services/analytics/VelmoraFiles.h"
+#include "game/services/analytics/records/OpenResponse.h"
 #include "game/services/analytics/records/VelmoraData.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/RemoteConfig.h"
@@ -21,7 +22,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -364,16 +367,27 @@ TEST(StartupTest, HostileFilesAreNeitherFollowedNorQuoted) {
     }
 }
 
-// The user tag and the mirror data go into every record: within their bounds
-// they arrive as the service sent them, past them they are ignored, and no
-// posted body outgrows the service's 1 MiB.
-TEST(StartupTest, TheTagAndTheMirrorDataAreBoundSoThatEveryRecordIsAccepted) {
+// Every text an answer or a cached file puts into the records: the user id
+// (every header, from USER_DB_ID until the answer comes), the user tag, the
+// mirror data, the hash (the open request, from the cached answer) and the
+// answer itself (open_request). Within their bounds, with the bytes that
+// escaping makes longest, they arrive as sent and every posted body fits the
+// service; past them they are ignored and every body still fits.
+TEST(StartupTest, EveryTextOfAnAnswerOrACachedFileIsBoundSoThatEveryRecordIsAccepted) {
     struct Case {
         const char* name;
         std::string tag;
         json mirror;
+        std::string userId;
+        std::string hash;
+        // The answer's JSON text this long, by quotes in its consent text; 0: none.
+        std::size_t answerBytes;
+        std::string cachedUserId;
+        std::string cachedHash;
         std::string tagUsed;
         std::size_t pairsUsed;
+        std::string userIdUsed;
+        std::string cachedUserIdUsed;
         std::vector<std::string> logged;
     };
     json withinMirror = json::array();
@@ -381,48 +395,144 @@ TEST(StartupTest, TheTagAndTheMirrorDataAreBoundSoThatEveryRecordIsAccepted) {
         // Appended, not "k" + ...: the release build warns of that form in a loop.
         std::string key = "k";
         key += std::to_string(i % 10);
-        withinMirror.push_back({{"key", key}, {"value", std::string(16 * 1024 / 64 - 2, '\x01')}});
+        withinMirror.push_back({{"key", key}, {"value", std::string(16 * 1024 / 64 - 2, '"')}});
     }
     json pastMirror = {{{"key", "cohort"}, {"value", "b"}},
                        {{"key", "big"}, {"value", std::string(20 * 1024, 'v')}}};
     for (int i = 0; i < 70; ++i) pastMirror.push_back({{"key", "k"}, {"value", "v"}});
     const std::string longestTag(VelmoraSDK::kMaxUserTagBytes, '"');
+    // Quotes take the most of the answer's text once it rides with open_request,
+    // control characters the most of a header.
+    const std::string longestId(VelmoraSDK::kMaxUserIdBytes, '"');
+    const std::string longestCachedId(VelmoraSDK::kMaxUserIdBytes, '\x01');
+    const json oneMirror = {{{"key", "cohort"}, {"value", "b"}}};
+    // Each answer stays under the HTTP client's 1 MiB, as a service's would.
     const Case cases[] = {
-        {"within the bounds", longestTag, withinMirror, longestTag, 64, {}},
-        {"past them",
+        {"within the bounds",
+         longestTag,
+         withinMirror,
+         longestId,
+         std::string(VelmoraSDK::kMaxHashBytes, '"'),
+         VelmoraSDK::kMaxAnswerInRecordBytes,
+         longestCachedId,
+         std::string(VelmoraSDK::kMaxHashBytes, '\x01'),
+         longestTag,
+         64,
+         longestId,
+         longestCachedId,
+         {}},
+        {"the tag and the mirror data past them",
          std::string(1'000'000, 'T'),
          pastMirror,
+         "u",
+         "h",
+         0,
+         "u",
+         "h0",
          "NO_TAG",
          64,
+         "u",
+         "u",
          {"the open answer's user tag of 1000000 bytes is longer than 1024; it is ignored",
           "the open answer's mirror data: 8 pairs are ignored; a record carries at most 64 pairs "
           "of 16384 bytes in all"}},
+        {"the ids and the answer past them",
+         "T",
+         oneMirror,
+         std::string(200'000, '"'),
+         std::string(50'000, '"'),
+         240 * 1024,
+         std::string(3'000'000, '"'),
+         std::string(600'000, '"'),
+         "T",
+         1,
+         "",
+         "",
+         {"the open answer's user_id of 200000 bytes is longer than 1024; it is ignored",
+          "the open answer's hash of 50000 bytes is longer than 1024; it is ignored",
+          "the open answer's hash of 600000 bytes is longer than 1024; it is ignored",
+          "the open answer of", "open_request goes without it",
+          "\"USER_DB_ID\" cannot be used (it holds more than 1024 bytes); moved it to"}},
     };
+    const std::size_t bodyLimit = server::ServiceSettings{}.bodyLimit;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing_support::TempDir dir;
+        const fs::path data = dir / "data";
+        fs::create_directories(data);
+        testing_support::WriteFile(data / "USER_DB_ID", c.cachedUserId);
+        testing_support::WriteFile(data / "CACHED_OPEN_RESPONSE",
+                                   json{{"hash", c.cachedHash}}.dump());
         const std::string settings = Settings(c.tag, "k", "v").dump();
-        testing_support::ReferenceService service(
-            Answering({{"remote_config_json", settings}, {"mirror_data", c.mirror}}));
-        Start s(dir / "data", service.BaseUrl());
+        json answer = {{"user_id", c.userId},
+                       {"remote_config_json", settings},
+                       {"mirror_data", c.mirror},
+                       {"hash", c.hash}};
+        spdlog::logger quiet("quiet");
+        std::string error;
+        const std::size_t unpadded =
+            VelmoraSDK::OpenResponse::Parse(answer.dump(), {}, quiet, error)->ToJson().size();
+        // A quote takes two bytes of the answer's text, eight of the posted body.
+        if (c.answerBytes > unpadded)
+            answer["gdpr_body_text"] = std::string((c.answerBytes - unpadded) / 2 - 64, '"');
+        testing_support::ReferenceService service(Answering(answer));
+        Start s(data, service.BaseUrl());
         s.Run();
         ASSERT_TRUE(s.core->sdkIsReady);
+        // The open request itself was taken.
         ASSERT_TRUE(s.log->Contains("Status Code: 200"));
         for (const std::string& line : c.logged) EXPECT_TRUE(s.log->Contains(line)) << line;
         Velmora::Event("after", 1);
         for (const json& record : s.records) {
             const std::string body =
-                VelmoraSDK::SignEnvelope(record.dump(), 0, kSecret, s.core->Logger()).body;
-            EXPECT_LT(body.size(), 512u * 1024) << record.value("type", "");
+                VelmoraSDK::SignEnvelope(record.dump(), std::numeric_limits<std::int64_t>::max(),
+                                         kSecret, s.core->Logger())
+                    .body;
+            EXPECT_LT(body.size(), bodyLimit) << record.value("type", "");
         }
+        EXPECT_EQ(s.Event("velmora_sdk_versions_info")->at("user_id"), c.cachedUserIdUsed);
+        const std::string& rode =
+            s.Event("open_request")->at("custom_data").get_ref<const std::string&>();
         const json& after = s.records.back();
         EXPECT_EQ(after.at("user_tag"), c.tagUsed);
+        EXPECT_EQ(after.at("user_id"), c.userIdUsed);
         ASSERT_EQ(after.at("mirror_data").size(), c.pairsUsed);
         EXPECT_EQ(after.at("mirror_data")[0], c.mirror[0]);
         if (c.logged.empty()) {
+            EXPECT_GT(rode.size(), c.answerBytes - 1024);
             EXPECT_EQ(after.at("mirror_data"), c.mirror);
-            EXPECT_EQ(ReadFile(dir / "data" / "VELMORA_REMOTE_CONFIG_DATA"), settings);
+            EXPECT_EQ(ReadFile(data / "VELMORA_REMOTE_CONFIG_DATA"), settings);
+            EXPECT_EQ(json::parse(ReadFile(data / "CACHED_OPEN_RESPONSE")).at("hash"), c.hash);
         }
+        s.world.Quit();
+    }
+}
+
+// A cached file is read no further than the longest text of its kind: past
+// that it is set aside unread and counts as missing.
+TEST(StartupTest, ACachedFileLongerThanItsBoundIsSetAside) {
+    struct Case {
+        const char* file;
+        std::size_t bound;
+    };
+    for (const Case& c : {Case{"USER_DB_ID", VelmoraSDK::kMaxUserIdBytes},
+                          Case{"VELMORA_REMOTE_CONFIG_DATA", VelmoraSDK::kMaxCachedFileBytes},
+                          Case{"CACHED_OPEN_RESPONSE", VelmoraSDK::kMaxCachedFileBytes}}) {
+        SCOPED_TRACE(c.file);
+        testing_support::TempDir dir;
+        const fs::path data = dir / "data";
+        fs::create_directories(data);
+        const std::string text(c.bound + 1, '7');
+        testing_support::WriteFile(data / c.file, text);
+        Start s(data, ClosedUrl());
+        s.Run();
+        ASSERT_TRUE(s.core->sdkIsReady);
+        EXPECT_TRUE(s.log->Contains("\"" + std::string(c.file) +
+                                    "\" cannot be used (it holds more than " +
+                                    std::to_string(c.bound) + " bytes); moved it to"));
+        EXPECT_EQ(ReadFile(data / (std::string(c.file) + ".unreadable-1")), text);
+        EXPECT_EQ(s.core->userId, "");
+        EXPECT_TRUE(RemoteConfig::GetInstance().IsFirstOpen());
         s.world.Quit();
     }
 }
