@@ -1,8 +1,5 @@
 #include "platform/simulated/SimulatedAdSettings.h"
 
-#include "engine/ParseJson.h"
-#include "engine/Quote.h"
-
 #include <spdlog/fmt/fmt.h>
 
 #include <algorithm>
@@ -54,6 +51,19 @@ auto Find(const Table& table, std::string_view name) {
     return std::find_if(table.begin(), table.end(), [&](const auto& m) { return m.name == name; });
 }
 
+// Every member's name, for the error that cannot quote an unknown one.
+std::string MemberNames() {
+    std::string names;
+    auto add = [&](std::string_view name) {
+        names += fmt::format("{}{}", names.empty() ? "" : ", ", name);
+    };
+    for (const Number& time : kTimes) add(time.name);
+    for (const Number& share : kShares) add(share.name);
+    for (const Price& price : kPrices) add(price.name);
+    add(kNetworks);
+    return names;
+}
+
 // Reads one member into `settings`; the reason when its value does not fit.
 std::string Read(SimulatedAdSettings& settings, const std::string& key,
                  const nlohmann::json& value) {
@@ -83,7 +93,7 @@ std::string Read(SimulatedAdSettings& settings, const std::string& key,
         }
         return {};
     }
-    return fmt::format("unknown member {}", engine::Quote(key));
+    return fmt::format("a member is none of the ad settings ({})", MemberNames());
 }
 
 }  // namespace
@@ -96,9 +106,8 @@ std::string SimulatedAdSettings::Problem() const {
             return fmt::format("{} is {}, not between 0 and 1", share.name, value);
     }
     for (const Number& time : kTimes) {
-        const double value = this->*(time.field);
-        if (!(value >= 0) || !std::isfinite(value))
-            return fmt::format("{} is {}, not a time", time.name, value);
+        if (std::string problem = TimeProblem(time.name, this->*(time.field)); !problem.empty())
+            return problem;
     }
     if (loadDelayMin > loadDelayMax)
         return fmt::format("loadDelayMin ({}) is above loadDelayMax ({})", loadDelayMin,
@@ -109,8 +118,13 @@ std::string SimulatedAdSettings::Problem() const {
             return fmt::format("{} is {}, not a revenue", price.name, *value);
     }
     if (adNetworks.empty()) return "adNetworks is empty";
-    for (const std::string& name : adNetworks) {
-        if (name.empty()) return "adNetworks holds an empty name";
+    if (std::string problem = ListProblem(kNetworks, adNetworks.size()); !problem.empty())
+        return problem;
+    for (std::size_t i = 0; i < adNetworks.size(); ++i) {
+        const std::string name = fmt::format("adNetworks[{}]", i);
+        if (adNetworks[i].empty()) return name + " is empty";
+        if (std::string problem = TextProblem(name, adNetworks[i]); !problem.empty())
+            return problem;
     }
     return {};
 }

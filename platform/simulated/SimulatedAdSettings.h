@@ -41,9 +41,10 @@ struct SimulatedAdSettings {
     // The networks an impression is drawn from, in even shares.
     std::vector<std::string> adNetworks = {"ironSource", "AppLovin", "UnityAds"};
 
-    // Why these values cannot run a network (a share outside 0..1, a negative
-    // or endless time, a minimum above its maximum, a negative revenue, no
-    // network to draw), or empty.
+    // Why these values cannot run a network (a share outside 0..1, a time
+    // outside 0 to kMaxSettingsSeconds, a minimum above its maximum, a negative
+    // revenue, no network to draw, too many networks or too long a name), or
+    // empty. Names none of the texts.
     std::string Problem() const;
 
     bool operator==(const SimulatedAdSettings&) const = default;

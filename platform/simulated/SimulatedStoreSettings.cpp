@@ -1,13 +1,13 @@
 #include "platform/simulated/SimulatedStoreSettings.h"
 
 #include "engine/ParseJson.h"
-#include "engine/Quote.h"
 
 #include <spdlog/fmt/fmt.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -108,12 +108,13 @@ std::string ReadProduct(StoreProduct& product, std::string_view where,
             if (!member.is_object())
                 return fmt::format("{} is not an object of ids by store", name);
             for (const auto& [store, id] : member.items()) {
-                if (!id.is_string())
-                    return fmt::format("{}.{} is not a text", name, engine::Quote(store));
+                if (!id.is_string()) return fmt::format("{} holds an id that is not a text", name);
                 product.storeIds.emplace_back(id.get<std::string>(), store);
             }
         } else {
-            return fmt::format("{}: unknown member {}", where, engine::Quote(key));
+            return fmt::format(
+                "{} holds a member that is none of id, type, storeIds, price, currency, priceText",
+                where);
         }
     }
     return {};
@@ -127,9 +128,9 @@ std::string ReadOutcomes(std::vector<OutcomeShare>& outcomes, const nlohmann::js
         if (key != kSuccess) {
             outcome.failure = Named(kPurchaseFailures, PurchaseFailureReasonName, key);
             if (!outcome.failure)
-                return fmt::format("outcomes: {} is neither {} nor a failure reason ({})",
-                                   engine::Quote(key), kSuccess,
-                                   Names(kPurchaseFailures, PurchaseFailureReasonName));
+                return fmt::format(
+                    "outcomes holds one that is neither {} nor a failure reason ({})", kSuccess,
+                    Names(kPurchaseFailures, PurchaseFailureReasonName));
         }
         if (!share.is_number()) return fmt::format("outcomes.{} is not a number", key);
         outcomes.push_back({outcome, share.get<double>()});
@@ -188,7 +189,9 @@ std::string Read(SimulatedStoreSettings& settings, const std::string& key,
     }
     if (key == "owned") return ReadIds(settings.owned, key, value);
     if (key == "handedOver") return ReadIds(settings.handedOver, key, value);
-    return fmt::format("unknown member {}", engine::Quote(key));
+    return fmt::format(
+        "a member is none of the store settings (startDelay, purchaseDelay, restoreDelay, "
+        "selectedStore, products, outcomes, startFailure, restoreSucceeds, owned, handedOver)");
 }
 
 bool IsCurrencyCode(std::string_view code) {
@@ -196,34 +199,38 @@ bool IsCurrencyCode(std::string_view code) {
            std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-std::string ProductProblem(const StoreProduct& product) {
-    const std::string id = engine::Quote(product.id);
+// `where` names the product ("products[1]"), since its texts are the file's.
+std::string ProductProblem(const StoreProduct& product, const std::string& where) {
+    if (product.id.empty()) return where + " has an empty id";
     if (!(product.price >= 0) || !std::isfinite(product.price))
-        return fmt::format("product {} costs {}, not a price", id, product.price);
+        return fmt::format("{} costs {}, not a price", where, product.price);
     if (!IsCurrencyCode(product.currency))
-        return fmt::format("product {} has currency {}, not an ISO 4217 code", id,
-                           engine::Quote(product.currency));
+        return where + " has a currency that is not an ISO 4217 code";
+    std::string problem = TextProblem(where + ".id", product.id);
+    if (problem.empty()) problem = TextProblem(where + ".priceText", product.priceText);
+    if (problem.empty()) problem = ListProblem(where + ".storeIds", product.storeIds.size());
     for (const auto& [storeId, store] : product.storeIds) {
-        if (storeId.empty() || store.empty())
-            return fmt::format("product {} has an empty store id or store name", id);
+        if (storeId.empty() || store.empty()) return where + " has an empty store id or store name";
+        for (std::string_view text : {std::string_view(storeId), std::string_view(store)})
+            if (problem.empty()) problem = TextProblem(where + ".storeIds", text);
     }
-    return {};
+    return problem;
 }
 
 // Why a list of ids for the catalogue `products` does not fit, or empty.
 std::string IdsProblem(std::string_view key, const std::vector<std::string>& ids,
                        const std::vector<StoreProduct>& products, bool ownedOnly) {
-    std::set<std::string_view> seen;
-    for (const std::string& id : ids) {
+    std::set<std::size_t> seen;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
         auto product = std::find_if(products.begin(), products.end(),
-                                    [&](const StoreProduct& p) { return p.id == id; });
-        if (product == products.end())
-            return fmt::format("{} names {}, which is not a product", key, engine::Quote(id));
+                                    [&](const StoreProduct& p) { return p.id == ids[i]; });
+        if (product == products.end()) return fmt::format("{}[{}] names no product", key, i);
+        const auto index = static_cast<std::size_t>(product - products.begin());
         if (ownedOnly && product->type == ProductType::Consumable)
-            return fmt::format("{} names {}, a consumable, which no one keeps", key,
-                               engine::Quote(id));
-        if (!seen.insert(id).second)
-            return fmt::format("{} names {} twice", key, engine::Quote(id));
+            return fmt::format("{}[{}] names products[{}], a consumable, which no one keeps", key,
+                               i, index);
+        if (!seen.insert(index).second)
+            return fmt::format("{} names products[{}] twice", key, index);
     }
     return {};
 }
@@ -256,10 +263,8 @@ std::string_view InitializationFailureReasonName(InitializationFailureReason rea
 
 std::string SimulatedStoreSettings::Problem() const {
     for (const Time& time : kTimes) {
-        const double value = this->*(time.field);
-        // Written so that NaN fails too.
-        if (!(value >= 0) || !std::isfinite(value))
-            return fmt::format("{} is {}, not a time", time.name, value);
+        if (std::string problem = TimeProblem(time.name, this->*(time.field)); !problem.empty())
+            return problem;
     }
     double total = 0;
     std::set<int> seenOutcomes;
@@ -274,15 +279,19 @@ std::string SimulatedStoreSettings::Problem() const {
     if (std::abs(total - 1) > 1e-9)
         return fmt::format("the outcomes' shares add up to {}, not 1", total);
     if (selectedStore.empty()) return "selectedStore is empty";
-    std::set<std::string_view> ids;
-    for (const StoreProduct& product : products) {
-        if (product.id.empty()) return "a product has an empty id";
-        if (!ids.insert(product.id).second)
-            return fmt::format("products holds {} twice", engine::Quote(product.id));
-        if (std::string problem = ProductProblem(product); !problem.empty()) return problem;
+    if (std::string problem = TextProblem("selectedStore", selectedStore); !problem.empty())
+        return problem;
+    if (std::string problem = ListProblem("products", products.size()); !problem.empty())
+        return problem;
+    std::map<std::string_view, std::size_t> ids;
+    for (std::size_t i = 0; i < products.size(); ++i) {
+        const StoreProduct& product = products[i];
+        const std::string where = fmt::format("products[{}]", i);
+        if (std::string problem = ProductProblem(product, where); !problem.empty()) return problem;
+        if (auto [first, added] = ids.emplace(product.id, i); !added)
+            return fmt::format("{} has the id of products[{}]", where, first->second);
         if (product.currency != products.front().currency)
-            return fmt::format("products are priced in both {} and {}", products.front().currency,
-                               product.currency);
+            return fmt::format("{} is priced in another currency than products[0]", where);
     }
     if (std::string problem = IdsProblem("owned", owned, products, true); !problem.empty())
         return problem;

@@ -74,10 +74,12 @@ struct SimulatedStoreSettings {
     // here is owned whether or not `owned` names it too.
     std::vector<std::string> handedOver;
 
-    // Why these values cannot run a store (a negative or endless time, a share
-    // outside 0..1 or shares that do not add up to 1, a product without an id
-    // or with a bad price or currency, an id listed twice, an owned or handed
-    // over id the catalogue lacks), or empty.
+    // Why these values cannot run a store (a time outside 0 to
+    // kMaxSettingsSeconds, a share outside 0..1 or shares that do not add up
+    // to 1, a product without an id or with a bad price or currency, an id
+    // listed twice, an owned or handed over id the catalogue lacks, too many
+    // products or too long a text), or empty. Names products and ids by their
+    // place in the lists, never by their texts.
     std::string Problem() const;
 
     bool operator==(const SimulatedStoreSettings&) const = default;

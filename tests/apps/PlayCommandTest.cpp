@@ -281,6 +281,8 @@ TEST_F(PlayCommandTest, NoAdsHandedOverAtStartHoldsInThisRunAndTheNext) {
 TEST_F(PlayCommandTest, BadArgumentsAndFilesEndWithOneLineAndStatusTwo) {
     testing_support::WriteFile(dir / "broken.json", "{");
     testing_support::WriteFile(dir / "slow.json", R"({"loadDelayMin": 9, "loadDelayMax": 1})");
+    testing_support::WriteFile(dir / "endless.json", R"({"interstitialLength": 1e308})");
+    testing_support::WriteFile(dir / "huge.json", "{}" + std::string(1 << 20, ' '));
     struct Case {
         std::vector<std::string> args;
         std::string error;
@@ -305,6 +307,11 @@ TEST_F(PlayCommandTest, BadArgumentsAndFilesEndWithOneLineAndStatusTwo) {
         {{"--ads", (dir / "none.json").string()}, "none.json"},
         {{"--ads", (dir / "broken.json").string()}, "broken.json"},
         {{"--ads", (dir / "slow.json").string()}, "loadDelayMin (9) is above loadDelayMax (1)"},
+        // Neither is read without end, nor lets an ad hold the run.
+        {{"--offline", "--ads", "/dev/zero"}, "\"/dev/zero\": it is not a regular file"},
+        {{"--offline", "--ads", (dir / "endless.json").string()},
+         "interstitialLength is 1e+308, not a time of 0 to 120 s"},
+        {{"--store", (dir / "huge.json").string()}, "it holds more than 1048576 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);

@@ -52,9 +52,14 @@ TEST(SimulatedAdSettingsTest, ProblemNamesTheFirstUnusableValue) {
         {"NaN share", [](SimulatedAdSettings& s) { s.showFailShare = std::nan(""); },
          "showFailShare is nan, not between 0 and 1"},
         {"negative delay", [](SimulatedAdSettings& s) { s.rewardedRetryDelay = -2; },
-         "rewardedRetryDelay is -2, not a time"},
+         "rewardedRetryDelay is -2, not a time of 0 to 120 s"},
         {"endless length", [](SimulatedAdSettings& s) { s.rewardedLength = INFINITY; },
-         "rewardedLength is inf, not a time"},
+         "rewardedLength is inf, not a time of 0 to 120 s"},
+        // Either would hold the level until the run counts as stuck.
+        {"length past the bound", [](SimulatedAdSettings& s) { s.interstitialLength = 1e308; },
+         "interstitialLength is 1e+308, not a time of 0 to 120 s"},
+        {"2^64 s", [](SimulatedAdSettings& s) { s.startDelay = 0x1p64; },
+         "startDelay is 1.8446744073709552e+19, not a time of 0 to 120 s"},
         {"min above max",
          [](SimulatedAdSettings& s) {
              s.loadDelayMin = 5;
@@ -68,7 +73,15 @@ TEST(SimulatedAdSettingsTest, ProblemNamesTheFirstUnusableValue) {
          [](SimulatedAdSettings& s) {
              s.adNetworks = {"AppLovin", ""};
          },
-         "adNetworks holds an empty name"},
+         "adNetworks[1] is empty"},
+        {"too many networks",
+         [](SimulatedAdSettings& s) { s.adNetworks.assign(kMaxSettingsListLength + 1, "n"); },
+         "adNetworks holds 257 items, more than 256"},
+        {"too long a name",
+         [](SimulatedAdSettings& s) {
+             s.adNetworks = {"AppLovin", std::string(kMaxSettingsTextBytes + 1, 'n')};
+         },
+         "adNetworks[1] is longer than 256 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,8 +94,14 @@ TEST(SimulatedAdSettingsTest, ProblemNamesTheFirstUnusableValue) {
     zero.fillShare = 0;
     zero.interstitialRevenue = 0;
     EXPECT_EQ(zero.Problem(), "");
+    SimulatedAdSettings longest;
+    longest.loadDelayMax = longest.interstitialLength = longest.rewardedLength =
+        kMaxSettingsSeconds;
+    longest.adNetworks.assign(kMaxSettingsListLength, std::string(kMaxSettingsTextBytes, 'n'));
+    EXPECT_EQ(longest.Problem(), "");
 }
 
+// The line names the file and quotes none of it: the user may have named any.
 TEST(SimulatedAdSettingsTest, ABadFileIsRefusedWithOneLineThatNamesIt) {
     struct Case {
         const char* text;  // none: no file at all
@@ -90,14 +109,17 @@ TEST(SimulatedAdSettingsTest, ABadFileIsRefusedWithOneLineThatNamesIt) {
     };
     const std::vector<Case> cases = {
         {nullptr, "cannot read"},
-        {R"({"fillShare": )", "syntax error"},
+        {R"({"fillShare": SECRET)", "syntax error"},
         {"[0.9]", "not an object of ad settings"},
-        {R"({"fill": 0.9})", R"(unknown member "fill")"},
+        {R"({"SECRET": 0.9})", "a member is none of the ad settings (startDelay, loadDelayMin, "},
         {R"({"startDelay": "soon"})", "startDelay is not a number"},
         {R"({"closedEarlyShare": true})", "closedEarlyShare is not a number"},
         {R"({"rewardedRevenue": "0.02"})", "rewardedRevenue is neither a number nor null"},
         {R"({"adNetworks": "ironSource"})", "adNetworks is not a list of names"},
-        {R"({"adNetworks": ["ironSource", 3]})", "adNetworks holds a value that is not a name"},
+        {R"({"adNetworks": ["SECRET", 3]})", "adNetworks holds a value that is not a name"},
+        {R"({"adNetworks": ["SECRET", ""]})", "adNetworks[1] is empty"},
+        {R"({"interstitialLength": 18446744073709551616})",
+         "interstitialLength is 1.8446744073709552e+19, not a time of 0 to 120 s"},
         {R"({"fillShare": 1.5})", "fillShare is 1.5, not between 0 and 1"},
         {R"({"loadDelayMin": 5})", "loadDelayMin (5) is above loadDelayMax (4)"},
     };
@@ -111,6 +133,7 @@ TEST(SimulatedAdSettingsTest, ABadFileIsRefusedWithOneLineThatNamesIt) {
         EXPECT_THAT(loaded.error, HasSubstr(engine::Quote(file.string())));
         EXPECT_THAT(loaded.error, HasSubstr(c.problem));
         EXPECT_EQ(loaded.error.find('\n'), std::string::npos);
+        EXPECT_EQ(loaded.error.find("SECRET"), std::string::npos);
     }
 }
 

@@ -515,9 +515,11 @@ TEST(SimulatedStoreSettingsTest, ProblemNamesTheFirstUnusableValue) {
     };
     const std::vector<Case> cases = {
         {"negative delay", [](SimulatedStoreSettings& s) { s.purchaseDelay = -1; },
-         "purchaseDelay is -1, not a time"},
+         "purchaseDelay is -1, not a time of 0 to 120 s"},
         {"endless delay", [](SimulatedStoreSettings& s) { s.restoreDelay = INFINITY; },
-         "restoreDelay is inf, not a time"},
+         "restoreDelay is inf, not a time of 0 to 120 s"},
+        {"delay past the bound", [](SimulatedStoreSettings& s) { s.purchaseDelay = 1e308; },
+         "purchaseDelay is 1e+308, not a time of 0 to 120 s"},
         {"share above 1", [](SimulatedStoreSettings& s) { s.outcomes[0].share = 1.5; },
          "outcomes.Success is 1.5, not between 0 and 1"},
         {"shares short of 1", [](SimulatedStoreSettings& s) { s.outcomes[0].share = 0.5; },
@@ -530,30 +532,54 @@ TEST(SimulatedStoreSettingsTest, ProblemNamesTheFirstUnusableValue) {
          "outcomes holds UserCancelled twice"},
         {"no store", [](SimulatedStoreSettings& s) { s.selectedStore.clear(); },
          "selectedStore is empty"},
+        {"too long a store",
+         [](SimulatedStoreSettings& s) { s.selectedStore.assign(kMaxSettingsTextBytes + 1, 's'); },
+         "selectedStore is longer than 256 bytes"},
         {"no id", [](SimulatedStoreSettings& s) { s.products[1].id.clear(); },
-         "a product has an empty id"},
+         "products[1] has an empty id"},
         {"id twice", [](SimulatedStoreSettings& s) { s.products[1].id = kNoAds; },
-         "products holds \"noads_zavozizeror\" twice"},
+         "products[1] has the id of products[0]"},
+        {"too long an id",
+         [](SimulatedStoreSettings& s) { s.products[1].id.assign(kMaxSettingsTextBytes + 1, 'c'); },
+         "products[1].id is longer than 256 bytes"},
+        {"too long a price text",
+         [](SimulatedStoreSettings& s) {
+             s.products[1].priceText.assign(kMaxSettingsTextBytes + 1, '$');
+         },
+         "products[1].priceText is longer than 256 bytes"},
+        {"too long a store name",
+         [](SimulatedStoreSettings& s) {
+             s.products[0].storeIds = {{"noads", std::string(kMaxSettingsTextBytes + 1, 's')}};
+         },
+         "products[0].storeIds is longer than 256 bytes"},
+        {"too many products",
+         [](SimulatedStoreSettings& s) {
+             s.products.resize(kMaxSettingsListLength + 1, s.products[1]);
+         },
+         "products holds 257 items, more than 256"},
         {"negative price", [](SimulatedStoreSettings& s) { s.products[1].price = -1; },
-         "product \"coins\" costs -1, not a price"},
+         "products[1] costs -1, not a price"},
         {"bad currency", [](SimulatedStoreSettings& s) { s.products[1].currency = "usd"; },
-         "product \"coins\" has currency \"usd\", not an ISO 4217 code"},
+         "products[1] has a currency that is not an ISO 4217 code"},
         {"two currencies", [](SimulatedStoreSettings& s) { s.products[1].currency = "EUR"; },
-         "products are priced in both USD and EUR"},
+         "products[1] is priced in another currency than products[0]"},
         {"empty store id",
          [](SimulatedStoreSettings& s) {
              s.products[0].storeIds = {{"", "GooglePlay"}};
          },
-         "product \"noads_zavozizeror\" has an empty store id or store name"},
+         "products[0] has an empty store id or store name"},
         {"owned not sold", [](SimulatedStoreSettings& s) { s.owned = {"gems"}; },
-         "owned names \"gems\", which is not a product"},
-        {"owned consumable", [](SimulatedStoreSettings& s) { s.owned = {"coins"}; },
-         "owned names \"coins\", a consumable, which no one keeps"},
+         "owned[0] names no product"},
+        {"owned consumable",
+         [](SimulatedStoreSettings& s) {
+             s.owned = {kNoAds, "coins"};
+         },
+         "owned[1] names products[1], a consumable, which no one keeps"},
         {"handed over twice",
          [](SimulatedStoreSettings& s) {
              s.handedOver = {"coins", "coins"};
          },
-         "handedOver names \"coins\" twice"},
+         "handedOver names products[1] twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -568,6 +594,7 @@ TEST(SimulatedStoreSettingsTest, ProblemNamesTheFirstUnusableValue) {
     EXPECT_EQ(both.Problem(), "");
 }
 
+// The line names the file and quotes none of it: the user may have named any.
 TEST(SimulatedStoreSettingsTest, ABadFileIsRefusedWithOneLineThatNamesIt) {
     struct Case {
         const char* text;  // none: no file at all
@@ -577,7 +604,7 @@ TEST(SimulatedStoreSettingsTest, ABadFileIsRefusedWithOneLineThatNamesIt) {
         {nullptr, "cannot read"},
         {R"({"startDelay": )", "syntax error"},
         {"[]", "not an object of store settings"},
-        {R"({"delay": 1})", R"(unknown member "delay")"},
+        {R"({"SECRET": 1})", "a member is none of the store settings (startDelay, "},
         {R"({"startDelay": "soon"})", "startDelay is not a number"},
         {R"({"selectedStore": 1})", "selectedStore is not a text"},
         {R"({"restoreSucceeds": 1})", "restoreSucceeds is not true or false"},
@@ -587,7 +614,8 @@ TEST(SimulatedStoreSettingsTest, ABadFileIsRefusedWithOneLineThatNamesIt) {
          "startFailure is neither null nor a start failure (PurchasingUnavailable, "
          "NoProductsAvailable, AppNotKnown)"},
         {R"({"outcomes": [0.9]})", "outcomes is not an object of shares by outcome"},
-        {R"({"outcomes": {"Refunded": 1}})", R"(outcomes: "Refunded" is neither Success nor)"},
+        {R"({"outcomes": {"SECRET": 1}})",
+         "outcomes holds one that is neither Success nor a failure reason ("},
         {R"({"outcomes": {"Success": "all"}})", "outcomes.Success is not a number"},
         {R"({"outcomes": {"Success": 0.5}})", "the outcomes' shares add up to 0.5, not 1"},
         {R"({"products": {}})", "products is not a list"},
@@ -605,12 +633,16 @@ TEST(SimulatedStoreSettingsTest, ABadFileIsRefusedWithOneLineThatNamesIt) {
              "priceText": "$1"}]})",
          "products[0].id is not a text"},
         {R"({"products": [{"id": "a", "type": "Consumable", "price": 1, "currency": "USD",
-             "priceText": "$1", "storeIds": {"GooglePlay": 3}}]})",
-         R"(products[0].storeIds."GooglePlay" is not a text)"},
+             "priceText": "$1", "storeIds": {"SECRET": 3}}]})",
+         "products[0].storeIds holds an id that is not a text"},
         {R"({"products": [{"id": "a", "type": "Consumable", "price": 1, "currency": "USD",
-             "priceText": "$1", "sku": "a"}]})",
-         R"(products[0]: unknown member "sku")"},
-        {R"({"owned": ["noads"]})", R"(owned names "noads", which is not a product)"},
+             "priceText": "$1", "SECRET": "a"}]})",
+         "products[0] holds a member that is none of id, type, storeIds, price, currency, "
+         "priceText"},
+        {R"({"products": [{"id": "SECRET", "type": "Consumable", "price": 1, "currency": "usd",
+             "priceText": "SECRET"}]})",
+         "products[0] has a currency that is not an ISO 4217 code"},
+        {R"({"owned": ["SECRET"]})", "owned[0] names no product"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);
@@ -622,6 +654,7 @@ TEST(SimulatedStoreSettingsTest, ABadFileIsRefusedWithOneLineThatNamesIt) {
         EXPECT_THAT(loaded.error, HasSubstr(engine::Quote(file.string())));
         EXPECT_THAT(loaded.error, HasSubstr(c.problem));
         EXPECT_EQ(loaded.error.find('\n'), std::string::npos);
+        EXPECT_EQ(loaded.error.find("SECRET"), std::string::npos);
     }
 }
 
