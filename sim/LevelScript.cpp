@@ -95,7 +95,7 @@ void LevelScript::KnockCones() {
 
 void LevelScript::PickUp(int amount) {
     game::Stores stores = game::Stores::Of(World());
-    game::AddMoney(stores, static_cast<float>(amount));
+    game::AddMoney(stores, static_cast<float>(amount), *World().Log("sim"));
     Level()->score += amount;
     Level()->Owner().SendMessage("CollectibleHaptic");
 }

@@ -259,7 +259,7 @@ void PembleAdManager::Grant(std::string granted) {
 void PembleAdManager::CashReward() {
     SendEvent("rw_claim3xSuccess");
     Stores stores = Stores::Of(World());
-    AddMoney(stores, static_cast<float>(moneyGain));
+    AddMoney(stores, static_cast<float>(moneyGain), *log_);
     startTime = GameClock();
     Grant(fmt::format("{} {:+}", keys::kMoney, moneyGain));
     Leave(false);

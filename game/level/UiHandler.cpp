@@ -298,7 +298,7 @@ void UiHandler::RaceFinish() {
     const RungLookup rung = LookupRung(rewardString, rewardNo, c);
     std::string granted;
     if (auto grant = GrantOf(rung, stores.culture, *log_)) {
-        ApplyGrant(*grant, stores);
+        ApplyGrant(*grant, stores, *log_);
         granted = rung.entry.value_or(std::string());
     }
     LeaveLevel(c);

@@ -93,13 +93,13 @@ int TakeWinCountAtLevelStart(Stores& stores, int levelIndex) {
     return winCount;
 }
 
-void ApplyGrant(const RaceGrant& grant, Stores& stores) {
+void ApplyGrant(const RaceGrant& grant, Stores& stores, spdlog::logger& log) {
     switch (grant.letter) {
         case 'L':
             AddToFloatText(stores.saved, keys::kNonButtonStartLevel, grant.amount);
             break;
         case 'M':
-            AddMoney(stores, grant.amount);
+            AddMoney(stores, grant.amount, log);
             break;
         case 'P':
             stores.prefs.SetInt(keys::RewardPack(grant.pack), 1);

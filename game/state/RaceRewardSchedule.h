@@ -71,7 +71,7 @@ std::optional<RaceGrant> GrantOf(const RungLookup& rung, const platform::Culture
 // 101, 202, ... the stored count is then reset to an integer 0.
 int TakeWinCountAtLevelStart(Stores& stores, int levelIndex);
 
-// Applies a grant to the progress stores.
-void ApplyGrant(const RaceGrant& grant, Stores& stores);
+// Applies a grant to the progress stores; `log` hears of damaged money.
+void ApplyGrant(const RaceGrant& grant, Stores& stores, spdlog::logger& log);
 
 }  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/SaturatingCast.h"
 #include "game/state/ProgressKeys.h"
 
+#include <cmath>
+
 namespace game {
 
 Stores Stores::Of(engine::Engine& world) {
@@ -24,9 +26,14 @@ std::string MoneyText(const Stores& stores) {
     return stores.culture.FormatN2(stores.saved.GetFloat(keys::kMoney));
 }
 
-void AddMoney(Stores& stores, float amount) {
-    // A text that FormatN2 wrote always parses back in the same culture.
-    float rounded = stores.culture.ParseFloat(MoneyText(stores)).value_or(0.0f);
+void AddMoney(Stores& stores, float amount, spdlog::logger& log) {
+    float rounded = 0;
+    if (const float money = stores.saved.GetFloat(keys::kMoney); std::isfinite(money)) {
+        // A text that FormatN2 wrote always parses back in the same culture.
+        rounded = stores.culture.ParseFloat(MoneyText(stores)).value_or(0.0f);
+    } else {
+        log.error("{} {} is not an amount; it counts from 0", keys::kMoney, money);
+    }
     stores.saved.Set(keys::kMoney, rounded + amount);
 }
 

@@ -4,6 +4,8 @@
 #include "platform/PreferenceStore.h"
 #include "platform/SavedVariables.h"
 
+#include <spdlog/logger.h>
+
 namespace engine {
 class Engine;
 }
@@ -28,8 +30,10 @@ int ReadWinCount(const platform::SavedVariables& saved);
 bool OwnsPack(const platform::PreferenceStore& prefs, int pack);
 // "Money" as a typed float, formatted "N2" in the device culture (the "cash" parameter).
 std::string MoneyText(const Stores& stores);
-// "Money" rounded to two decimals through its "N2" text, then the amount added.
-void AddMoney(Stores& stores, float amount);
+// "Money" rounded to two decimals through its "N2" text, then the amount
+// added. Money that is not a finite amount (a damaged store) would swallow
+// every amount added to it: it is logged and counts from 0.
+void AddMoney(Stores& stores, float amount, spdlog::logger& log);
 // A float-text read of the variable plus the amount, stored as a float.
 void AddToFloatText(platform::SavedVariables& saved, std::string_view name, float amount);
 

@@ -98,7 +98,8 @@ struct GrantTest : ::testing::Test {
 TEST_F(GrantTest, LevelsMoneyAndThePack) {
     t.saved.Set("NonButtonStartLevel", 2.0f);
     t.saved.Set("Money", 100.0f);
-    for (int k : {0, 1, 6}) game::ApplyGrant(*Grant(kBuiltInRaceRewards, k, 9), stores);
+    for (int k : {0, 1, 6})
+        game::ApplyGrant(*Grant(kBuiltInRaceRewards, k, 9), stores, *t.world.Log("state"));
     EXPECT_FLOAT_EQ(t.saved.GetFloat("NonButtonStartLevel"), 5.0f);
     EXPECT_FLOAT_EQ(t.saved.GetFloat("Money"), 1400.0f);
     EXPECT_EQ(t.prefs->GetInt("rewardPack8"), 1);
@@ -111,8 +112,24 @@ TEST_F(GrantTest, MoneyIsRoundedToTwoDecimalsFirst) {
     t.saved.Set("Money", 7.126f);
     auto grant = Grant(Repeat("M10", 10), 0, 0);
     ASSERT_TRUE(grant);
-    game::ApplyGrant(*grant, stores);
+    game::ApplyGrant(*grant, stores, *t.world.Log("state"));
     EXPECT_FLOAT_EQ(t.saved.GetFloat("Money"), 17.13f);
+}
+
+// A damaged store's money would swallow every amount added to it, for good.
+TEST_F(GrantTest, MoneyThatIsNotAnAmountCountsFromZero) {
+    auto grant = Grant(Repeat("M10", 10), 0, 0);
+    ASSERT_TRUE(grant);
+    for (float money :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(money);
+        t.log->Clear();
+        t.saved.Set("Money", money);
+        game::ApplyGrant(*grant, stores, *t.world.Log("state"));
+        EXPECT_FLOAT_EQ(t.saved.GetFloat("Money"), 10.0f);
+        EXPECT_EQ(t.log->Count("is not an amount; it counts from 0"), 1);
+    }
 }
 
 TEST(GrantCultureTest, MoneyRoundingAndAmountsInADecimalCommaCulture) {
@@ -123,7 +140,7 @@ TEST(GrantCultureTest, MoneyRoundingAndAmountsInADecimalCommaCulture) {
     auto& log = *t.world.Log("state");
     auto grant = game::GrantOf(LookupRung(Repeat("M10", 10), 0, 0), stores.culture, log);
     ASSERT_TRUE(grant);
-    game::ApplyGrant(*grant, stores);
+    game::ApplyGrant(*grant, stores, log);
     EXPECT_FLOAT_EQ(t.saved.GetFloat("Money"), 1244.57f);
     // The amount is read in the device's culture too: a comma is its decimal mark.
     auto levels = game::GrantOf(LookupRung(Repeat("L1,5", 10), 0, 0), stores.culture, log);
