@@ -1,6 +1,7 @@
 #include "apps/nearmiss/PlayReport.h"
 
 #include "engine/Quote.h"
+#include "game/state/LevelIndex.h"
 #include "platform/AnalyticsOutbox.h"
 
 #include <cstdio>
@@ -15,8 +16,13 @@ std::string Format(const char* format, auto... values) {
     return text;
 }
 
-nlohmann::ordered_json OrNull(const std::optional<std::int64_t>& value) {
+template <class T>
+nlohmann::ordered_json OrNull(const std::optional<T>& value) {
     return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
+}
+
+std::string PackText(const std::optional<int>& pack) {
+    return pack ? std::to_string(*pack) : std::string("?");
 }
 
 std::string OrUnknown(const std::optional<std::int64_t>& value) {
@@ -50,28 +56,30 @@ void PlayReport::Scene(int buildIndex, std::string_view name) {
 }
 
 void PlayReport::Level(const LevelLine& level) {
+    const int number = game::LevelNumber(level.index, nullptr);
     if (json_) {
         nlohmann::ordered_json line = {
-            {"kind", "level"},           {"index", level.index},
-            {"number", level.index + 1}, {"build_index", level.buildIndex},
-            {"outcome", level.outcome},  {"score", level.score},
+            {"kind", "level"},          {"index", level.index},
+            {"number", number},         {"build_index", level.buildIndex},
+            {"outcome", level.outcome}, {"score", level.score},
             {"money", level.money}};
         if (!level.granted.empty()) line["granted"] = level.granted;
         Line(line);
         return;
     }
-    out_ << Format("level %4d  scene %2d  %-12s  score %5d  money %12.2f", level.index + 1,
-                   level.buildIndex, level.outcome.c_str(), level.score, level.money);
+    out_ << Format("level %4d  scene %2d  %-12s  score %5d  money %12.2f", number, level.buildIndex,
+                   level.outcome.c_str(), level.score, level.money);
     if (!level.granted.empty()) out_ << "  granted " << level.granted;
     out_ << "\n";
 }
 
 void PlayReport::Race(const RaceLine& race) {
+    const int number = game::LevelNumber(race.index, nullptr);
     if (json_) {
         nlohmann::ordered_json line = {
             {"kind", "race"},
             {"index", race.index},
-            {"number", race.index + 1},
+            {"number", number},
             {"result", race.result},
             {"ladder", race.ladder},
             {"rung", race.rung},
@@ -81,7 +89,7 @@ void PlayReport::Race(const RaceLine& race) {
         Line(line);
         return;
     }
-    out_ << Format("race  %4d  %-7s  ladder %d rung %lld  %-8s  restarts %d", race.index + 1,
+    out_ << Format("race  %4d  %-7s  ladder %d rung %lld  %-8s  restarts %d", number,
                    race.result.c_str(), race.ladder, static_cast<long long>(race.rung),
                    race.entry ? race.entry->c_str() : "(none)", race.restarts);
     if (!race.granted.empty()) out_ << "  granted " << race.granted;
@@ -93,9 +101,10 @@ void PlayReport::Shop(const ShopLine& shop) {
     std::string text;
     if (shop.event == "open") {
         line["number"] = shop.number;
-        line["pack"] = shop.pack;
+        line["pack"] = OrNull(shop.pack);
         line["owned"] = shop.owned;
-        text = Format("from level %d  pack %d in use  owned", shop.number, shop.pack);
+        text = Format("from level %d  pack %s in use  owned", shop.number,
+                      PackText(shop.pack).c_str());
         for (std::size_t i = 0; i < shop.owned.size(); ++i) {
             text += i == 0 ? ' ' : ',';
             text += std::to_string(shop.owned[i]);
@@ -104,11 +113,15 @@ void PlayReport::Shop(const ShopLine& shop) {
         line["build_index"] = shop.buildIndex;
         text = Format("to scene %d", shop.buildIndex);
     } else {
-        line["pack"] = shop.pack;
-        text = Format("pack %d", shop.pack);
-        if (shop.event == "select") {
-            line["from"] = shop.from;
-            text += Format(" (was %d)", shop.from);
+        line["pack"] = OrNull(shop.pack);
+        text = "pack " + PackText(shop.pack);
+        if (shop.event == "claim") {
+            line["in_use"] = shop.inUse;
+            if (shop.inUse) text += ", now in use";
+        }
+        if (shop.event == "select" || shop.inUse) {
+            line["from"] = OrNull(shop.from);
+            text += " (was " + PackText(shop.from) + ")";
         }
     }
     if (json_) {
@@ -251,7 +264,7 @@ void PlayReport::Summary(const PlaySummary& s) {
          << " races lost (" << s.racesSkipped << " skipped, " << s.racesRetried
          << " retried by video)\n"
          << "shop: " << s.shopVisits << " visits, " << s.packsClaimed << " packs claimed, "
-         << s.packChanges << " changes of the pack in use; " << s.packsOwned << " packs owned\n"
+         << s.packChanges << " packs selected; " << s.packsOwned << " packs owned\n"
          << "away from the game " << s.absences << " times\n"
          << "push: " << s.pushPrompts << " prompts, " << s.notificationsOpened
          << " notifications opened, permission " << s.pushPermission << " at the end\n"

@@ -39,14 +39,17 @@ struct RaceLine {
     int restarts = 0;
 };
 
-// A moment of a shop visit: "open" (with the level it was opened from, the
-// pack in use and those owned), "claim" (a pack became owned), "select" (the
-// pack in use changed) or "leave" (for the scene loaded).
+// A moment of a shop visit: "open" (with the level number it was opened
+// from, the pack in use and those owned), "claim" (a pack became owned; `inUse`
+// when the claim's grant made it the pack in use, instead of `from`), "select"
+// (the pack in use changed, from `from`) or "leave" (for the scene loaded).
+// A pack in use that is not a whole number is none.
 struct ShopLine {
     std::string event;
     int number = 0;
-    int pack = 0;
-    int from = 0;
+    std::optional<int> pack;
+    std::optional<int> from;
+    bool inUse = false;
     std::vector<int> owned;
     int buildIndex = 0;
 };
@@ -119,10 +122,12 @@ struct PlaySummary {
     int racesWon = 0;
     int racesLost = 0;
     int racesSkipped = 0;
-    // Rewarded restarts of races that are over.
-    int racesRetried = 0;
+    // Rewarded restarts of races that are over; each may be as many as a
+    // stored count holds.
+    std::int64_t racesRetried = 0;
     int shopVisits = 0;
     int packsClaimed = 0;
+    // Selections only: a claim's grant is the claim's.
     int packChanges = 0;
     // The starting pack included.
     int packsOwned = 0;

@@ -2,10 +2,12 @@
 
 #include "engine/Engine.h"
 #include "game/shop/PackOrder.h"
+#include "game/state/LevelIndex.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/Stores.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace cli {
 
@@ -31,10 +33,10 @@ void ShopWatch::SceneLoaded(int buildIndex) {
     ++summary_.shopVisits;
     owned_ = OwnedPacks();
     active_ = ActivePack();
-    const int level = game::Stores::Of(world_).prefs.GetInt(game::keys::kCLevel);
+    const int level = game::ReadLevelIndex(game::Stores::Of(world_).prefs, nullptr);
     ShopLine open;
     open.event = "open";
-    open.number = level + 1;
+    open.number = game::LevelNumber(level, nullptr);
     open.pack = active_;
     open.owned = owned_;
     report_.Shop(open);
@@ -42,6 +44,7 @@ void ShopWatch::SceneLoaded(int buildIndex) {
 
 void ShopWatch::AfterFrame() {
     if (!inShop_) return;
+    const std::optional<int> active = ActivePack();
     for (int pack : OwnedPacks()) {
         if (std::find(owned_.begin(), owned_.end(), pack) != owned_.end()) continue;
         owned_.push_back(pack);
@@ -49,16 +52,21 @@ void ShopWatch::AfterFrame() {
         ShopLine claim;
         claim.event = "claim";
         claim.pack = pack;
+        // A claim's grant makes the pack the one in use in the same frame.
+        if (active == pack && active_ != pack) {
+            claim.inUse = true;
+            claim.from = std::exchange(active_, active);
+        }
         report_.Shop(claim);
     }
-    if (const int active = ActivePack(); active != active_) {
+    // A value the game cannot read changes nothing the player chose.
+    if (active && active != active_) {
         ++summary_.packChanges;
         ShopLine select;
         select.event = "select";
         select.pack = active;
-        select.from = active_;
+        select.from = std::exchange(active_, active);
         report_.Shop(select);
-        active_ = active;
     }
 }
 
@@ -73,8 +81,12 @@ std::vector<int> ShopWatch::OwnedPacks() const {
     return owned;
 }
 
-int ShopWatch::ActivePack() const {
-    return game::Stores::Of(world_).saved.ReadIntText(game::keys::kActivePack);
+std::optional<int> ShopWatch::ActivePack() const {
+    try {
+        return game::Stores::Of(world_).saved.ReadIntText(game::keys::kActivePack);
+    } catch (const platform::SavedVariableError&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace cli

@@ -14,7 +14,8 @@ namespace cli {
 
 // Turns the player's time in the shop scene into `play`'s shop lines and
 // counts: the visit with the pack in use and the packs owned, each pack
-// claimed and each change of the pack in use while there, and the scene left for.
+// claimed (with the pack in use its grant changed) and each pack selected
+// while there, and the scene left for.
 class ShopWatch {
 public:
     ShopWatch(engine::Engine& world, PlayReport& report, PlaySummary& summary);
@@ -27,7 +28,8 @@ public:
 private:
     void SceneLoaded(int buildIndex);
     std::vector<int> OwnedPacks() const;
-    int ActivePack() const;
+    // None when the stored value is not a whole number, which the game logs.
+    std::optional<int> ActivePack() const;
 
     engine::Engine& world_;
     PlayReport& report_;
@@ -35,7 +37,7 @@ private:
     int shopScene_ = -1;
     bool inShop_ = false;
     std::vector<int> owned_;
-    int active_ = 0;
+    std::optional<int> active_;
     engine::Connection loads_;
 };
 

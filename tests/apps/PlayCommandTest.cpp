@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -198,6 +200,37 @@ TEST_F(PlayCommandTest, ThePushPromptIsAnsweredAsAskedAndANotificationCanLaunchT
         EXPECT_EQ(summary["notifications_opened"], 1);
     }
     EXPECT_EQ(Play({"--push", "maybe"}).status, 2);
+}
+
+// Stored values at the end of their range, or no numbers at all: the level
+// number is held at the last one, every restart is counted, and money that
+// is not an amount counts from 0 again.
+TEST_F(PlayCommandTest, StoredValuesAtTheirLimitsAreShownAsTheGameHoldsThem) {
+    ASSERT_EQ(Play({"--fresh", "--levels", "1", "--offline"}).status, 0);
+    const fs::path file = dir / "data" / "preferences.json";
+    auto prefs = nlohmann::json::parse(testing_support::ReadFile(file));
+    auto saved = nlohmann::json::parse(prefs["strings"]["SavedVariables"].get<std::string>());
+    constexpr int kLast = std::numeric_limits<int>::max();
+    prefs["ints"]["cLevel"] = kLast;
+    saved["RaceRestartCount"] = {{"type", "float"}, {"value", 3e38}};
+    saved["Money"] = {{"type", "float"}, {"value", "NaN"}};
+    prefs["strings"]["SavedVariables"] = saved.dump();
+    testing_support::WriteFile(file, prefs.dump());
+
+    // This seed's casual player loses a race after the stored count's and retries it.
+    const CommandRun run = Play({"--levels", "8", "--seed", "3", "--offline", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto levels = Kind(run, "level");
+    ASSERT_FALSE(levels.empty());
+    for (const auto& level : levels) EXPECT_EQ(level["number"], kLast);
+    EXPECT_TRUE(levels[0]["money"].is_number()) << levels[0].dump();
+    std::int64_t restarts = 0;
+    for (const auto& race : Kind(run, "race")) {
+        EXPECT_EQ(race["number"], kLast);
+        if (race["result"] != "lost") restarts += race["restarts"].get<std::int64_t>();
+    }
+    ASSERT_GT(restarts, kLast);
+    EXPECT_EQ(Kind(run, "summary").at(0)["races_retried"], restarts);
 }
 
 TEST_F(PlayCommandTest, TheRemoteSettingsFileIsThisStartsAnswer) {
