@@ -18,6 +18,12 @@ enum class PushPermission {
     Ephemeral = 4,
 };
 
+// Whether notifications reach the player under the permission.
+constexpr bool AllowsNotifications(PushPermission permission) {
+    return permission == PushPermission::Authorized || permission == PushPermission::Provisional ||
+           permission == PushPermission::Ephemeral;
+}
+
 // A notification as the player saw it.
 struct PushNotification {
     std::string title;

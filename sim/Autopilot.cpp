@@ -154,8 +154,7 @@ void Autopilot::MaybeLeave() {
     // What brings the player back may be a notification of the game's.
     auto* push = world_.Services().Find<platform::SimulatedPushNotifications>();
     // Only a player who allowed notifications gets them.
-    const bool allowed = push && static_cast<int>(push->Permission()) >=
-                                     static_cast<int>(platform::PushPermission::Authorized);
+    const bool allowed = push && platform::AllowsNotifications(push->Permission());
     const bool called = allowed && Uniform() < profile_.notificationReturnChance;
     if (called) push->OpenThroughNotification({"Your car is waiting", "", "Come back and race!"});
     world_.SetApplicationFocus(true);

@@ -21,13 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kGameFiles[] = {
-    platform::kPreferenceFile,
-    platform::kOutboxFile,
-    EmbeddedService::kDatabaseFile,
-    VelmoraSDK::QUEUE_DATA_FILE,
-    VelmoraSDK::REMOTE_CONFIG_FILE,
-    VelmoraSDK::USER_ID_FILE,
-    VelmoraSDK::CACHED_OPEN_RESPONSE_FILE,
+    platform::kPreferenceFile,       platform::kOutboxFile,
+    platform::PushDeviceFile::kName, EmbeddedService::kDatabaseFile,
+    VelmoraSDK::QUEUE_DATA_FILE,     VelmoraSDK::REMOTE_CONFIG_FILE,
+    VelmoraSDK::USER_ID_FILE,        VelmoraSDK::CACHED_OPEN_RESPONSE_FILE,
     VelmoraSDK::OLD_USER_FILE,
 };
 

@@ -90,6 +90,22 @@ AnalyticsTarget StartAnalytics(engine::Engine& world, const PlayOptions& options
     return target;
 }
 
+// Only a device that allowed the game's notifications gets one to press,
+// which a new install has not: why `--push-open` cannot be, or empty.
+std::string PushOpenRefusal(const PlayOptions& options) {
+    if (options.pushOpen.empty()) return {};
+    std::string device = "a new install";
+    if (!options.fresh) {
+        const platform::ReadPushDevice kept = platform::ReadPushDeviceFile(
+            std::filesystem::path(options.data) / platform::PushDeviceFile::kName);
+        if (kept.device && platform::AllowsNotifications(kept.device->permission)) return {};
+        device = "the device of " + Quote(options.data);
+    }
+    return "--push-open: " + device +
+           " has not allowed the game's notifications, so none can launch it; a run whose "
+           "player allows them (--push grant) comes first";
+}
+
 }  // namespace
 
 int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -119,6 +135,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     std::optional<platform::SimulatedStoreSettings> store =
         LoadStoreSettings(options.storeFile, error);
     if (!store) return Fail(err, error);
+    if (std::string refusal = PushOpenRefusal(options); !refusal.empty()) return Fail(err, refusal);
     if (options.fresh && !EmptyGameFiles(options.data, error)) return Fail(err, error);
 
     InterruptScope interrupts;

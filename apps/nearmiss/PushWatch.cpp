@@ -6,7 +6,7 @@ namespace cli {
 
 PushWatch::PushWatch(platform::SimulatedPushNotifications& push, PlayReport& report,
                      PlaySummary& summary)
-    : push_(push), report_(report), summary_(summary), prompts_(push.prompts) {
+    : push_(push), report_(report), summary_(summary), prompts_(push.promptsShown) {
     permission_ = push.permissionChanged.ConnectScoped(
         [this](platform::PushPermission now, platform::PushPermission before) {
             PushLine line;
@@ -36,7 +36,7 @@ PushWatch::PushWatch(platform::SimulatedPushNotifications& push, PlayReport& rep
 }
 
 void PushWatch::AfterFrame() {
-    for (; prompts_ < push_.prompts; ++prompts_) {
+    for (; prompts_ < push_.promptsShown; ++prompts_) {
         ++summary_.pushPrompts;
         PushLine line;
         line.event = "prompt";

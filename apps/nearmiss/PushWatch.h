@@ -10,8 +10,9 @@ class SimulatedPushNotifications;
 namespace cli {
 
 // Turns what the push service saw into `play`'s push lines and counts: each
-// permission prompt, the permission that follows, every opening of the game
-// through a notification and every change of the device's subscription.
+// permission prompt the player saw, the permission that follows, every
+// opening of the game through a notification and every change of the
+// device's subscription.
 class PushWatch {
 public:
     PushWatch(platform::SimulatedPushNotifications& push, PlayReport& report, PlaySummary& summary);

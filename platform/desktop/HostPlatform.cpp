@@ -15,14 +15,16 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     HostPlatform host;
     host.device = std::make_shared<SimulatedDevice>(log, options.device);
     host.culture = std::make_shared<Culture>(host.device->DeviceCulture());
+    if (!options.dataFolder.empty())
+        host.dataFolder = std::make_shared<DataFolder>(options.dataFolder, log);
     // First on the frame's end: what their reports set off (records, rewards)
     // belongs to the frame, and is stored by the commits connected below.
     host.ads =
         std::make_shared<SimulatedAdNetwork>(world, options.ads, options.adSeed, world.Log("ads"));
     host.store =
         std::make_shared<SimulatedStore>(world, options.store, options.adSeed, world.Log("store"));
-    host.push =
-        std::make_shared<SimulatedPushNotifications>(world, options.push, world.Log("push"));
+    host.push = std::make_shared<SimulatedPushNotifications>(world, options.push, world.Log("push"),
+                                                             host.dataFolder);
     std::shared_ptr<HttpClient> http = options.httpClient;
     if (!http) {
         host.http = std::make_shared<CurlHttpClient>(world.MainThread(), log, options.http);
@@ -31,10 +33,9 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
         http = host.http;
     }
     std::shared_ptr<FilePreferenceStore> file;
-    if (options.dataFolder.empty()) {
+    if (!host.dataFolder) {
         host.prefs = std::make_shared<MemoryPreferenceStore>();
     } else {
-        host.dataFolder = std::make_shared<DataFolder>(options.dataFolder, log);
         // A second process leaves the outbox to the folder's owner.
         if (auto outboxFile = host.dataFolder->WritableFile(kOutboxFile)) {
             host.outbox = SqliteAnalyticsOutbox::Open(*outboxFile, world.Log("VelmoraNative"));

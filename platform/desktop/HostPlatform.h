@@ -66,7 +66,8 @@ struct HostOptions {
     // The simulated store's catalogue and behaviour (content/products.json);
     // its draws share the ad network's seed.
     SimulatedStoreSettings store;
-    // How the player answers the push prompt, and the device's push id.
+    // How the player answers the push prompt, and the device's push id; what
+    // the data folder keeps of the device wins.
     SimulatedPushSettings push;
 };
 

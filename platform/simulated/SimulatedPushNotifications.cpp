@@ -25,7 +25,8 @@ std::string_view AnswerName(PromptAnswer answer) {
 
 SimulatedPushNotifications::SimulatedPushNotifications(engine::Engine& world,
                                                        SimulatedPushSettings settings,
-                                                       std::shared_ptr<spdlog::logger> logger)
+                                                       std::shared_ptr<spdlog::logger> logger,
+                                                       std::shared_ptr<const DataFolder> folder)
     : world_(world),
       settings_(std::move(settings)),
       logger_(std::move(logger)),
@@ -35,6 +36,13 @@ SimulatedPushNotifications::SimulatedPushNotifications(engine::Engine& world,
         logger_->error("push settings: answerDelay {} is not a time; 0 is used",
                        settings_.answerDelay);
         settings_.answerDelay = 0;
+    }
+    if (!folder) return;
+    file_.emplace(std::move(folder), logger_);
+    if (std::optional<PushDevice> kept = file_->Load()) {
+        permission_ = kept->permission;
+        registered_ = !kept->userId.empty();
+        if (registered_) settings_.userId = kept->userId;
     }
 }
 
@@ -47,8 +55,10 @@ void SimulatedPushNotifications::Initialize(std::string_view appId) {
     logger_->info("push service starts with app id {}", engine::Quote(appId));
     launched_ = !held_.empty();
     pending_.At(Now(), Track::Start, [this] {
+        if (registered_) return;
         const PushSubscriptionState before = Subscription();
         registered_ = true;
+        Keep();
         subscriptionChanged.Emit(Subscription(), before);
     });
     for (NotificationOpenedResult& result : std::exchange(held_, {}))
@@ -61,10 +71,12 @@ void SimulatedPushNotifications::RequestPermission(std::function<void(PushPermis
     ++prompts;
     if (initializedWith.empty()) logger_->warn("push service: a prompt before the start");
     if (permission_ != PushPermission::NotDetermined) {
+        // The device remembers the player's answer and asks nothing.
         pending_.At(Now(), Track::Prompt,
                     [this, answered = std::move(answered)] { answered(permission_); });
         return;
     }
+    ++promptsShown;
     logger_->info("push service: the player {} notifications", AnswerName(settings_.answer));
     if (settings_.answer == PromptAnswer::Ignore) return;
     const PushPermission to = settings_.answer == PromptAnswer::Grant ? PushPermission::Authorized
@@ -103,20 +115,23 @@ void SimulatedPushNotifications::Deliver() {
 
 PushSubscriptionState SimulatedPushNotifications::Subscription() const {
     if (!registered_) return {};
-    const bool granted = permission_ == PushPermission::Authorized ||
-                         permission_ == PushPermission::Provisional ||
-                         permission_ == PushPermission::Ephemeral;
     // A token that is the device's for good, as the service's are.
-    return {settings_.userId, granted, "sim-token-" + settings_.userId, false};
+    return {settings_.userId, AllowsNotifications(permission_), "sim-token-" + settings_.userId,
+            false};
 }
 
 void SimulatedPushNotifications::ChangePermission(PushPermission to) {
     const PushPermission previous = permission_;
     const PushSubscriptionState before = Subscription();
     permission_ = to;
+    Keep();
     permissionChanged.Emit(to, previous);
     if (const PushSubscriptionState after = Subscription(); after != before)
         subscriptionChanged.Emit(after, before);
+}
+
+void SimulatedPushNotifications::Keep() {
+    if (file_) file_->Save({permission_, PushUserId()});
 }
 
 void SimulatedPushNotifications::ReportOpened(NotificationOpenedResult result) {

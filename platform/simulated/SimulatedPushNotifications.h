@@ -3,6 +3,7 @@
 #include "engine/Connection.h"
 #include "platform/PushNotifications.h"
 #include "platform/simulated/DueReports.h"
+#include "platform/simulated/PushDeviceFile.h"
 
 #include <spdlog/logger.h>
 
@@ -27,7 +28,8 @@ struct SimulatedPushSettings {
     // What the player does at a prompt the device has not answered before;
     // Ignore leaves the prompt unanswered for good.
     PromptAnswer answer = PromptAnswer::Grant;
-    // The permission an earlier run left; a prompt then answers it at once.
+    // The permission an earlier run left, when the data folder keeps none; a
+    // prompt then answers it at once.
     PushPermission permission = PushPermission::NotDetermined;
     // From the prompt to the player's answer.
     double answerDelay = 1;
@@ -44,11 +46,16 @@ struct SimulatedPushSettings {
 // The first start registers the device: its subscription changes from
 // nothing to the settings' user id, subscribed when permission is granted.
 // A granted or denied answer to an undetermined prompt changes the
-// permission, and with a grant the subscription too.
+// permission, and with a grant the subscription too. A device that has
+// answered shows no prompt: the answer comes at once.
+//
+// With a data folder the device keeps its permission and registration there
+// (PushDeviceFile) from one run to the next, as a phone does.
 class SimulatedPushNotifications : public PushNotifications {
 public:
     SimulatedPushNotifications(engine::Engine& world, SimulatedPushSettings settings,
-                               std::shared_ptr<spdlog::logger> logger);
+                               std::shared_ptr<spdlog::logger> logger,
+                               std::shared_ptr<const DataFolder> folder = nullptr);
     SimulatedPushNotifications(const SimulatedPushNotifications&) = delete;
     SimulatedPushNotifications& operator=(const SimulatedPushNotifications&) = delete;
 
@@ -68,6 +75,8 @@ public:
     std::vector<std::string> initializedWith;
     std::optional<bool> launchUrlsInApp;
     int prompts = 0;
+    // The prompts the player saw.
+    int promptsShown = 0;
 
 private:
     enum class Track { Start, Prompt, Open };
@@ -76,6 +85,7 @@ private:
     void Deliver();
     PushSubscriptionState Subscription() const;
     void ChangePermission(PushPermission to);
+    void Keep();
     void ReportOpened(NotificationOpenedResult result);
 
     engine::Engine& world_;
@@ -83,6 +93,7 @@ private:
     std::shared_ptr<spdlog::logger> logger_;
     engine::Connection frameEnded_;
     DueReports<Track> pending_;
+    std::optional<PushDeviceFile> file_;
 
     PushPermission permission_;
     bool registered_ = false;

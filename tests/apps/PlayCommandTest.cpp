@@ -165,39 +165,79 @@ TEST_F(PlayCommandTest, ARunEndsAsAPlayerClosesTheGameAndShowsEachTimeAway) {
     }
 }
 
-TEST_F(PlayCommandTest, ThePushPromptIsAnsweredAsAskedAndANotificationCanLaunchTheGame) {
-    struct Case {
-        const char* answer;
-        std::vector<nlohmann::ordered_json> permissions;
+// The device keeps the player's answer from run to run, as a phone does, and
+// only one that allowed the game's notifications can be launched through one.
+TEST_F(PlayCommandTest, TheDeviceKeepsThePushAnswerAndANotificationLaunchesOnlyWhereAllowed) {
+    using Json = nlohmann::ordered_json;
+    auto permission = [](int to, int from) {
+        return Json{{"kind", "push"}, {"event", "permission"}, {"permission", to}, {"from", from}};
+    };
+    struct Run {
+        int prompts;
+        std::vector<Json> permissions;
         int permission;
     };
-    const Case cases[] = {
-        {"grant", {{{"kind", "push"}, {"event", "permission"}, {"permission", 2}, {"from", 0}}}, 2},
-        {"deny", {{{"kind", "push"}, {"event", "permission"}, {"permission", 1}, {"from", 0}}}, 1},
-        {"ignore", {}, 0},
+    struct Case {
+        const char* answer;
+        Run first;
+        // A later start whose player would allow them if asked.
+        Run later;
+        bool launchable;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer);
-        const CommandRun run = Play({"--fresh", "--levels", "2", "--profile", "perfect", "--push",
-                                     c.answer, "--push-open", "Race tonight", "--json"});
+    const Case cases[] = {
+        {"grant", {1, {permission(2, 0)}, 2}, {0, {}, 2}, true},
+        {"deny", {1, {permission(1, 0)}, 1}, {0, {}, 1}, false},
+        {"ignore", {1, {}, 0}, {1, {permission(2, 0)}, 2}, false},
+    };
+    auto expect = [&](const CommandRun& run, const Run& expected) {
         ASSERT_EQ(run.status, 0) << run.err;
-        std::vector<nlohmann::ordered_json> permissions;
+        std::vector<Json> permissions;
         int prompts = 0;
-        int opened = 0;
         for (const auto& line : Kind(run, "push")) {
             if (line["event"] == "permission") permissions.push_back(line);
             prompts += line["event"] == "prompt" ? 1 : 0;
-            if (line["event"] == "opened") {
-                ++opened;
-                EXPECT_EQ(line["title"], "Race tonight");
-            }
         }
-        EXPECT_EQ(prompts, 1);
-        EXPECT_EQ(opened, 1);
-        EXPECT_EQ(permissions, c.permissions);
+        EXPECT_EQ(prompts, expected.prompts);
+        EXPECT_EQ(permissions, expected.permissions);
         const auto summary = Kind(run, "summary").at(0);
-        EXPECT_EQ(summary["push_permission"], c.permission);
-        EXPECT_EQ(summary["notifications_opened"], 1);
+        EXPECT_EQ(summary["push_prompts"], expected.prompts);
+        EXPECT_EQ(summary["push_permission"], expected.permission);
+    };
+    const std::vector<std::string> oneLevel = {"--levels", "1", "--profile", "perfect", "--json"};
+    auto with = [&](std::vector<std::string> args) {
+        args.insert(args.end(), oneLevel.begin(), oneLevel.end());
+        return args;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        expect(Play(with({"--fresh", "--push", c.answer})), c.first);
+        const std::string kept = testing_support::ReadFile(dir / "data" / "push-device.json");
+        // Refused before the folder is touched, a new install's device most of all.
+        for (bool fresh : {true, false}) {
+            if (!fresh && c.launchable) continue;
+            std::vector<std::string> args = {"--push-open", "Race tonight"};
+            if (fresh) args.push_back("--fresh");
+            const CommandRun refused = Play(with(args));
+            EXPECT_EQ(refused.status, 2);
+            EXPECT_NE(refused.err.find("--push-open: "), std::string::npos) << refused.err;
+            EXPECT_NE(refused.err.find("has not allowed the game's notifications"),
+                      std::string::npos)
+                << refused.err;
+            EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+            EXPECT_EQ(testing_support::ReadFile(dir / "data" / "push-device.json"), kept);
+        }
+        std::vector<std::string> later = {"--push", "grant"};
+        if (c.launchable) later.insert(later.end(), {"--push-open", "Race tonight"});
+        const CommandRun run = Play(with(later));
+        expect(run, c.later);
+        int opened = 0;
+        for (const auto& line : Kind(run, "push")) {
+            if (line["event"] != "opened") continue;
+            ++opened;
+            EXPECT_EQ(line["title"], "Race tonight");
+        }
+        EXPECT_EQ(opened, c.launchable ? 1 : 0);
+        EXPECT_EQ(Kind(run, "summary").at(0)["notifications_opened"], opened);
     }
     EXPECT_EQ(Play({"--push", "maybe"}).status, 2);
 }

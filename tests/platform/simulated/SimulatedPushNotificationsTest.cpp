@@ -1,5 +1,6 @@
 #include "platform/simulated/SimulatedPushNotifications.h"
 
+#include "support/TempDir.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -24,9 +25,10 @@ constexpr const char* kUserId = "3f2b8c1e-6d4a-4e9b-a7c5-0e1d2f3a4b5c";
 struct PushSimulationTest : ::testing::Test, testing_support::TestWorld {
     using testing_support::TestWorld::Run;
 
-    void Make(SimulatedPushSettings settings = {}) {
+    void Make(SimulatedPushSettings settings = {},
+              std::shared_ptr<const DataFolder> folder = nullptr) {
         push = std::make_unique<SimulatedPushNotifications>(world, std::move(settings),
-                                                            world.Log("push"));
+                                                            world.Log("push"), std::move(folder));
         push->notificationOpened.Connect([this](const NotificationOpenedResult& r) {
             Note("opened " + r.notification.title + "|" + r.notification.subtitle + "|" +
                  r.notification.body + "|" + r.actionId);
@@ -133,6 +135,45 @@ TEST_F(PushSimulationTest, ThePromptIsAnsweredByTheSettingAfterItsDelayOrAtOnceW
         EXPECT_EQ(answers.empty() ? std::nullopt : std::optional(answers[0]), c.answered);
         EXPECT_EQ(push->Permission(), c.after);
         EXPECT_EQ(push->prompts, 1);
+    }
+}
+
+// In a data folder the device keeps the player's answer and its registration
+// from run to run, as a phone does: a later run shows no prompt and reports
+// no change, whether it owns the folder or only reads it.
+TEST_F(PushSimulationTest, ADataFolderKeepsTheAnswerAndTheRegistrationForTheNextRun) {
+    testing_support::TempDir dir;
+    auto folder = std::make_shared<DataFolder>(dir.Path(), world.Log("platform"));
+    SimulatedPushSettings settings;
+    settings.answerDelay = 0;
+    Make(settings, folder);
+    push->Initialize(kAppId);
+    Prompt();
+    Run(2, 0.25f);
+    EXPECT_EQ(push->promptsShown, 1);
+    push.reset();
+
+    struct Owner {
+        const char* name;
+        std::shared_ptr<const DataFolder> folder;
+    };
+    const auto elsewhere = std::make_shared<DataFolder>(dir.Path(), world.Log("platform"));
+    ASSERT_FALSE(elsewhere->Writable());
+    for (const Owner& owner : {Owner{"its owner", folder}, Owner{"a second process", elsewhere}}) {
+        SCOPED_TRACE(owner.name);
+        heard.clear();
+        answers.clear();
+        // Asked again, this player would say no; the device does not ask.
+        settings.answer = PromptAnswer::Deny;
+        Make(settings, owner.folder);
+        EXPECT_EQ(push->Permission(), PushPermission::Authorized);
+        EXPECT_EQ(push->PushUserId(), kUserId);
+        push->Initialize(kAppId);
+        Prompt();
+        Run(2, 0.25f);
+        EXPECT_THAT(heard, ElementsAre("answer 2"));
+        EXPECT_EQ(push->prompts, 1);
+        EXPECT_EQ(push->promptsShown, 0);
     }
 }
 
