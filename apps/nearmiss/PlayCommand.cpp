@@ -157,6 +157,10 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
         return Fail(err, "the game's build list cannot be read");
     analytics =
         StartAnalytics(world, options, address, std::move(std::get<std::string>(answer)), err);
+    // Offline nothing can answer: the start waits on the game's clock alone,
+    // and quitting has no answer to wait for.
+    const bool answerable = address || analytics.embedded;
+    if (!answerable && command.host.http) command.host.http->SetShutdownWait(0);
     // The identity another service knows, there before the core wakes.
     if (!options.gameId.empty() || secret) {
         ProvideIdentity(world, [&](VelmoraSDK::VelmoraSettings& identity) {
@@ -254,7 +258,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
         world.Step(kFrameSeconds);
         // Shown once the frame's requests are stored, so a kill loses none that was shown.
         report.EndFrame();
-        pacer.AfterFrame(world);
+        if (answerable) pacer.AfterFrame(world);
         player.AfterFrame();
         shopWatch.AfterFrame();
         pushWatch.AfterFrame();

@@ -71,14 +71,19 @@ double Checked(double seconds, double fallback, std::string_view what, spdlog::l
     return fallback;
 }
 
+// 0 is a wait too: none at all.
+double CheckedShutdownWait(double seconds, spdlog::logger& logger) {
+    if (seconds == 0) return 0;
+    return Checked(seconds, CurlHttpClientOptions{}.shutdownWaitSeconds, "shutdown wait", logger);
+}
+
 CurlHttpClientOptions Checked(CurlHttpClientOptions options, spdlog::logger& logger) {
     const CurlHttpClientOptions defaults;
     options.connectTimeoutSeconds = Checked(
         options.connectTimeoutSeconds, defaults.connectTimeoutSeconds, "connect timeout", logger);
     options.totalTimeoutSeconds =
         Checked(options.totalTimeoutSeconds, defaults.totalTimeoutSeconds, "total timeout", logger);
-    options.shutdownWaitSeconds =
-        Checked(options.shutdownWaitSeconds, defaults.shutdownWaitSeconds, "shutdown wait", logger);
+    options.shutdownWaitSeconds = CheckedShutdownWait(options.shutdownWaitSeconds, logger);
     if (options.transfersAtOnce < 1) {
         logger.warn("HTTP client: {} transfers at once cannot run; 1 is used",
                     options.transfersAtOnce);
@@ -194,7 +199,10 @@ struct CurlHttpClient::Core : std::enable_shared_from_this<Core> {
     using Result = std::pair<std::uint64_t, HttpResponse>;
 
     Core(engine::MainThreadQueue& queue, std::shared_ptr<spdlog::logger> log, Options checked)
-        : mainThread(queue), logger(std::move(log)), options(checked) {
+        : mainThread(queue),
+          logger(std::move(log)),
+          options(checked),
+          shutdownWait(checked.shutdownWaitSeconds) {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi = curl_multi_init();
     }
@@ -323,6 +331,7 @@ struct CurlHttpClient::Core : std::enable_shared_from_this<Core> {
     CURLM* multi = nullptr;
 
     // The main thread's alone.
+    double shutdownWait;
     std::unordered_map<std::uint64_t, HttpCallback> callbacks;
     std::uint64_t nextId = 1;
     bool stopped = false;
@@ -394,9 +403,8 @@ void CurlHttpClient::Shutdown() {
     {
         std::lock_guard lock(core.mutex);
         core.phase = Core::Phase::Draining;
-        core.drainDeadline =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                               std::chrono::duration<double>(core.options.shutdownWaitSeconds));
+        core.drainDeadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(core.shutdownWait));
     }
     curl_multi_wakeup(core.multi);
     thread_.join();
@@ -410,6 +418,10 @@ void CurlHttpClient::Shutdown() {
     if (unanswered > 0)
         core.logger->info("HTTP client shut down; {} requests had no answer in time", unanswered);
     core.Deliver();
+}
+
+void CurlHttpClient::SetShutdownWait(double seconds) {
+    core_->shutdownWait = CheckedShutdownWait(seconds, *core_->logger);
 }
 
 void CurlHttpClient::Stop() {

@@ -18,7 +18,7 @@ struct CurlHttpClientOptions {
     double totalTimeoutSeconds = 10.0;
     // Transfers in flight at once; later posts wait their turn in order.
     int transfersAtOnce = 4;
-    // How long Shutdown lets the transfers in flight finish.
+    // How long Shutdown lets the transfers in flight finish; 0: not at all.
     double shutdownWaitSeconds = 2.0;
     // A longer answer is cut off and the attempt fails.
     std::size_t maxAnswerBytes = std::size_t(1) << 20;
@@ -51,6 +51,9 @@ public:
     // flight, fails those still running and those waiting their turn, and runs
     // every callback still owed before it returns. A second call does nothing.
     void Shutdown();
+    // On the main thread, before Shutdown: the wait it is to allow, for a
+    // host that learns only once running that nothing can answer.
+    void SetShutdownWait(double seconds);
     void Stop() override;
 
 private:

@@ -159,21 +159,23 @@ TEST_F(PlayAnalyticsTest, AnotherServiceGetsTheRecordsSignedWithTheGivenIdentity
     EXPECT_EQ(summary["pending"], 0);
 }
 
-// Offline the start waits out its five seconds, and every record stays in the outbox.
+// Offline the start waits out its five seconds of game time, which nothing
+// holds back to the machine's clock, and every record stays in the outbox.
 TEST_F(PlayAnalyticsTest, OfflineTheStartWaitsItsFiveSecondsAndTheRecordsWait) {
     const CommandRun run = Play({"--levels", "1", "--offline"});
     ASSERT_EQ(run.status, 0) << run.err;
-    std::optional<double> waited;
+    std::map<std::string, double> durations;
     for (const auto& [endpoint, record] : Made(run)) {
         if (record.value("type", "") != "open_request") continue;
         for (int slot = 1; slot <= 4; ++slot) {
             const std::string n = std::to_string(slot);
-            if (record.value("key_double" + n, "") == "game_duration")
-                waited = record["value_double" + n].get<double>();
+            if (record.contains("key_double" + n))
+                durations[record["key_double" + n]] = record["value_double" + n].get<double>();
         }
     }
-    ASSERT_TRUE(waited) << "no open_request event with its game duration";
-    EXPECT_GE(*waited, 5000.0);
+    ASSERT_TRUE(durations.contains("game_duration")) << "no open_request event with its durations";
+    EXPECT_GE(durations["game_duration"], 5000.0);
+    EXPECT_LT(durations["real_duration"], durations["game_duration"] / 2);
     const auto summary = Kind(run, "summary").at(0);
     EXPECT_GE(summary["game_seconds"].get<double>(), 5.0);
     EXPECT_EQ(summary["pending"], summary["analytics_records"]);

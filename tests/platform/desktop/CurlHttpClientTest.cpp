@@ -181,19 +181,35 @@ TEST_F(CurlHttpClientTest, ShutdownReportsWhatIsLeftBeforeItReturns) {
     EXPECT_EQ(server.Received().size(), 1u);
 }
 
-TEST_F(CurlHttpClientTest, ShutdownWaitsForTransfersThatFinishInTime) {
-    options.shutdownWaitSeconds = 5;
-    Outcome& inFlight = Post(server.Url("/hold"));
-    ASSERT_TRUE(server.WaitUntilHolding(1));
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        server.Release();
-    });
-    Client().Shutdown();
-    releaser.join();
-    EXPECT_EQ(inFlight.calls, 1);
-    EXPECT_TRUE(inFlight.response->Succeeded());
-    EXPECT_EQ(inFlight.response->body, "held");
+// What comes back within the wait is answered; a host that learns nothing
+// will answer sets no wait, and the answer a moment later is not waited for.
+TEST_F(CurlHttpClientTest, ShutdownWaitsForTransfersThatFinishInItsWait) {
+    struct Case {
+        const char* name;
+        std::optional<double> setWait;
+        bool answered;
+    };
+    const Case cases[] = {{"the options' wait", std::nullopt, true}, {"no wait", 0.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer holding;
+        options.shutdownWaitSeconds = 5;
+        client.reset();
+        Outcome& inFlight = Post(holding.Url("/hold"));
+        ASSERT_TRUE(holding.WaitUntilHolding(1));
+        if (c.setWait) Client().SetShutdownWait(*c.setWait);
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            holding.Release();
+        });
+        Client().Shutdown();
+        releaser.join();
+        EXPECT_EQ(inFlight.calls, 1);
+        EXPECT_EQ(inFlight.response->Succeeded(), c.answered);
+        EXPECT_EQ(inFlight.response->failure,
+                  c.answered ? HttpFailure::None : HttpFailure::ShutDown);
+    }
+    EXPECT_FALSE(capture->Contains("not a usable duration"));
 }
 
 // A world torn down without quitting: its objects are gone, so nothing may be
