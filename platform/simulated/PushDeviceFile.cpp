@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 
 // The file holds a number and an id; anything longer is not one of ours.
 constexpr std::uintmax_t kMostBytes = 4096;
+// The service's ids are UUIDs; the id goes into an event's name.
+constexpr std::size_t kMostIdLength = 64;
 
 }  // namespace
 
@@ -47,10 +49,12 @@ ReadPushDevice ReadPushDeviceFile(const fs::path& file) {
     if (!IsInt32(permission) || permission.get<int>() < 0 ||
         permission.get<int>() > static_cast<int>(PushPermission::Ephemeral))
         return problem(R"(holds a "permission" that is not one of the service's 0 to 4)");
-    if (!document["user_id"].is_string()) return problem(R"(holds a "user_id" that is no text)");
-    return {PushDevice{static_cast<PushPermission>(permission.get<int>()),
-                       document["user_id"].get<std::string>()},
-            {}};
+    const nlohmann::json& userId = document["user_id"];
+    if (!userId.is_string() || userId.get_ref<const std::string&>().size() > kMostIdLength)
+        return problem(R"(holds a "user_id" that is no text of at most 64 characters)");
+    return {
+        PushDevice{static_cast<PushPermission>(permission.get<int>()), userId.get<std::string>()},
+        {}};
 }
 
 PushDeviceFile::PushDeviceFile(std::shared_ptr<const DataFolder> folder,

@@ -60,6 +60,10 @@ TEST_F(PushDeviceFileTest, AFileThatCannotBeUsedIsSetAsideOrLeftAlone) {
          [](const fs::path& f) { WriteFile(f, R"({"permission": 2.5, "user_id": ""})"); }},
         {"an id that is no text",
          [](const fs::path& f) { WriteFile(f, R"({"permission": 2, "user_id": 7})"); }},
+        {"an id no push service gives",
+         [](const fs::path& f) {
+             WriteFile(f, R"({"permission": 2, "user_id": ")" + std::string(65, 'a') + "\"}");
+         }},
         {"too long",
          [](const fs::path& f) {
              WriteFile(f, R"({"permission": 2, "user_id": ")" + std::string(5000, 'a') + "\"}");
