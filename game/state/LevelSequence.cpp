@@ -6,6 +6,8 @@
 
 #include <spdlog/logger.h>
 
+#include <algorithm>
+
 namespace game {
 
 int LevelRouting::OpeningBound() const { return ablevelno == 1 ? levelCountB : levelCount; }
@@ -24,6 +26,15 @@ int TableEntry(const LevelTable& table, int levelIndex) {
 }
 }  // namespace
 
+bool LevelRouting::IsLevelScene(int buildIndex) const {
+    if (buildIndex < kFirstLevelScene) return false;
+    if (buildIndex < std::max(levelCount, levelCountB)) return true;
+    const auto in = [buildIndex](const LevelTable& table) {
+        return std::find(table.begin(), table.end(), buildIndex) != table.end();
+    };
+    return in(levelNos) || in(levelNosB);
+}
+
 int LevelRouting::SceneOfCurrentLevel(platform::PreferenceStore& prefs, int sceneCount,
                                       spdlog::logger& log) const {
     return RouteToStoredLevel(prefs, sceneCount, &log);
@@ -40,7 +51,7 @@ int LevelRouting::RouteToStoredLevel(platform::PreferenceStore& prefs, int scene
     const int c = ReadLevelIndex(prefs, log);
     if (InOpeningRun(c)) return c + kFirstLevelScene;
     const int stored = prefs.GetInt(keys::kRLevel);
-    if (stored >= kFirstLevelScene && stored < sceneCount) return stored;
+    if (IsLevelScene(stored) && stored < sceneCount) return stored;
     const int repaired = TableEntry(Table(), c);
     if (log)
         log->warn("rLevel {} is no level scene of the build; level index {} plays {}", stored, c,

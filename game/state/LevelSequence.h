@@ -42,10 +42,15 @@ struct LevelRouting {
     // Table B for any nonzero switch.
     const LevelTable& Table() const;
     bool InOpeningRun(int levelIndex) const { return levelIndex < OpeningBound() - 2; }
+    // A scene some level plays under either switch: one of the opening run
+    // (by the longer bound) or an entry of either table. The build's other
+    // scenes (the start-up, the boot scene, the shop after the levels) are not.
+    bool IsLevelScene(int buildIndex) const;
 
     // The scene of the stored level: in the opening run by index, else the
     // stored "rLevel", repaired as at boot when it is no level scene of a
-    // build of `sceneCount` scenes, so a bad stored value cannot fail the load.
+    // build of `sceneCount` scenes, so a bad stored value cannot fail the load
+    // or load a scene that is no level.
     int SceneOfCurrentLevel(platform::PreferenceStore& prefs, int sceneCount,
                             spdlog::logger& log) const;
     // Moves on from level index c: "rLevel" first when past the opening run,
@@ -54,8 +59,8 @@ struct LevelRouting {
     void Advance(platform::PreferenceStore& prefs, int c, spdlog::logger* log = nullptr) const;
     // The scene to load at boot (and on leaving the shop): in the opening run
     // by index, else "rLevel", first replaced by the table's entry for the
-    // level when it is 1 or less or at or past `sceneCount`. "cLevel" is read
-    // as 0 or more; the repairs are logged when there is a log.
+    // level when it is no level scene or at or past `sceneCount`. "cLevel" is
+    // read as 0 or more; the repairs are logged when there is a log.
     int RouteToStoredLevel(platform::PreferenceStore& prefs,
                            int sceneCount = std::numeric_limits<int>::max(),
                            spdlog::logger* log = nullptr) const;

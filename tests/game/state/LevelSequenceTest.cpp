@@ -16,8 +16,9 @@ LevelRouting Routing(int ablevelno, int levelCountB = 3) {
     return {game::kLevelCount, levelCountB, ablevelno, game::kLevelNos, game::kLevelNosB};
 }
 
-// The game's build: start-up, boot, and level scenes up to build index 56.
-constexpr int kSceneCount = 57;
+// The game's build: start-up, boot, level scenes up to build index 56, and the shop.
+constexpr int kSceneCount = 58;
+constexpr int kShop = 57;
 
 TEST(LevelRoutingTest, SwitchChoosesOpeningBoundAndTable) {
     EXPECT_EQ(Routing(0).OpeningBound(), 52);
@@ -83,9 +84,12 @@ TEST(LevelRoutingTest, BootRepairsALostChoiceAndKeepsAStoredOne) {
     const Case cases[] = {
         {0, 3, 150, 0, 18, 18},  // repaired from table A entry 50
         {0, 3, 150, 1, 18, 18},
-        {0, 3, 150, 33, 33, 33},  // a player past the opening resumes in the same scene
-        {0, 3, 10, 0, 12, 0},     // in the opening run nothing is written
-        {1, 2, 0, 0, 44, 44},     // the shop's bound of 2: level 0 goes through table B
+        {0, 3, 150, 33, 33, 33},     // a player past the opening resumes in the same scene
+        {0, 3, 150, 56, 56, 56},     // the last level scene
+        {0, 3, 150, kShop, 18, 18},  // the shop is no level: its exit would load it again
+        {1, 3, 150, 52, 52, 52},     // a scene of table A is a level under table B too
+        {0, 3, 10, 0, 12, 0},        // in the opening run nothing is written
+        {1, 2, 0, 0, 44, 44},        // the shop's bound of 2: level 0 goes through table B
         {1, 3, 0, 0, 2, 0},
         {2, 3, 60, 0, 29, 29},
     };
@@ -108,6 +112,7 @@ TEST(LevelRoutingTest, CurrentSceneRepairsAChoiceOutsideTheLevelScenes) {
         {15, 15, false},                                  // a failure replays the stored scene
         {2, 2, false},                                    // the first level scene
         {56, 56, false},                                  // the last one
+        {kShop, 15, true},                                // in the build, but no level
         {0, 15, true},                                    // the start-up scene
         {1, 15, true},                                    // the boot scene
         {-3, 15, true},         {kSceneCount, 15, true},  // one past the build list
