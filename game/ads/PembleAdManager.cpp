@@ -17,6 +17,7 @@
 #include "game/state/RemoteSettings.h"
 #include "game/state/Stores.h"
 #include "platform/AdNetwork.h"
+#include "platform/SavedVariables.h"
 
 #include <fmt/format.h>
 
@@ -176,7 +177,16 @@ void PembleAdManager::Request(RewardType type, std::string_view hook) {
     AdEvents::Of(World()).rewardedRequested.Emit({type, shown});
 }
 
+void PembleAdManager::Refuse(RewardType type, std::string_view hook, std::string_view request) {
+    CallHook(hook);
+    log_->warn("{} would pay nothing: no video is shown", request);
+    AdEvents::Of(World()).rewardedRequested.Emit({type, false});
+}
+
 void PembleAdManager::showRewardedCashGain(int cash) {
+    if (cash <= 0)
+        return Refuse(RewardType::CashReward, "rw_claim3xClick",
+                      fmt::format("a cash video for {}", cash));
     moneyGain = cash;
     Request(RewardType::CashReward, "rw_claim3xClick");
 }
@@ -200,12 +210,20 @@ void PembleAdManager::showRewardedOffer(bool willChange) {
 }
 
 void PembleAdManager::showRewardedPackClaimShop(int x) {
+    // 0 is the pack due at the current level, which is always one.
+    if (x != 0 && !IsClaimablePack(x))
+        return Refuse(RewardType::PackClaim, "rw_PackClick",
+                      fmt::format("the claim of pack {}", x));
     packSourceShop = false;
     claimPackShop = x;
     Request(RewardType::PackClaim, "rw_PackClick");
 }
 
 void PembleAdManager::showRewardedPackClaimShopEvent(int x) {
+    // The shop names the pack its node shows; the pack due at a level is no shop's.
+    if (!IsClaimablePack(x))
+        return Refuse(RewardType::PackClaim, "rw_PackClickShop",
+                      fmt::format("the shop's claim of pack {}", x));
     claimPackShop = x;
     packSourceShop = true;
     Request(RewardType::PackClaim, "rw_PackClickShop");
@@ -220,35 +238,47 @@ void PembleAdManager::RewardedAdResultCallBack(QNRewardedAdResult result) {
     const RewardType type = currentType;
     granted_.clear();
     if (result == QNRewardedAdResult::Finished) {
-        switch (type) {
-            case RewardType::CashReward:
-                CashReward();
-                break;
-            case RewardType::LevelUpgrade:
-                LevelReward();
-                break;
-            case RewardType::IncomeUpgrade:
-                IncomeReward();
-                break;
-            case RewardType::NearUpgrade:
-                NearMissReward();
-                break;
-            case RewardType::Offer:
-                OfferReward();
-                break;
-            case RewardType::PackClaim:
-                PackReward();
-                break;
-            case RewardType::RaceRestart:
-                RestartRaceLevel();
-                break;
+        try {
+            Pay(type);
+        } catch (const platform::SavedVariableError& e) {
+            // Nothing was stored: each reward reads what it adds to before it writes.
+            log_->error(
+                "the finished {} video paid nothing ({}); the game goes on as after a "
+                "skipped one",
+                RewardTypeName(type), e.what());
+            granted_.clear();
+            GoOnUnpaid(type);
         }
-    } else if (type == RewardType::CashReward) {
-        Leave(false);
-    } else if (type == RewardType::LevelUpgrade || type == RewardType::IncomeUpgrade) {
-        ReloadLevel();
+    } else {
+        GoOnUnpaid(type);
     }
     AdEvents::Of(World()).rewardedResult.Emit({type, result, std::exchange(granted_, {})});
+}
+
+void PembleAdManager::Pay(RewardType type) {
+    switch (type) {
+        case RewardType::CashReward:
+            return CashReward();
+        case RewardType::LevelUpgrade:
+            return LevelReward();
+        case RewardType::IncomeUpgrade:
+            return IncomeReward();
+        case RewardType::NearUpgrade:
+            return NearMissReward();
+        case RewardType::Offer:
+            return OfferReward();
+        case RewardType::PackClaim:
+            return PackReward();
+        case RewardType::RaceRestart:
+            return RestartRaceLevel();
+    }
+}
+
+void PembleAdManager::GoOnUnpaid(RewardType type) {
+    if (type == RewardType::CashReward)
+        Leave(false);
+    else if (type == RewardType::LevelUpgrade || type == RewardType::IncomeUpgrade)
+        ReloadLevel();
 }
 
 void PembleAdManager::Grant(std::string granted) {
@@ -257,9 +287,9 @@ void PembleAdManager::Grant(std::string granted) {
 }
 
 void PembleAdManager::CashReward() {
-    SendEvent("rw_claim3xSuccess");
     Stores stores = Stores::Of(World());
     AddMoney(stores, static_cast<float>(moneyGain), *log_);
+    SendEvent("rw_claim3xSuccess");
     startTime = GameClock();
     Grant(fmt::format("{} {:+}", keys::kMoney, moneyGain));
     Leave(false);
@@ -303,33 +333,31 @@ void PembleAdManager::OfferReward() {
     PressDecline(false);
 }
 
-std::optional<int> PembleAdManager::ClaimablePack(int pack, std::string_view claim) const {
-    // Pack 0 is owned from the start; there is none past the last.
-    if (pack >= 1 && pack < kPackCount) return pack;
-    log_->warn("{} names pack {}, which no claim can unlock (1 to {}); nothing is granted", claim,
+bool PembleAdManager::Claimable(int pack, std::string_view grant) const {
+    if (IsClaimablePack(pack)) return true;
+    log_->warn("{} names pack {}, which no claim can unlock (1 to {}); nothing is granted", grant,
                pack, kPackCount - 1);
-    return std::nullopt;
+    return false;
+}
+
+int PembleAdManager::PackDueNow() const {
+    // Five levels a pack, counted by level number; past the last pack it is the last.
+    return std::min(LevelNumberNow() / 5 + 1, kPackCount - 1);
 }
 
 void PembleAdManager::PackReward() {
     Stores stores = Stores::Of(World());
-    std::optional<int> pack;
-    if (claimPackShop != 0) {
-        pack = ClaimablePack(claimPackShop, fmt::format("the claim of pack {}", claimPackShop));
-    } else {
-        // Five levels a pack, counted by level number.
-        const int level = LevelNumberNow();
-        pack = ClaimablePack(level / 5 + 1, fmt::format("the claim at level {}", level));
-    }
+    const int pack = claimPackShop != 0 ? claimPackShop : PackDueNow();
     // A watched video restarts the interval and closes the offer, paid or not.
     startTime = GameClock();
-    if (pack) {
-        stores.prefs.SetInt(keys::RewardPack(*pack), 1);
+    // The requests name only packs a claim unlocks; a scene may call this with any.
+    if (Claimable(pack, "the pack reward")) {
+        stores.prefs.SetInt(keys::RewardPack(pack), 1);
         if (claimPackShop != 0) {
-            stores.saved.Set(keys::kActivePack, *pack);
-            stores.saved.Set(keys::PackActive(*pack), true);
+            stores.saved.Set(keys::kActivePack, pack);
+            stores.saved.Set(keys::PackActive(pack), true);
         }
-        Grant(fmt::format("pack {}", *pack));
+        Grant(fmt::format("pack {}", pack));
         CallHook(packSourceShop ? "rw_PackSuccessShop" : "rw_PackSuccess");
         RedrawShop();
     }
@@ -348,9 +376,8 @@ void PembleAdManager::RestartRaceLevel() {
 void PembleAdManager::ReloadLevel() { Reload(); }
 
 void PembleAdManager::PackRewardShop(int x) {
-    const auto pack = ClaimablePack(x, fmt::format("the pack grant {}", x));
-    if (!pack) return;
-    Stores::Of(World()).prefs.SetInt(keys::RewardPack(*pack), 1);
+    if (!Claimable(x, fmt::format("the pack grant {}", x))) return;
+    Stores::Of(World()).prefs.SetInt(keys::RewardPack(x), 1);
     startTime = GameClock();
     CallHook("rw_PackSuccess");
 }

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,7 +80,9 @@ public:
     void IncomeReward();
     void NearMissReward();
     void OfferReward();
-    // A pack outside 1 to 8 (a claim of 0 from level index 39 on) is granted nothing, and logged.
+    // Claim 0 unlocks the pack due at the current level: five levels a pack,
+    // and pack 8 from level number 40 on. A pack outside 1 to 8 is granted
+    // nothing, and logged.
     void PackReward();
     void RestartRaceLevel();
     void ReloadLevel();
@@ -112,9 +113,17 @@ private:
     void CallHook(std::string_view operation);
     void SendEvent(std::string_view event);
     void Request(RewardType type, std::string_view hook);
+    // A request whose video could pay nothing: its event is sent, its fields
+    // are left as they were, and no video is shown.
+    void Refuse(RewardType type, std::string_view hook, std::string_view request);
+    void Pay(RewardType type);
+    // What a video that paid nothing leaves to: the next level after a cash
+    // video, a reload after a start-level or income one.
+    void GoOnUnpaid(RewardType type);
     void UpgradeReward(std::string_view level, std::string_view watched, std::string_view hook);
-    // The pack a claim unlocks, when it is a car pack that can be won.
-    std::optional<int> ClaimablePack(int pack, std::string_view claim) const;
+    // Whether a claim can unlock the pack; logged when it cannot.
+    bool Claimable(int pack, std::string_view grant) const;
+    int PackDueNow() const;
     void Grant(std::string granted);
     void PressDecline(bool fromShop);
     void RedrawShop();

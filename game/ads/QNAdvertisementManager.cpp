@@ -192,23 +192,37 @@ void QNAdvertisementManager::StartMediation() {
         Notifications(World()).OnQuillonAdsInterstitialClickedEvent.Emit();
     });
     network->rewardedOpened.Connect(self, [this] {
+        SettleClose();
         isRewardAvailable = false;
+        rewardedOnScreen_ = true;
         Send("OnRewardedVideoShownEvent");
         Notifications(World()).OnQuillonAdsRewardedVideoShownEvent.Emit();
     });
     network->rewardedEnded.Connect(self, [] { Send("OnRewardedVideoEndedEvent"); });
     network->rewardedRewarded.Connect(self, [this](const platform::AdPlacement& placement) {
+        if (!rewardedOnScreen_ && !closePending_)
+            log_->warn(
+                "a rewarded video's reward came more than {} s after it closed; the video "
+                "counted as skipped",
+                kLateRewardSeconds);
         isRewardAvailable = true;
         Send("OnRewardedVideoReceivedRewardEvent");
         Notifications(World()).OnQuillonAdsRewardedVideoReceivedRewardEvent.Emit(placement);
+        SettleClose();
     });
     network->rewardedClosed.Connect(self, [this] {
-        rewardedAdResultCallback.Emit(isRewardAvailable ? QNRewardedAdResult::Finished
-                                                        : QNRewardedAdResult::Skipped);
+        rewardedOnScreen_ = false;
+        if (isRewardAvailable) {
+            rewardedAdResultCallback.Emit(QNRewardedAdResult::Finished);
+        } else {
+            closePending_ = true;
+            lateReward_ = StartCoroutine(AwaitLateReward());
+        }
         Send("OnRewardedVideoClosedEvent");
         Notifications(World()).OnQuillonAdsRewardedVideoClosedEvent.Emit();
     });
     network->rewardedShowFailed.Connect(self, [this](const platform::AdError&) {
+        SettleClose();
         rewardedAdResultCallback.Emit(QNRewardedAdResult::Failed);
         Send("OnRewardedVideoFailedToPlayEvent");
         Notifications(World()).OnQuillonAdsRewardedVideoFailedToPlayEvent.Emit();
@@ -250,6 +264,19 @@ engine::Routine QNAdvertisementManager::AnnounceReady() {
     Velmora::Event("OnSdkInitializedEvent", -1);
     Velmora::Event("ironsource_app_key", -1, VelmoraSDK::Params::New().Set("appKey", _appKey));
     Notifications(World()).OnQuillonAdsSdkInitializedEvent.Emit();
+}
+
+engine::Routine QNAdvertisementManager::AwaitLateReward() {
+    co_await engine::WaitForSecondsRealtime(kLateRewardSeconds);
+    SettleClose();
+}
+
+void QNAdvertisementManager::SettleClose() {
+    if (!closePending_) return;
+    closePending_ = false;
+    StopCoroutine(std::exchange(lateReward_, 0));
+    rewardedAdResultCallback.Emit(isRewardAvailable ? QNRewardedAdResult::Finished
+                                                    : QNRewardedAdResult::Skipped);
 }
 
 engine::Routine QNAdvertisementManager::RequestInterstitialAfter(float seconds) {

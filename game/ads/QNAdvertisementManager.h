@@ -59,6 +59,11 @@ struct QNAdvertisementNotifications {
 // activity as ad events. One per world, kept across scene loads; a later copy
 // removes its own object. Without an ad network, or with a malformed key, it
 // logs why and never becomes ready.
+//
+// Some networks report a video's reward after its close. A close without the
+// reward therefore waits kLateRewardSeconds of real time for it: the result
+// is Finished when it comes, Skipped when it does not (or when the next video
+// opens or fails first).
 class QNAdvertisementManager : public engine::Behaviour {
 public:
     static void Describe(engine::ComponentTypeBuilder<QNAdvertisementManager>& type);
@@ -71,6 +76,8 @@ public:
 
     // Whether `appKey` has the form of an application key: nine lowercase hexadecimal digits.
     static bool IsWellFormedAppKey(std::string_view appKey);
+
+    static constexpr float kLateRewardSeconds = 0.5f;
 
     bool isRewardAvailable = false;
     bool isMediationInitialized = false;
@@ -115,10 +122,18 @@ private:
     engine::Routine RetryLoad(int QNAdvertisementManager::*index,
                               void (QNAdvertisementManager::*load)());
     void OnImpressionData(const platform::ImpressionData& impression);
+    engine::Routine AwaitLateReward();
+    // Delivers the result of a close that waits for its reward, if one does.
+    void SettleClose();
 
     std::shared_ptr<spdlog::logger> log_;
     // The ready announcement has been raised, so a rewarded result has a taker.
     bool announced_ = false;
+    // Between a rewarded video's opened and closed reports.
+    bool rewardedOnScreen_ = false;
+    // A close without its reward waits for a late one.
+    bool closePending_ = false;
+    engine::RoutineId lateReward_ = 0;
 };
 
 }  // namespace QuillonGames::Advertisements

@@ -14,7 +14,7 @@ PackOrder ReadPackOrder(std::string_view text, const platform::Culture& culture,
                         std::optional<std::size_t> nodeCount) {
     PackOrder order;
     // Counted, not split: a long text costs nothing past the positions the shop has.
-    const std::size_t count =
+    const std::size_t count = order.entries =
         static_cast<std::size_t>(std::count(text.begin(), text.end(), '*')) + 1;
     const std::size_t read = std::min<std::size_t>(count, kPackOrderCapacity);
     if (count > read)
@@ -49,7 +49,7 @@ PackOrder ReadPackOrder(std::string_view text, const platform::Culture& culture,
                                          " is not the starting pack 0: node 0 keeps the scene's "
                                          "pack, but the shop passes pack " +
                                          std::to_string(*pack) + " for it");
-        } else if (*pack < 1 || !IsPackNumber(*pack)) {
+        } else if (!IsClaimablePack(*pack)) {
             order.problems.push_back(where + " is not a pack number from 1 to 8");
         } else {
             order.shown[i] = !nodeCount || i < *nodeCount;

@@ -23,6 +23,8 @@ inline constexpr int kPackOrderCapacity = 30;
 inline constexpr int kPackCount = 9;
 
 constexpr bool IsPackNumber(int pack) { return pack >= 0 && pack < kPackCount; }
+// Packs 1 to 8: the starting pack is owned from the start.
+constexpr bool IsClaimablePack(int pack) { return pack >= 1 && pack < kPackCount; }
 
 // The shop's order text as the shop reads it: decimal pack numbers split at
 // "*", one per shop position, position 0 first.
@@ -31,6 +33,8 @@ struct PackOrder {
     // where its entry is no pack number at all, so nothing passes a pack the
     // game does not have.
     std::array<int, kPackOrderCapacity> carNo{};
+    // Entries in the text, past the capacity too.
+    std::size_t entries = 0;
     // Entries read, at most the capacity; 0 when an entry is not a decimal
     // integer (the entries before it still stand in carNo).
     int packNo = 0;

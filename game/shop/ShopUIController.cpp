@@ -88,13 +88,18 @@ void ShopUIController::Start() {
         targetX = static_cast<float>(*active) * kActiveSpacing;
     // The starting pack is owned from the first opening on.
     stores.prefs.SetInt(keys::RewardPack(0), 1);
-    const std::size_t positions = std::min<std::size_t>(
-        {static_cast<std::size_t>(std::max(packNo, 0)), nodes.size(), carNo.size()});
+    const std::size_t positions = std::min(nodes.size(), carNo.size());
     for (std::size_t p = 1; p < positions; ++p) {
         NodeComponent* node = NodeAt(p);
-        if (!node) continue;
         if (!shown_[p]) {
-            carNo[p] = IsPackNumber(node->no) ? node->no : 0;
+            // Past the text's end, or at an entry it cannot show, a press acts
+            // on the pack the player sees: the scene's.
+            carNo[p] = node && IsPackNumber(node->no) ? node->no : 0;
+            continue;
+        }
+        if (!node) {
+            log_->warn("shop position {} has no node with a NodeComponent; it is not relabelled",
+                       p);
             continue;
         }
         node->no = carNo[p];
@@ -106,11 +111,7 @@ void ShopUIController::Start() {
 
 NodeComponent* ShopUIController::NodeAt(std::size_t position) const {
     engine::Transform* node = nodes[position].Get();
-    NodeComponent* component = node ? node->Owner().GetComponent<NodeComponent>() : nullptr;
-    if (!component)
-        log_->warn("shop position {} has no node with a NodeComponent; it is not relabelled",
-                   position);
-    return component;
+    return node ? node->Owner().GetComponent<NodeComponent>() : nullptr;
 }
 
 void ShopUIController::Relabel(engine::Transform& node, int pack) {

@@ -31,9 +31,10 @@ inline const ShopPackNames kShopPackNames = {"Vintage", "Racing", "Truck",   "Lu
 // pack the one in use, and leaves for the current level's scene.
 //
 // An order text that breaks the rules (too many entries, no pack number,
-// fewer nodes than entries) is logged once; an entry the shop cannot show
-// leaves its node as the scene set it, and that node's presses act on the
-// scene's pack. Presses from positions outside the table do nothing.
+// fewer nodes than entries) is logged once. A node the text does not relabel
+// (past its end, at an entry the shop cannot show, or every node when there
+// is no text) stays as the scene set it, and its presses act on the scene's
+// pack. Presses from positions outside the table do nothing.
 class ShopUIController : public engine::Behaviour {
 public:
     static void Describe(engine::ComponentTypeBuilder<ShopUIController>& type);
@@ -88,6 +89,7 @@ private:
     void ByPosition(std::string_view argument);
     // The pack at a shop position, or none (logged) outside the table.
     std::optional<int> PackAt(int position, std::string_view press) const;
+    // The node at a position, or none.
     NodeComponent* NodeAt(std::size_t position) const;
     void Relabel(engine::Transform& node, int pack);
 

@@ -1,6 +1,8 @@
 #include "support/LevelWorld.h"
 #include "support/ScriptedAdNetwork.h"
 
+#include "game/shop/ShopWorld.h"
+
 #include "engine/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "game/ads/AdEvents.h"
@@ -35,23 +37,14 @@ using testing_support::ScriptedAdNetwork;
 using Result = QuillonGames::Advertisements::QNRewardedAdResult;
 namespace keys = game::keys;
 
-// The shop's controller as far as the ad manager knows it: its redraw.
-struct ShopRedraws : engine::Behaviour {
-    static void Describe(engine::ComponentTypeBuilder<ShopRedraws>& type) {
-        type.Operation("HandleChildrenNodes", &ShopRedraws::HandleChildrenNodes);
-    }
-    void HandleChildrenNodes() { ++redraws; }
-    int redraws = 0;
-};
-
 template <class T>
 void RegisterOnce(engine::ComponentRegistry& registry, const char* name) {
     if (!registry.Find<T>()) registry.Register<T>(name);
 }
 
 // A level scene with the ad manager made in it, the facade over a scripted
-// network, and a shop scene without a level controller. What the manager
-// announces is kept as text lines.
+// network, and the shop scene of nine nodes, node p showing pack p, without
+// a level controller. What the manager announces is kept as text lines.
 struct AdWorld : LevelWorld {
     static constexpr int kShop = kScenes;
 
@@ -62,16 +55,8 @@ struct AdWorld : LevelWorld {
         settings->adAppKey = "85460dcd9";
         RegisterOnce<PembleAdManager>(world.Registry(), "PembleAdManager");
         RegisterOnce<game::CarOfferNoThanks>(world.Registry(), "CarOfferNoThanks");
-        RegisterOnce<ShopRedraws>(world.Registry(), "ShopUIController");
-        world.Scenes().AddScene({"Shop", {}, nlohmann::json::parse(R"({"objects": [
-            {"name": "Shop", "tag": "ShopUI", "components": [{"type": "ShopUIController"}]}]})")});
-        nlohmann::json data{{"keys", nlohmann::json::array()}, {"values", nlohmann::json::array()}};
-        for (const auto& [key, value] : remote) {
-            data["keys"].push_back(key);
-            data["values"].push_back(value);
-        }
-        VelmoraSDK::VelmoraState::Of(world).remoteConfig.Init(
-            nlohmann::json{{"tag", "A"}, {"data", data}}.dump());
+        world.Scenes().AddScene({"Shop", {}, shop_testing::ShopScene(9)});
+        shop_testing::SetRemote(world, remote);
         Play(cLevel);
         Listen();
         manager = &world.CreateObject("Ads").AddComponent<PembleAdManager>();
@@ -92,7 +77,8 @@ struct AdWorld : LevelWorld {
         world.Time().SetTimeScale(1);
     }
 
-    // The network's reports for one rewarded video ending so.
+    // The network's reports for one rewarded video ending so; a close
+    // without the reward waits its while for a late one.
     void Watch(Result result) {
         if (result == Result::Failed) {
             network->rewardedShowFailed.Emit({509, "no fill"});
@@ -102,6 +88,12 @@ struct AdWorld : LevelWorld {
         if (result == Result::Finished)
             network->rewardedRewarded.Emit({"DefaultRewardedVideo", "Coins", 1});
         network->rewardedClosed.Emit();
+        if (result == Result::Skipped) WaitForALateReward();
+    }
+    void WaitForALateReward() {
+        world.PassRealTime(
+            QuillonGames::Advertisements::QNAdvertisementManager::kLateRewardSeconds);
+        world.Step(0);
     }
 
     // The car offer's decline button under the level controller, counting its presses.
@@ -111,9 +103,16 @@ struct AdWorld : LevelWorld {
         offer.AddComponent<engine::Button>().onClick.AddListener([this] { ++declines; });
         offer.SetActive(active);
     }
-    void LoadShop() {
+    game::ShopUIController& LoadShop() {
         world.Scenes().LoadScene(kShop);
         world.Step(0.0f);
+        return *world.Objects().FindWithTag("ShopUI")->GetComponent<game::ShopUIController>();
+    }
+    // The press of the claim button of the shop's node at a position.
+    void ClaimInShop(int position) {
+        engine::SceneObject& node =
+            LoadShop().nodes.at(static_cast<std::size_t>(position))->Owner();
+        node.Transform().Find("Claim")->Owner().GetComponent<engine::Button>()->onClick.Invoke();
     }
 
     // The rewarded-video events queued, as "type level".
@@ -397,35 +396,6 @@ TEST(PembleAdManagerTest, ANamedPackIsUnlockedAndActivatedAndTheDuePackOnlyUnloc
     }
 }
 
-// Five levels a pack by level number; nine packs, pack 0 owned from the start.
-TEST(PembleAdManagerTest, APackClaimUnlocksItsPackOnlyWithinTheCarPacks) {
-    constexpr int kMost = std::numeric_limits<int>::max();
-    struct Case {
-        int x, cLevel;
-        int pack;  // 0: none
-    };
-    const Case cases[] = {
-        {0, 0, 1},  {0, 3, 1},  {0, 4, 2},     {0, 8, 2},  {0, 9, 3}, {0, 38, 8},
-        {0, 39, 0}, {0, 40, 0}, {0, kMost, 0}, {8, 60, 8}, {9, 0, 0}, {-1, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(fmt::format("x {} at cLevel {}", c.x, c.cLevel));
-        AdWorld t;
-        t.Ready();
-        t.AddOffer();
-        t.prefs->SetInt(keys::kCLevel, c.cLevel);
-        t.network->rewardedLoaded = true;
-        t.manager->showRewardedPackClaimShop(c.x);
-        t.Watch(Result::Finished);
-        for (int n = 0; n <= 12; ++n)
-            EXPECT_EQ(t.Pref(keys::RewardPack(n)), c.pack != 0 && n == c.pack) << n;
-        EXPECT_EQ(t.Rewarded().size(), c.pack != 0 ? 2u : 1u);
-        EXPECT_EQ(t.log->Contains("nothing is granted"), c.pack == 0);
-        // The offer closes all the same.
-        EXPECT_EQ(t.declines, 1);
-    }
-}
-
 TEST(PembleAdManagerTest, AGrantedPackWithoutAVideoIsUnlockedWhenItIsACarPack) {
     for (int x : {4, 0, 9}) {
         SCOPED_TRACE(x);
@@ -440,23 +410,153 @@ TEST(PembleAdManagerTest, AGrantedPackWithoutAVideoIsUnlockedWhenItIsACarPack) {
     }
 }
 
-TEST(PembleAdManagerTest, AVideoEndingInTheSecondBeforeTheAnnouncementPaysNothing) {
-    AdWorld t;
-    t.StartFacade();
-    t.network->rewardedLoaded = true;
-    t.network->ready.Emit();
-    t.manager->showRewardedCashGain(100);
-    t.Run(0.5);
-    t.Watch(Result::Finished);
-    t.Run(0.6);
-    t.manager->showRewardedCashGain(100);
-    t.Watch(Result::Finished);
-    EXPECT_EQ(t.network->Count("ShowRewardedVideo"), 1);
-    EXPECT_EQ(t.saved.GetFloat(keys::kMoney), 100.0f);
-    EXPECT_THAT(t.Rewarded(),
-                ElementsAre("rw_claim3xClick 4", "rw_claim3xClick 4", "rw_claim3xSuccess 4"));
-    EXPECT_THAT(t.said, ElementsAre("asked CashReward unavailable", "asked CashReward shown",
-                                    "CashReward Finished [Money +100]"));
+// Every way a watched video could end up paying nothing: each now pays, or
+// no video is shown for it. Claims outside the shop pay the pack due, five
+// levels a pack by level number and the last one past it.
+TEST(PembleAdManagerTest, AWatchedVideoPaysOrIsNeverShown) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    using Ask = std::function<void(AdWorld&)>;
+    const auto claim = [](int x, int cLevel) -> Ask {
+        return [=](AdWorld& t) {
+            t.prefs->SetInt(keys::kCLevel, cLevel);
+            t.manager->showRewardedPackClaimShop(x);
+        };
+    };
+    const auto cash = [](int amount) -> Ask {
+        return [=](AdWorld& t) { t.manager->showRewardedCashGain(amount); };
+    };
+    const auto shopClaim = [](int position) -> Ask {
+        return [=](AdWorld& t) {
+            t.prefs->SetInt(keys::kCLevel, 100);
+            t.ClaimInShop(position);
+        };
+    };
+    const auto watched = [](AdWorld& t) { t.Watch(Result::Finished); };
+    // No video was shown, so the network reports none.
+    const auto none = [](AdWorld&) {};
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> remote;
+        Ask ask;
+        std::function<void(AdWorld&)> watch;
+        std::vector<std::string> said;
+        std::string logged;
+        // The ad service announced ready before the request.
+        bool announced = true;
+    };
+    const std::vector<std::string> noPackVideo = {"asked PackClaim unavailable"};
+    const std::vector<std::string> noCashVideo = {"asked CashReward unavailable"};
+    const Case cases[] = {
+        {"a shop claim with no order text acts on its node's pack",
+         {},
+         shopClaim(3),
+         watched,
+         {"asked PackClaim shown", "PackClaim Finished [pack 3]"},
+         ""},
+        {"a shop claim past the end of a short order text",
+         {{"skinPackReorderv1.7", "0*2"}},
+         shopClaim(4),
+         watched,
+         {"asked PackClaim shown", "PackClaim Finished [pack 4]"},
+         ""},
+        {"a shop claim at an entry of the order text",
+         {{"skinPackReorderv1.7", "0*1*5"}},
+         shopClaim(2),
+         watched,
+         {"asked PackClaim shown", "PackClaim Finished [pack 5]"},
+         ""},
+        {"a shop claim of the starting pack",
+         {},
+         shopClaim(0),
+         none,
+         noPackVideo,
+         "the shop's claim of pack 0 would pay nothing"},
+        {"the pack due at level index 38",
+         {},
+         claim(0, 38),
+         watched,
+         {"asked PackClaim shown", "PackClaim Finished [pack 8]"},
+         ""},
+        {"the pack due at level index 39, past the last",
+         {},
+         claim(0, 39),
+         watched,
+         {"asked PackClaim shown", "PackClaim Finished [pack 8]"},
+         ""},
+        {"the pack due at the last level index",
+         {},
+         claim(0, kMost),
+         watched,
+         {"asked PackClaim shown", "PackClaim Finished [pack 8]"},
+         ""},
+        {"a claim of pack 9",
+         {},
+         claim(9, 3),
+         none,
+         noPackVideo,
+         "the claim of pack 9 would pay nothing"},
+        {"a claim of pack -1",
+         {},
+         claim(-1, 3),
+         none,
+         noPackVideo,
+         "the claim of pack -1 would pay nothing"},
+        {"a cash video for 0",
+         {},
+         cash(0),
+         none,
+         noCashVideo,
+         "a cash video for 0 would pay nothing"},
+        {"a cash video for -5",
+         {},
+         cash(-5),
+         none,
+         noCashVideo,
+         "a cash video for -5 would pay nothing"},
+        {"a reward the network reports after the close",
+         {},
+         cash(100),
+         [](AdWorld& t) {
+             t.network->rewardedOpened.Emit();
+             t.network->rewardedClosed.Emit();
+             t.network->rewardedRewarded.Emit({"DefaultRewardedVideo", "Coins", 1});
+         },
+         {"asked CashReward shown", "CashReward Finished [Money +100]"},
+         ""},
+        {"a start level that is no number",
+         {},
+         [](AdWorld& t) {
+             t.saved.Set(keys::kStartLevel, true);
+             t.manager->showRewardedLevelButton();
+         },
+         watched,
+         {"asked LevelUpgrade shown", "LevelUpgrade Finished []"},
+         "the finished LevelUpgrade video paid nothing"},
+        // Until the announcement no one would take the result.
+        {"a video in the second before the announcement",
+         {},
+         [](AdWorld& t) {
+             t.network->ready.Emit();
+             t.manager->showRewardedCashGain(100);
+         },
+         watched,
+         noCashVideo,
+         "",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AdWorld t(3, c.remote);
+        c.announced ? t.Ready() : t.StartFacade();
+        t.network->rewardedLoaded = true;
+        c.ask(t);
+        c.watch(t);
+        EXPECT_EQ(t.said, c.said);
+        EXPECT_EQ(t.network->Count("ShowRewardedVideo"), c.said.size() == 1 ? 0 : 1);
+        if (!c.logged.empty()) {
+            EXPECT_TRUE(t.log->Contains(c.logged)) << c.logged;
+        }
+    }
 }
 
 TEST(PembleAdManagerTest, TheChecksGoNoAdsThenIntervalThenReadiness) {
@@ -672,13 +772,15 @@ TEST(PembleAdManagerTest, InTheShopRewardsAreStoredAndTheLevelSceneCallsSkipped)
     }
     AdWorld t;
     t.Ready();
-    t.LoadShop();
+    game::ShopUIController& shop = t.LoadShop();
     t.network->rewardedLoaded = true;
     t.manager->showRewardedPackClaimShopEvent(3);
     t.Watch(Result::Finished);
     EXPECT_EQ(t.Pref(keys::RewardPack(3)), 1);
     EXPECT_EQ(t.saved.GetInt(keys::kActivePack), 3);
-    EXPECT_EQ(t.world.Objects().FindWithTag("ShopUI")->GetComponent<ShopRedraws>()->redraws, 1);
+    // The shop was redrawn.
+    EXPECT_EQ(shop.nodes[3]->Owner().GetComponent<game::NodeComponent>()->State(),
+              game::NodeState::InUse);
 }
 
 TEST(PembleAdManagerTest, WithoutAnActiveDeclineButtonTheRewardIsKeptAndALevelOfferIsSaid) {
@@ -727,7 +829,12 @@ TEST(PembleAdManagerTest, NumbersGivenByNameAreTruncatedAndHeldInTheIntegerRange
         const auto* ask = t.world.Registry().FindOperation(*t.manager, "showRewardedCashGain");
         ASSERT_TRUE(ask);
         (*ask)(*t.manager, c.text);
-        EXPECT_EQ(t.manager->moneyGain, c.cash);
+        // A video for no money is refused, and says the amount it was asked for.
+        if (c.cash > 0)
+            EXPECT_EQ(t.manager->moneyGain, c.cash);
+        else
+            EXPECT_TRUE(
+                t.log->Contains(fmt::format("a cash video for {} would pay nothing", c.cash)));
         EXPECT_EQ(t.log->Contains("is no number"), c.logged);
     }
     AdWorld t;

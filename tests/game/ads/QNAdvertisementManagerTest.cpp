@@ -194,35 +194,48 @@ TEST_F(Facade, OperationsThatNeedReadinessRefuseBeforeIt) {
     EXPECT_EQ(network->Count("DestroyBanner"), 1);
 }
 
-// A rewarded video's reports, in the order the network sends them, and the one result.
+// A rewarded video's reports, in the order the network sends them ("wait":
+// the real time a close waits for a late reward), and the one result.
 struct RewardedCase {
     const char* name;
     std::vector<const char*> reports;
     std::vector<QNRewardedAdResult> results;
+    bool warned = false;
 };
 
 TEST_F(Facade, OneResultPerRewardedVideoByTheOrderOfItsReports) {
+    using Result = QNRewardedAdResult;
     const std::vector<RewardedCase> cases = {
-        {"reward then close",
-         {"opened", "ended", "rewarded", "closed"},
-         {QNRewardedAdResult::Finished}},
-        {"close then reward",
-         {"opened", "ended", "closed", "rewarded"},
-         {QNRewardedAdResult::Skipped}},
-        {"closed early", {"opened", "closed"}, {QNRewardedAdResult::Skipped}},
-        {"show failed", {"failed"}, {QNRewardedAdResult::Failed}},
+        {"reward then close", {"opened", "ended", "rewarded", "closed"}, {Result::Finished}},
+        // Some networks send the reward after the close: the video was watched all the same.
+        {"close then reward", {"opened", "ended", "closed", "rewarded"}, {Result::Finished}},
+        {"a reward later than the wait",
+         {"opened", "closed", "wait", "rewarded"},
+         {Result::Skipped},
+         true},
+        {"closed early", {"opened", "closed", "wait"}, {Result::Skipped}},
+        {"closed early, and nothing yet", {"opened", "closed"}, {}},
+        {"show failed", {"failed"}, {Result::Failed}},
         // The late reward of one video does not pay the next.
-        {"late reward, then a skipped one",
-         {"opened", "closed", "rewarded", "opened", "closed"},
-         {QNRewardedAdResult::Skipped, QNRewardedAdResult::Skipped}},
+        {"closed early, then the next video",
+         {"opened", "closed", "opened", "rewarded", "closed"},
+         {Result::Skipped, Result::Finished}},
+        {"closed early, then the next fails",
+         {"opened", "closed", "failed"},
+         {Result::Skipped, Result::Failed}},
     };
     QNAdvertisementManager& facade = Announced();
     std::vector<QNRewardedAdResult> results;
     facade.rewardedAdResultCallback.Connect(
         [&](QNRewardedAdResult result) { results.push_back(result); });
+    const auto wait = [this] {
+        t.world.PassRealTime(QNAdvertisementManager::kLateRewardSeconds);
+        t.world.Step(0);
+    };
     for (const RewardedCase& c : cases) {
         SCOPED_TRACE(c.name);
         results.clear();
+        const int warnings = t.log->Count("counted as skipped");
         for (std::string_view report : c.reports) {
             if (report == "opened") network->rewardedOpened.Emit();
             if (report == "ended") network->rewardedEnded.Emit();
@@ -230,8 +243,12 @@ TEST_F(Facade, OneResultPerRewardedVideoByTheOrderOfItsReports) {
                 network->rewardedRewarded.Emit({"DefaultRewardedVideo", "Virtual Item", 1});
             if (report == "closed") network->rewardedClosed.Emit();
             if (report == "failed") network->rewardedShowFailed.Emit({509, "no fill"});
+            if (report == "wait") wait();
         }
         EXPECT_EQ(results, c.results);
+        EXPECT_EQ(t.log->Count("counted as skipped") - warnings, c.warned ? 1 : 0);
+        // What is still waiting ends before the next case.
+        wait();
     }
 }
 

@@ -98,13 +98,17 @@ TEST(ShopUIControllerTest, TheOrderRelabelsTheNodesAndTheirPressesActOnTheirPack
     EXPECT_TRUE(ads.packSourceShop);
     EXPECT_EQ(ads.currentType, game::RewardType::PackClaim);
 
+    // Past the text's end a node acts on the pack the scene gave it.
+    t.Control(6, "Claim").onClick.Invoke();
+    EXPECT_EQ(ads.claimPackShop, 6);
+
     t.Control(3, "Select").onClick.Invoke();
     EXPECT_EQ(t.ActivePack(), 5);
     EXPECT_EQ(t.Node(3).State(), NodeState::InUse);
     EXPECT_FLOAT_EQ(shop.targetX, 5 * 5.71f);
 }
 
-TEST(ShopUIControllerTest, WithoutAnOrderTheNodesKeepTheScenesNumbering) {
+TEST(ShopUIControllerTest, WithoutAnOrderTheNodesKeepTheScenesNumberingAndActOnIt) {
     ShopWorld t;
     ShopUIController& shop = t.Open();
     EXPECT_EQ(shop.packNo, 0);
@@ -113,13 +117,15 @@ TEST(ShopUIControllerTest, WithoutAnOrderTheNodesKeepTheScenesNumbering) {
         EXPECT_EQ(t.Node(p).no, p);
         EXPECT_EQ(t.NameShown(p), "scene " + std::to_string(p));
     }
-    // The table stays all 0, but for the last position.
     shop.HandleSelectButton(3);
-    EXPECT_EQ(t.ActivePack(), 0);
+    EXPECT_EQ(t.ActivePack(), 3);
     shop.HandleSelectButton(8);
     EXPECT_EQ(t.ActivePack(), 8);
     EXPECT_EQ(t.Node(8).State(), NodeState::InUse);
     EXPECT_EQ(t.Warnings(), 0);
+    auto& ads = t.world.CreateObject("Ads").AddComponent<game::PembleAdManager>();
+    shop.HandleClaimButton(3);
+    EXPECT_EQ(ads.claimPackShop, 3);
 }
 
 TEST(ShopUIControllerTest, SelectingPositionEightMakesPackEightActiveWhateverTheOrderHolds) {
@@ -167,17 +173,22 @@ TEST(ShopUIControllerTest, ABrokenOrderIsLoggedOnceAndTheShopStaysUsable) {
         for (std::size_t i = 0; i < c.names.size(); ++i)
             EXPECT_EQ(t.NameShown(static_cast<int>(i) + 1), c.names[i]) << c.what;
 
-        // Every press passes a pack the game has; positions outside the table do nothing.
+        // A node's presses act on the pack it shows (the video only for a pack a
+        // claim can unlock); positions outside the table do nothing, and no
+        // press passes a pack the game does not have.
         auto& ads = t.world.CreateObject("Ads").AddComponent<game::PembleAdManager>();
         for (int p = -1; p <= game::kPackOrderCapacity; ++p) {
             ads.claimPackShop = -1;
             shop.HandleClaimButton(p);
-            const bool inTable = p >= 0 && p < game::kPackOrderCapacity;
-            if (inTable)
-                EXPECT_TRUE(game::IsPackNumber(ads.claimPackShop)) << c.what << " at " << p;
-            else
-                EXPECT_EQ(ads.claimPackShop, -1) << c.what << " at " << p;
             shop.HandleSelectButton(p);
+            if (p >= 0 && p < c.nodes) {
+                const int shown = t.Node(p).no;
+                EXPECT_EQ(ads.claimPackShop, game::IsClaimablePack(shown) ? shown : -1)
+                    << c.what << " at " << p;
+                EXPECT_EQ(t.ActivePack(), p == 8 ? 8 : shown) << c.what << " at " << p;
+            } else if (p < 0 || p >= game::kPackOrderCapacity) {
+                EXPECT_EQ(ads.claimPackShop, -1) << c.what << " at " << p;
+            }
             EXPECT_TRUE(game::IsPackNumber(t.ActivePack())) << c.what << " at " << p;
         }
     }
@@ -199,13 +210,16 @@ TEST(ShopUIControllerTest, LeavingLoadsTheCurrentLevelsSceneWithTheShopsOpeningL
         int scene, rLevelAfter;
     };
     const Case cases[] = {
-        {"0", 0, 0, 2, 0},     {"0", 49, 0, 51, 0},
+        {"0", 0, 0, 2, 0},
+        {"0", 49, 0, 51, 0},
         {"1", 0, 0, 44, 44},   // the opening run is empty under table B
         {"1", 0, 7, 7, 7},     // a scene already chosen stays
         {"1", 1, 1, 3, 3},     // levelNosB[1]
         {"0", 50, 1, 18, 18},  // levelNos[50]
         {"2", 0, 0, 2, 0},     // table B with the bound of table A
         {"2", 150, 0, 18, 18},
+        // A stored choice of the shop itself would bring the player back to it.
+        {"0", 150, ShopWorld::kShop, 18, 18},
     };
     for (const Case& c : cases) {
         ShopWorld t;
