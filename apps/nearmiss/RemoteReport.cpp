@@ -5,6 +5,7 @@
 #include "engine/ParseJson.h"
 #include "engine/Quote.h"
 #include "game/shop/PackOrder.h"
+#include "game/shop/ShopUIController.h"
 #include "game/state/DeviceCulture.h"
 #include "game/state/RaceRewardSchedule.h"
 #include "game/state/RemoteSettings.h"
@@ -32,6 +33,9 @@ const char* kEmptyDocument = R"({"tag":"NO_TAG","data":{"keys":[],"values":[]}})
 
 // Enough to see what is wrong with a key; the rest are only counted.
 constexpr int kWarningsPerKey = 10;
+
+// The build list's name of the shop scene.
+constexpr std::string_view kShopScene = "Shop";
 
 // Keys this much apart from a key the game reads are taken for a typo of it.
 constexpr std::size_t kTypoDistance = 2;
@@ -244,11 +248,20 @@ public:
         }
     }
 
-    // The shop's own reading of the text; the node count is the scene's, unknown here.
-    void CheckPackOrder(const std::string& text, const platform::Culture& culture) {
+    // The shop's own reading of the text, with the nodes of the game's shop
+    // scene when it has one.
+    void CheckPackOrder(const std::string& text, const platform::Culture& culture,
+                        std::optional<std::size_t> nodes) {
         const std::string key(remote::kSkinPackReorder.key);
-        for (const std::string& problem : game::ReadPackOrder(text, culture).problems)
-            Warn(key, problem);
+        const game::PackOrder order = game::ReadPackOrder(text, culture, nodes);
+        for (const std::string& problem : order.problems) Warn(key, problem);
+        if (nodes && order.entries < *nodes) {
+            const bool one = *nodes - order.entries == 1;
+            Warn(key, "has " + Entries(order.entries) + ", fewer than the shop's " +
+                          std::to_string(*nodes) + " nodes: " + (one ? "position " : "positions ") +
+                          Range(order.entries, *nodes - 1) +
+                          (one ? " keeps its scene's pack" : " keep their scene's packs"));
+        }
     }
 
     void CheckUnreadKeys(const VelmoraSDK::RemoteConfig& store) {
@@ -279,6 +292,19 @@ private:
     RemoteReport& report_;
     std::map<std::optional<std::string>, int> counts_;
 };
+
+// How many nodes the game's shop scene gives its controller; none when the
+// build has no shop.
+std::optional<std::size_t> ShopNodeCount(CommandWorld& command) {
+    auto& scenes = command.world.Scenes();
+    if (!scenes.LoadBuildList(ContentDir() / "build.json") || scenes.IndexOf(kShopScene) < 0)
+        return std::nullopt;
+    scenes.LoadScene(kShopScene);
+    command.world.Step(0);
+    const auto* shop = command.world.Objects().FindObjectOfType<game::ShopUIController>();
+    if (!shop) return std::nullopt;
+    return shop->nodes.size();
+}
 
 }  // namespace
 
@@ -344,7 +370,7 @@ std::variant<RemoteReport, NotADocument> CheckRemoteDocument(std::string_view te
         if (entry.key == remote::kRaceRewards.key && entry.raw)
             checker.CheckRaceRewards(*entry.raw, culture);
         if (entry.key == remote::kSkinPackReorder.key && entry.raw)
-            checker.CheckPackOrder(*entry.raw, culture);
+            checker.CheckPackOrder(*entry.raw, culture, ShopNodeCount(command));
         report.keys.push_back(std::move(entry));
     }
     checker.CheckUnreadKeys(store);

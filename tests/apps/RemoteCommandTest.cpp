@@ -165,20 +165,32 @@ TEST(RemoteCommandTest, Warnings) {
           "raceRewards: entry 7 is empty: a race on that rung is granted nothing",
           "raceRewards: entry 8 is empty: a race on that rung is granted nothing",
           "raceRewards: ... and 16 more"}},
-        {Document({"skinPackReorderv1.7"}, {"0*1*9*x*0"}),
+        {Document({"skinPackReorderv1.7"}, {"0*1*9*x*0*1*2*3*4"}),
          {"skinPackReorderv1.7: entry 2 \"9\" is not a pack number from 1 to 8",
           "skinPackReorderv1.7: entry 3 \"x\" is not a decimal integer: the shop stops reading "
           "there and relabels no pack"}},
-        {Document({"skinPackReorderv1.7"}, {"3*1*2"}),
+        {Document({"skinPackReorderv1.7"}, {"3*1*2*3*4*5*6*7*8"}),
          {"skinPackReorderv1.7: entry 0 \"3\" is not the starting pack 0: node 0 keeps the "
           "scene's pack, but the shop passes pack 3 for it"}},
-        {Document({"skinPackReorderv1.7"}, {"12*0*2"}),
+        {Document({"skinPackReorderv1.7"}, {"12*0*2*3*4*5*6*7*8"}),
          {"skinPackReorderv1.7: entry 0 \"12\" is not a pack number from 0 to 8",
           "skinPackReorderv1.7: entry 1 \"0\" is not a pack number from 1 to 8"}},
-        {Document({"skinPackReorderv1.7"}, {"0*1*2"}), {}},
+        {Document({"skinPackReorderv1.7"}, {"0*1*2*3*4*5*6*7*8"}), {}},
+        // Against the nine nodes of the game's shop scene.
+        {Document({"skinPackReorderv1.7"}, {"0*1*2"}),
+         {"skinPackReorderv1.7: has 3 entries, fewer than the shop's 9 nodes: positions 3 to 8 "
+          "keep their scene's packs"}},
+        {Document({"skinPackReorderv1.7"}, {"0*1*2*3*4*5*6*7"}),
+         {"skinPackReorderv1.7: has 8 entries, fewer than the shop's 9 nodes: position 8 keeps "
+          "its scene's pack"}},
+        {Document({"skinPackReorderv1.7"}, {"0*1*2*3*4*5*6*7*8*1"}),
+         {"skinPackReorderv1.7: has 10 entries, more than the shop's 9 nodes: those from "
+          "position 9 on are not shown"}},
         {Document({"skinPackReorderv1.7"},
                   {"0*1*2*3*4*5*6*7*8*1*2*3*4*5*6*7*8*1*2*3*4*5*6*7*8*1*2*3*4*5*6"}),
-         {"skinPackReorderv1.7: has 31 entries, more than the shop's 30 positions"}},
+         {"skinPackReorderv1.7: has 31 entries, more than the shop's 30 positions",
+          "skinPackReorderv1.7: has 31 entries, more than the shop's 9 nodes: those from "
+          "position 9 on are not shown"}},
         {Document({"ablevelv1.7bc"}, {"2"}),
          {"ablevelv1.7bc: is 2, neither 0 nor 1: legal, but it routes with table B and the opening "
           "bound of table A"}},
@@ -362,7 +374,7 @@ TEST(RemoteCommandTest, HostileDocumentsAreRefusedOnOneLine) {
 TEST(RemoteCommandTest, WarningsQuoteWholeCharactersAndKeepToOneLine) {
     const std::string document =
         Document({"raceRewards", "skinPackReorderv1.7", "isBannerActive"},
-                 {"\u00E91*L1*L1*L1*L1*L1*L1*L1*L1*L1", "0*\u00E9", "tr\nue"});
+                 {"\u00E91*L1*L1*L1*L1*L1*L1*L1*L1*L1", "0*1*2*3*4*5*6*7*\u00E9", "tr\nue"});
     auto run = RunNearmiss({"remote", "-", "--json"}, document);
     EXPECT_EQ(run.status, 1);
     json report = json::parse(run.out);
