@@ -177,6 +177,8 @@ void ControllerIAP::PurchaseButtonClick(std::string_view productID) {
         SendPaymentFailed("ProductIdNotFound", id);
         return;
     }
+    // Noted while the press's scene is up: the purchase may be delivered in another.
+    AttributionKeyOf(id);
     // Pending from the press on: the answer comes later, and each press meanwhile would ask again.
     m_PurchaseInProgress = Purchase::Checking;
     const std::uint64_t check = ++check_;
@@ -236,6 +238,14 @@ IapObject* ControllerIAP::FindIapObject(std::string_view productId) const {
     return nullptr;
 }
 
+std::string ControllerIAP::AttributionKeyOf(std::string_view productId) {
+    const IapObject* buyButton = FindIapObject(productId);
+    if (buyButton && !buyButton->attributionKey.empty())
+        attributionKeys_.insert_or_assign(std::string(productId), buyButton->attributionKey);
+    const auto known = attributionKeys_.find(productId);
+    return known == attributionKeys_.end() ? std::string() : known->second;
+}
+
 void ControllerIAP::ShowPrice(IapObject& buyButton) const {
     if (!m_Controller) return;
     const auto product = m_Controller->FindProduct(buyButton.productID);
@@ -286,15 +296,16 @@ void ControllerIAP::OnInitializeFailed(platform::InitializationFailureReason rea
     Velmora::Event("iap_initialize_failed", Level(), Params::New().Set("failure_reason", failure));
 }
 
-void ControllerIAP::ReportPurchase(const platform::Product& product, const IapObject* buyButton) {
-    if (!buyButton) {
-        log_->info("\"{}\" has no buy button: its purchase goes to no attribution event",
-                   product.id);
-    } else if (buyButton->attributionKey.empty()) {
-        log_->info("the buy button of \"{}\" has no attribution token", product.id);
+void ControllerIAP::ReportPurchase(const platform::Product& product) {
+    const std::string token = AttributionKeyOf(product.id);
+    if (token.empty()) {
+        log_->warn(
+            "no buy button of \"{}\" met in this run has an attribution token: its purchase is "
+            "not attributed",
+            product.id);
     } else if (auto* attribution = World().Services().Find<platform::Attribution>()) {
-        attribution->TrackRevenueEvent(buyButton->attributionKey, product.localizedPrice,
-                                       product.isoCurrencyCode, product.transactionId);
+        attribution->TrackRevenueEvent(token, product.localizedPrice, product.isoCurrencyCode,
+                                       product.transactionId);
     } else {
         log_->warn("no attribution SDK: the purchase of \"{}\" is not attributed", product.id);
     }
@@ -327,7 +338,6 @@ bool ControllerIAP::Apply(const ProductCallback& callback, std::string_view prod
 platform::PurchaseProcessingResult ControllerIAP::ProcessPurchase(
     const platform::Product& product) {
     const std::string id = product.id;
-    const IapObject* buyButton = FindIapObject(id);
     PurchaseResult result{id, "restored", product.localizedPrice, product.isoCurrencyCode, false};
     bool done = true;
     if (isRestorePurchase) {
@@ -338,7 +348,7 @@ platform::PurchaseProcessingResult ControllerIAP::ProcessPurchase(
         const bool bought = m_PurchaseInProgress == Purchase::Buying;
         if (bought) {
             result.result = "purchased";
-            ReportPurchase(product, buyButton);
+            ReportPurchase(product);
         } else {
             SendItemEvent("iap_item_restored", id);
         }

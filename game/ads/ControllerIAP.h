@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -98,7 +99,11 @@ private:
     // The scene's button for the product, else a later scene's.
     IapObject* FindIapObject(std::string_view productId) const;
     std::vector<IapObject*> BuyButtons() const;
-    void ReportPurchase(const platform::Product& product, const IapObject* buyButton);
+    // The attribution token of the product's buy button: the one in the
+    // scenes now, else the one seen last (at a press), since a purchase may be
+    // delivered after its button's scene has gone. Empty when none has one.
+    std::string AttributionKeyOf(std::string_view productId);
+    void ReportPurchase(const platform::Product& product);
     // Stores the product's effect, then runs the callback; false when the callback threw.
     bool Apply(const ProductCallback& callback, std::string_view productId);
     // Adds the id to the record, unless it holds it already.
@@ -116,6 +121,7 @@ private:
     std::uint64_t check_ = 0;
     std::uint64_t restore_ = 0;
     engine::RoutineId restoreLimit_ = 0;
+    std::map<std::string, std::string, std::less<>> attributionKeys_;
     bool attached_ = false;
     bool restoreWired_ = false;
 };

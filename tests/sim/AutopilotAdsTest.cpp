@@ -122,6 +122,12 @@ TEST(AutopilotAdsTest, AfterAnInterstitialThePlayerMayBuyNoAdsOrCancelIt) {
         EXPECT_EQ(buys.front(), cancel > 0 ? "buy no-ads, then cancel" : "buy no-ads");
         EXPECT_EQ(t.saved.GetInt(keys::kIapNoads), cancel > 0 ? 0 : 1);
         EXPECT_THAT(t.Events(), Contains(cancel > 0 ? "iap_payment_failed" : "iap_item_purchased"));
+        // With the token of the level's buy button.
+        std::vector<std::string> attributed;
+        for (const auto& event : t.host.attribution->RevenueEvents())
+            attributed.push_back(event.token);
+        EXPECT_EQ(attributed,
+                  cancel > 0 ? std::vector<std::string>{} : std::vector<std::string>{"n7q2ad"});
     }
 }
 

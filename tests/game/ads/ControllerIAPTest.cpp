@@ -197,6 +197,21 @@ TEST(ControllerIAPTest, ABoughtPurchaseIsAttributedReportedAndApplied) {
     EXPECT_EQ(t.NoAds(), 1);
 }
 
+// The store may deliver once the player has gone on to a scene without the button.
+TEST(ControllerIAPTest, APurchaseDeliveredAwayFromItsButtonIsAttributedWithThatButtonsToken) {
+    PurchaseWorld t;
+    t.OpenReady();
+    t.PressBuy();
+    t.http->AnswerBarred(false);
+    t.world.Scenes().LoadScene(3);
+    t.world.Step(0.01f);
+    ASSERT_FALSE(t.world.Objects().FindObjectOfType<StudioQuillon::IAPSystem::IapObject>(true));
+    EXPECT_EQ(t.store->Deliver(kNoAds, "GPA.43"), PurchaseProcessingResult::Complete);
+    EXPECT_THAT(t.host.attribution->RevenueEvents(),
+                ElementsAre(platform::TrackedRevenueEvent{"tokiap", 1.99, "USD", "GPA.43"}));
+    EXPECT_FALSE(t.log->Contains("not attributed"));
+}
+
 TEST(ControllerIAPTest, APurchaseWithoutABuyButtonIsAppliedAndReportedWithoutAttribution) {
     PurchaseWorld t;
     t.OpenReady();
@@ -204,6 +219,9 @@ TEST(ControllerIAPTest, APurchaseWithoutABuyButtonIsAppliedAndReportedWithoutAtt
     t.Buy(kCoins);
     EXPECT_EQ(t.store->Deliver(kCoins), PurchaseProcessingResult::Complete);
     EXPECT_TRUE(t.host.attribution->RevenueEvents().Empty());
+    EXPECT_EQ(t.log->Count("no buy button of \"coins_100\" met in this run has an attribution "
+                           "token: its purchase is not attributed"),
+              1);
     EXPECT_THAT(t.Iap(), ElementsAre("iap_item_tapped -1", "iap_item_purchased -1"));
     // Not a no-ads product: named by its id, and nothing stored for it.
     EXPECT_EQ(t.Event("iap_item_purchased")["value_string1"], kCoins);
