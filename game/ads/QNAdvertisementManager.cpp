@@ -318,6 +318,8 @@ bool QNAdvertisementManager::isRewardedVideoAvailable() {
     if (!WhenReady()) return false;
     // Before the announcement nobody takes the result: a video then would pay nothing.
     if (!announced_) return false;
+    // The last video's result is not out yet, and would go to this one's request.
+    if (closePending_) return false;
     platform::AdNetwork* network = Network();
     return network && network->IsRewardedVideoAvailable();
 }

@@ -63,7 +63,7 @@ struct QNAdvertisementNotifications {
 // Some networks report a video's reward after its close. A close without the
 // reward therefore waits kLateRewardSeconds of real time for it: the result
 // is Finished when it comes, Skipped when it does not (or when the next video
-// opens or fails first).
+// opens or fails first). No rewarded video is available meanwhile.
 class QNAdvertisementManager : public engine::Behaviour {
 public:
     static void Describe(engine::ComponentTypeBuilder<QNAdvertisementManager>& type);

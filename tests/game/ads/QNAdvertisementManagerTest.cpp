@@ -175,6 +175,13 @@ TEST_F(Facade, RewardedVideosAreOfferedOnlyOnceAnnounced) {
     EXPECT_FALSE(facade.isRewardedVideoAvailable());
     t.Run(0.55);
     EXPECT_TRUE(facade.isRewardedVideoAvailable());
+    // While a close waits for its late reward, the next video would be paid as this one.
+    network->rewardedOpened.Emit();
+    network->rewardedClosed.Emit();
+    EXPECT_FALSE(facade.isRewardedVideoAvailable());
+    t.world.PassRealTime(QNAdvertisementManager::kLateRewardSeconds);
+    t.world.Step(0);
+    EXPECT_TRUE(facade.isRewardedVideoAvailable());
     network->rewardedLoaded = false;
     EXPECT_FALSE(facade.isRewardedVideoAvailable());
     EXPECT_EQ(t.log->Count(kNotInitialized), 1);
