@@ -66,7 +66,10 @@ int Write(sqlite3_file* handle, const void* data, int amount, sqlite3_int64 offs
         if (const int flushed = Flush(file); flushed != SQLITE_OK) return flushed;
     }
     if (!follows) {
-        file.commitPageNext = false;
+        // A commit frame's header may be such a write (the first commit on a
+        // journal an earlier process left, the first after rewritten
+        // checksums): its page, which follows, still ends the commit.
+        file.commitPageNext = IsCommitFrameHeader(data, amount);
         return Real(file).xWrite(file.real, data, amount, offset);
     }
     if (file.held.empty()) file.heldAt = offset;

@@ -9,7 +9,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -35,15 +37,23 @@ constexpr const char* kGame = "nearmiss-development";
 const std::string kSecret(64, 'd');
 
 // `nearmiss play` over the data folder, its analytics going to the address
-// given, its output read as it comes.
+// given, its output read as it comes. Through a terminal, as a person at one
+// sees it: each line as soon as it is printed, where a pipe would gather them.
 class Child {
 public:
     Child(const fs::path& data, const std::string& url) {
-        int pipe[2];
-        if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+        out_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const char* name =
+            out_ < 0 || ::grantpt(out_) != 0 || ::unlockpt(out_) != 0 ? nullptr : ::ptsname(out_);
+        const int terminal = name ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+        if (terminal < 0) throw std::runtime_error("no terminal");
+        termios raw{};
+        ::tcgetattr(terminal, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(terminal, TCSANOW, &raw);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, terminal, STDOUT_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         std::vector<std::string> args = {NEARMISS_PROGRAM, "play",        "--json",
                                          "--levels",       "1000000",     "--data",
@@ -53,8 +63,7 @@ public:
         argv.push_back(nullptr);
         const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
-        ::close(pipe[1]);
-        out_ = pipe[0];
+        ::close(terminal);
         if (spawned != 0) throw std::runtime_error("cannot start nearmiss");
     }
     ~Child() {
@@ -62,10 +71,11 @@ public:
         ::close(out_);
     }
 
-    // Reads what comes until `until`, or until the output ends.
-    void Read(Clock::time_point until) {
+    // Reads what comes until `until`, or until the output ends; with
+    // `firstRecord`, only until a record is shown.
+    void Read(Clock::time_point until, bool firstRecord = false) {
         char chunk[65536];
-        while (true) {
+        while (!firstRecord || Records().empty()) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
             pollfd fd{out_, POLLIN, 0};
@@ -141,10 +151,32 @@ void Drain(const fs::path& data, const std::string& url) {
     world.Quit();
 }
 
-// Rounds of a game run killed with SIGKILL at a random moment, half of them in
-// its first second, each against the service on a new port; then a run that
-// delivers what they left. Every record a killed run showed is stored.
-// NEARMISS_KILL_ROUNDS asks for more rounds than the suite's.
+// The outbox as a run killed once everything was delivered leaves it: its
+// journal ends with that run's last commit, and nothing in it is put back at
+// the next start, whose first commit then appends to the journal.
+void LeaveJournalAsKilled(const fs::path& outbox) {
+    const fs::path journal = outbox.string() + "-wal", kept = outbox.string() + ".kept";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(outbox.c_str(), &db), SQLITE_OK);
+    // The same version again: a commit that changes nothing stored.
+    EXPECT_EQ(sqlite3_exec(db,
+                           "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; "
+                           "PRAGMA user_version = 1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    fs::copy_file(outbox, kept);
+    fs::copy_file(journal, journal.string() + ".kept");
+    sqlite3_close(db);
+    fs::rename(kept, outbox);
+    fs::rename(journal.string() + ".kept", journal);
+}
+
+// Rounds of a game run killed with SIGKILL, each against the service on a
+// new port: anywhere in its first second; within 0.8 s of its first record;
+// and, half of them, within 0.15 s of its first record on an outbox whose
+// journal a killed run left, so that the run's first commits append to it.
+// Then a run that delivers what they left. Every record a killed run showed
+// is stored. NEARMISS_KILL_ROUNDS asks for more rounds than the suite's.
 TEST(DeliveryKillTest, EveryRecordShownBeforeAKillIsDeliveredAfterARestart) {
     testing_support::TempDir dir;
     const fs::path data = dir / "data";
@@ -163,22 +195,28 @@ TEST(DeliveryKillTest, EveryRecordShownBeforeAKillIsDeliveredAfterARestart) {
     settings.faults = *faults;
 
     const char* asked = std::getenv("NEARMISS_KILL_ROUNDS");
-    const int rounds = asked ? std::max(1, std::atoi(asked)) : 8;
+    const int rounds = asked ? std::max(1, std::atoi(asked)) : 16;
     std::mt19937 random(20261223);
     std::set<nlohmann::json> shown;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         Service service(*store, settings);
-        Child child(dir / "data", service.url);
-        if (round % 2 == 0) {
+        const int kind = round % 4;
+        if (kind >= 2) {
+            Drain(data, service.url);
+            LeaveJournalAsKilled(data / platform::kOutboxFile);
+        }
+        Child child(data, service.url);
+        if (kind == 0) {
             // Anywhere in the start: the open request, the start-up's files.
             child.Read(Clock::now() + std::chrono::milliseconds(random() % 1000));
         } else {
-            const auto started = Clock::now();
-            while (child.Records().empty() && Clock::now() - started < std::chrono::seconds(20))
-                child.Read(Clock::now() + std::chrono::milliseconds(50));
+            child.Read(Clock::now() + std::chrono::seconds(20), true);
             ASSERT_FALSE(child.Records().empty()) << "the run showed no record";
-            child.Read(Clock::now() + std::chrono::milliseconds(random() % 800));
+            // On the journal a kill left, one in two at once: its first
+            // commits come a frame apart.
+            const auto after = kind == 1 ? random() % 800 : kind == 2 ? 0 : random() % 150;
+            child.Read(Clock::now() + std::chrono::milliseconds(after));
         }
         child.Kill();
         for (nlohmann::json& record : child.Records()) shown.insert(std::move(record));
