@@ -65,18 +65,35 @@ int CreateTemporary(const fs::path& file, fs::path& temporary) {
     return -1;
 }
 
-}  // namespace
+// Whether `name` is a temporary as CreateTemporary names them, of a file
+// whose name starts with `of`.
+bool IsTemporary(std::string_view name, std::string_view of) {
+    constexpr std::size_t kSuffix = 16;
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos || mark == 0 || !name.starts_with(of) ||
+        name.size() != mark + kTemporaryMark.size() + kSuffix)
+        return false;
+    const std::string_view suffix = name.substr(mark + kTemporaryMark.size());
+    return std::all_of(suffix.begin(), suffix.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 // Writers killed between creating and renaming leave their temporaries behind.
-void RemoveStaleTemporaries(const fs::path& file) {
-    const std::string prefix = file.filename().string() + std::string(kTemporaryMark);
+void RemoveTemporaries(const fs::path& folder, std::string_view of) {
     std::error_code error;
-    for (fs::directory_iterator it(FolderOf(file), error), end; !error && it != end;
-         it.increment(error)) {
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         // Unlinking removes a link itself, never what it points at.
-        if (it->path().filename().string().starts_with(prefix)) ::unlink(it->path().c_str());
+        if (IsTemporary(it->path().filename().string(), of)) ::unlink(it->path().c_str());
     }
 }
+
+}  // namespace
+
+void RemoveStaleTemporaries(const fs::path& file) {
+    RemoveTemporaries(FolderOf(file), file.filename().string() + std::string(kTemporaryMark));
+}
+
+void RemoveStaleTemporariesIn(const fs::path& folder) { RemoveTemporaries(folder, {}); }
 
 // Temporary file, write, sync, rename over the file, sync the folder: at every
 // moment the file's name points at a complete document.

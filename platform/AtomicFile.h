@@ -29,6 +29,9 @@ MovedAside MoveAside(const std::filesystem::path& file, std::string_view mark);
 
 // Removes the temporaries that writers of `file` killed mid-write left behind.
 void RemoveStaleTemporaries(const std::filesystem::path& file);
+// The same for every file in `folder`, which only its owner may do: a
+// writer at work elsewhere would lose its temporary.
+void RemoveStaleTemporariesIn(const std::filesystem::path& folder);
 
 // Whether `candidate` is a name left beside the file `fileName` by the two
 // helpers above: a temporary of a write, or a copy moved aside.

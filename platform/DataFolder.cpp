@@ -1,6 +1,7 @@
 #include "platform/DataFolder.h"
 
 #include "engine/Quote.h"
+#include "platform/AtomicFile.h"
 #include "platform/QuotePath.h"
 
 #include <fcntl.h>
@@ -53,33 +54,31 @@ DataFolder::DataFolder(std::filesystem::path path, std::shared_ptr<spdlog::logge
         error = std::make_error_code(std::errc::not_a_directory);
     }
     if (error) {
-        logger_->error("data folder {} cannot be created ({}); files will not be kept",
-                       QuotePath(path_), error.message());
+        refusal_ = "cannot be created (" + error.message() + ")";
+        logger_->error("data folder {} {}; files will not be kept", QuotePath(path_), refusal_);
         return;
     }
     lockFd_ = Lock(path_);
     if (lockFd_ < 0) {
         const int lockError = errno;
-        if (lockError == EWOULDBLOCK) {
-            logger_->warn(
-                "data folder {} is in use by another process; running in memory: what is stored "
-                "there is read, nothing is written",
-                QuotePath(path_));
-        } else {
-            logger_->error(
-                "data folder {} cannot be locked ({}); running in memory: what is stored there is "
-                "read, nothing is written",
-                QuotePath(path_), std::generic_category().message(lockError));
-        }
+        const bool inUse = lockError == EWOULDBLOCK;
+        refusal_ = inUse ? "is in use by another process"
+                         : "cannot be locked (" + std::generic_category().message(lockError) + ")";
+        logger_->log(inUse ? spdlog::level::warn : spdlog::level::err,
+                     "data folder {} {}; running in memory: what is stored there is read, nothing "
+                     "is written",
+                     QuotePath(path_), refusal_);
         return;
     }
     // Only the owner probes: a second process leaves no trace in the folder.
     if (auto probe = ProbeWrite(path_)) {
-        logger_->error("data folder {} is not writable ({}); files will not be kept",
-                       QuotePath(path_), probe.message());
+        refusal_ = "is not writable (" + probe.message() + ")";
+        logger_->error("data folder {} {}; files will not be kept", QuotePath(path_), refusal_);
         return;
     }
     writable_ = true;
+    // No writer of ours is at work in the folder before its owner is.
+    RemoveStaleTemporariesIn(path_);
 }
 
 DataFolder::~DataFolder() {
@@ -89,6 +88,8 @@ DataFolder::~DataFolder() {
 const std::filesystem::path& DataFolder::Path() const { return path_; }
 
 bool DataFolder::Writable() const { return writable_; }
+
+const std::string& DataFolder::Refusal() const { return refusal_; }
 
 std::optional<std::filesystem::path> DataFolder::File(std::string_view name) const {
     const std::filesystem::path relative = std::filesystem::path(name).lexically_normal();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -13,7 +14,8 @@ namespace platform {
 // process at a time owns it, through a lock held for the object's life: two
 // writers sharing its files would undo each other's writes. Every writer asks
 // for its path through WritableFile, so a process without the lock changes
-// nothing there.
+// nothing there. The owner removes, at the start, the temporaries of writes
+// that a killed process left.
 class DataFolder {
 public:
     // Creates the folder when missing, takes its lock without waiting and
@@ -29,6 +31,9 @@ public:
     // False when files cannot be made in the folder or another owner holds
     // it: what is stored there may be read, but nothing may be written.
     bool Writable() const;
+    // Why not, as the log line says it after the folder's name ("is in use
+    // by another process", "is not writable (...)"); empty while Writable().
+    const std::string& Refusal() const;
     // The path of a file in the folder, to read; none, and a log line, for a
     // name that would leave it (absolute, or climbing out with "..").
     std::optional<std::filesystem::path> File(std::string_view name) const;
@@ -45,6 +50,7 @@ private:
     std::filesystem::path path_;
     std::shared_ptr<spdlog::logger> logger_;
     bool writable_ = false;
+    std::string refusal_;
     int lockFd_ = -1;
 };
 

@@ -42,7 +42,8 @@ FilePreferenceStore::FilePreferenceStore(fs::path file, std::shared_ptr<spdlog::
             QuotePath(file_));
     }
     Load();
-    if (persistent_) RemoveStaleTemporaries(file_);
+    // A data folder's owner has swept the whole folder.
+    if (!options_.folder) RemoveStaleTemporaries(file_);
 }
 
 FilePreferenceStore::~FilePreferenceStore() {

@@ -70,6 +70,38 @@ TEST_F(DataFolderTest, OneOwnerAtATime) {
         << "the lock goes with its owner";
 }
 
+// Writes killed between their temporary and its rename leave it behind; the
+// next owner removes them, and only them, before anything of its own writes.
+TEST_F(DataFolderTest, TheOwnerRemovesWhatKilledWritesLeft) {
+    testing_support::WriteFile(dir / "victim", "precious");
+    struct Case {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"CACHED_OPEN_RESPONSE.tmp-00ff00ff00ff00ff", true},
+        {"preferences.json.tmp-0123456789abcdef", true},
+        {"notes.tmp-1", false},
+        {"preferences.json.tmp-0123456789ABCDEF", false},
+        {"preferences.json.corrupt-1", false},
+    };
+    auto leave = [&] {
+        for (const Case& c : cases) testing_support::WriteFile(dir / c.name, "left");
+        fs::create_symlink(dir / "victim", dir / "USER_DB_ID.tmp-aaaaaaaaaaaaaaaa");
+    };
+    auto owner = std::make_unique<DataFolder>(dir.Path(), logging.Get("platform"));
+    leave();
+    {
+        DataFolder second(dir.Path(), logging.Get("platform"));
+        for (const Case& c : cases) EXPECT_TRUE(fs::exists(dir / c.name)) << "not the owner's";
+    }
+    owner.reset();
+    DataFolder next(dir.Path(), logging.Get("platform"));
+    ASSERT_TRUE(next.Writable());
+    for (const Case& c : cases) EXPECT_EQ(!fs::exists(dir / c.name), c.removed) << c.name;
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir / "USER_DB_ID.tmp-aaaaaaaaaaaaaaaa")));
+    EXPECT_EQ(testing_support::ReadFile(dir / "victim"), "precious");
+}
+
 TEST_F(DataFolderTest, LinkPlantedAsTheLockFileIsNotFollowed) {
     testing_support::WriteFile(dir / "victim", "precious");
     fs::create_symlink(dir / "victim", dir / ".lock");
