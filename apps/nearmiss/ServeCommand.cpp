@@ -4,13 +4,17 @@
 #include "apps/nearmiss/InterruptScope.h"
 #include "apps/nearmiss/SecretFile.h"
 #include "engine/ParseJson.h"
+#include "platform/DataFolder.h"
+#include "platform/QuotePath.h"
 #include "server/AnalyticsService.h"
 
 #include <spdlog/logger.h>
+#include <spdlog/sinks/null_sink.h>
 #include <spdlog/sinks/ostream_sink.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 namespace cli {
@@ -36,6 +40,14 @@ std::optional<std::string> ReadAnswer(const std::string& file, const std::string
         return std::nullopt;
     }
     return text;
+}
+
+// Whether `file` lies in `folder` itself, however either is spelled.
+bool InFolder(const fs::path& file, const fs::path& folder) {
+    std::error_code fileError, folderError;
+    const fs::path parent = fs::weakly_canonical(fs::absolute(file).parent_path(), fileError);
+    const fs::path own = fs::weakly_canonical(fs::absolute(folder), folderError);
+    return !fileError && !folderError && parent == own;
 }
 
 }  // namespace
@@ -67,9 +79,19 @@ int RunServe(const ServeOptions& options, std::istream& in, std::ostream& out, s
     sink->set_pattern("[serve] %l: %v");
     settings.log = std::make_shared<spdlog::logger>("serve", sink);
 
-    auto store = server::AnalyticsStore::Open(
-        options.db.empty() ? data / "analytics.db" : fs::path(options.db), error,
-        settings.log.get());
+    const fs::path database = options.db.empty() ? data / "analytics.db" : fs::path(options.db);
+    // A database in the data folder has one writer, the folder's owner: a
+    // `play` on the folder starts one of its own there.
+    std::optional<platform::DataFolder> folder;
+    if (InFolder(database, data)) {
+        folder.emplace(data, std::make_shared<spdlog::logger>(
+                                 "serve", std::make_shared<spdlog::sinks::null_sink_mt>()));
+        if (!folder->Writable())
+            return Fail(err, "data folder " + platform::QuotePath(data) + " " + folder->Refusal() +
+                                 "; serve writes its database there only as the folder's one "
+                                 "owner");
+    }
+    auto store = server::AnalyticsStore::Open(database, error, settings.log.get());
     if (!store) return Fail(err, error);
     InterruptScope interrupts({SIGINT, SIGTERM});
     server::AnalyticsService service(*store, std::move(settings));

@@ -25,8 +25,9 @@ struct ServeOptions {
 
 // Runs the analytics service until SIGINT or SIGTERM. The first line printed
 // is the address it listens on; the clients its limits turn away are logged
-// to `err`. Status 0; 2 for a bad argument, an unreadable file or an address
-// it cannot listen on.
+// to `err`. A database in the data folder is kept only while serve owns the
+// folder, as `play` would. Status 0; 2 for a bad argument, an unreadable
+// file, a data folder another process owns or an address it cannot listen on.
 int RunServe(const ServeOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
 void AddServeCommand(CLI::App& app, int& status, std::istream& in, std::ostream& out,

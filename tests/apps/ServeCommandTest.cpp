@@ -1,4 +1,5 @@
 #include "apps/CommandTestSupport.h"
+#include "platform/DataFolder.h"
 #include "platform/HmacSha256.h"
 #include "server/AnalyticsStore.h"
 #include "support/BlockingHttpClient.h"
@@ -8,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -107,6 +109,43 @@ TEST_F(ServeCommandTest, ServesUntilInterruptedAndKeepsWhatItAccepted) {
     ASSERT_TRUE(store) << error;
     ASSERT_EQ(store->Requests().size(), 1u);
     EXPECT_EQ(store->Requests()[0].request.type, "Level_start");
+}
+
+// A copy sent to two writers of one database would not be found as a
+// duplicate: a database in the data folder is kept only by the folder's
+// owner, a `play` there or a serve.
+TEST_F(ServeCommandTest, ADatabaseInTheDataFolderIsKeptOnlyByTheFolderOwner) {
+    auto quiet = std::make_shared<spdlog::logger>("test");
+    {
+        platform::DataFolder play(dir_.Path(), quiet);
+        ASSERT_TRUE(play.Writable());
+        // A serve that starts after all is stopped as SIGTERM would.
+        std::atomic<bool> ended = false;
+        std::thread stop([&] {
+            for (int i = 0; i < 100 && !ended; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!ended) std::raise(SIGTERM);
+        });
+        auto refused = RunNearmiss(Serve({}));
+        ended = true;
+        stop.join();
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_THAT(refused.err, StartsWith("nearmiss: data folder \"" + dir_.Path().string() +
+                                            "\" is in use by another process"));
+        EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "analytics.db"));
+
+        testing_support::TempDir elsewhere;
+        auto run = ServeWhile("127.0.0.1", {"--db", (elsewhere / "analytics.db").string()},
+                              [](testing_support::BlockingHttpClient&) {});
+        EXPECT_EQ(run.status, 0) << "a database elsewhere is not the folder's: " << run.err;
+    }
+    bool owned = false;
+    auto run = ServeWhile("127.0.0.1", {}, [&](testing_support::BlockingHttpClient&) {
+        owned = !platform::DataFolder(dir_.Path(), quiet).Writable();
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(owned) << "a play started while it serves runs in memory";
 }
 
 TEST_F(ServeCommandTest, AnIpv6AddressIsShownInBrackets) {
