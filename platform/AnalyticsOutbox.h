@@ -57,11 +57,19 @@ public:
     virtual std::int64_t Count(OutboxStage stage) const = 0;
     // Every request it holds, whatever its stage.
     std::int64_t Stored() const;
-    // The endpoint and record of every request it holds, oldest first, one at a time.
+    // Of those, the requests it holds in memory only, as the disk refused
+    // their commit: a process that ends now loses them.
+    virtual std::int64_t Unstored() const = 0;
+    // The endpoint and record of every request it holds on disk, oldest
+    // first, one at a time.
     using Visitor = std::function<void(std::string_view endpoint, std::string_view data)>;
     virtual void ForEach(const Visitor& visit) = 0;
-    // Makes the writes since the last commit durable; false, logged, when they are not.
+    // Makes the writes since the last commit durable; false, logged, when
+    // they are not: it keeps them, and a later commit tries again.
     virtual bool Commit() = 0;
+    // What is committed survives a power loss as well as a kill; false,
+    // logged, when the disk refuses.
+    virtual bool Sync() = 0;
 };
 
 }  // namespace platform

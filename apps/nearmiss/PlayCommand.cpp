@@ -20,8 +20,10 @@
 #include "game/level/LevelEvents.h"
 #include "game/services/analytics/VelmoraCore.h"
 #include "game/services/analytics/VelmoraSettings.h"
+#include "game/services/analytics/records/QueueData.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/ProgressKeys.h"
+#include "platform/ReadFileNoFollow.h"
 #include "sim/Autopilot.h"
 #include "sim/PlayerProfile.h"
 
@@ -53,6 +55,13 @@ using Clock = std::chrono::steady_clock;
 int Fail(std::ostream& err, const std::string& message) {
     err << "nearmiss: " << message << "\n";
     return 2;
+}
+
+// The saved list the run leaves in its data folder; "" for none.
+std::string SavedList(const platform::DataFolder* folder) {
+    const auto file = folder ? folder->File(VelmoraSDK::QUEUE_DATA_FILE) : std::nullopt;
+    if (!file) return {};
+    return platform::ReadFileNoFollow(*file).text.value_or("");
 }
 
 // Where the run's analytics go: the service inside the program, another one,
@@ -175,6 +184,10 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     PurchaseWatch purchaseWatch(world, report, summary);
     DeliveryTally tally;
     tally.Begin(analytics.embedded ? &analytics.embedded->Store() : nullptr);
+    auto settled = command.host.analyticsNative->Settled().ConnectScoped(
+        [&](const platform::SettledPost& post) {
+            tally.Settled(post.url, post.body, post.accepted);
+        });
     LevelWatch watch(
         world, {.loaded =
                     [&](int buildIndex) {
@@ -291,16 +304,19 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     world.Quit();
     summary.gameSeconds = world.Time().UnscaledTime();
     summary.realSeconds = realSeconds();
-    const auto deliveries = tally.Count(analytics.embedded ? &analytics.embedded->Store() : nullptr,
-                                        command.host.outbox.get());
+    const auto deliveries =
+        tally.Count(analytics.embedded ? &analytics.embedded->Store() : nullptr,
+                    command.host.outbox.get(), SavedList(command.host.dataFolder.get()));
     for (const auto& [endpoint, delivery] : deliveries) report.Delivery(endpoint, delivery);
-    summary.Add(deliveries, command.host.outbox.get());
+    summary.Add(deliveries);
     adWatch.Finish(command.host.ads.get());
     shopWatch.Finish();
     pushWatch.Finish();
     report.Summary(summary);
     report.EndFrame();
-    return status;
+    if (status != 0) return status;
+    if (summary.lost > 0) return kRecordsLost;
+    return summary.refused > 0 && summary.delivered == 0 ? kRecordsRefused : 0;
 }
 
 void AddPlayCommand(CLI::App& app, int& status, std::istream& in, std::ostream& out,

@@ -44,11 +44,16 @@ struct PlayOptions {
 
 // The service asks for a newer build: the game shows the update prompt and never starts.
 inline constexpr int kUpdateRequired = 3;
+// Records of the run were lost: neither delivered nor kept on disk for the next run.
+inline constexpr int kRecordsLost = 4;
+// The service refused the run's records for good and accepted none.
+inline constexpr int kRecordsRefused = 5;
 
 // Plays the game from its first scene until `levels` levels have been left.
 // Status 0; 1 when the run is stuck; 2 for a bad argument, an unreadable
 // file or a data folder --fresh may not empty; kUpdateRequired; 130 after
-// Ctrl-C, with the progress saved and the summary so far printed.
+// Ctrl-C, with the progress saved and the summary so far printed. A run that ends otherwise well ends kRecordsLost when it
+// lost records, else kRecordsRefused when the service refused them all.
 int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
 void AddPlayCommand(CLI::App& app, int& status, std::istream& in, std::ostream& out,

@@ -2,7 +2,6 @@
 
 #include "engine/Quote.h"
 #include "game/state/LevelIndex.h"
-#include "platform/AnalyticsOutbox.h"
 
 #include <cstdio>
 
@@ -31,14 +30,14 @@ std::string OrUnknown(const std::optional<std::int64_t>& value) {
 
 }  // namespace
 
-void PlaySummary::Add(const std::map<std::string, cli::Delivery>& deliveries,
-                      const platform::AnalyticsOutbox* outbox) {
+void PlaySummary::Add(const std::map<std::string, cli::Delivery>& deliveries) {
     for (const auto& [endpoint, delivery] : deliveries) {
-        if (delivery.delivered) delivered = delivered.value_or(0) + *delivery.delivered;
+        delivered += delivery.delivered;
         if (delivery.duplicates) duplicates = duplicates.value_or(0) + *delivery.duplicates;
+        refused += delivery.refused;
+        pending += delivery.pending;
+        lost += delivery.lost;
     }
-    if (!outbox) return;
-    pending = outbox->Stored();
 }
 
 void PlayReport::EndFrame() {
@@ -212,9 +211,11 @@ void PlayReport::Delivery(std::string_view endpoint, const cli::Delivery& delive
     Line({{"kind", "delivery"},
           {"endpoint", endpoint},
           {"made", delivery.made},
-          {"delivered", OrNull(delivery.delivered)},
+          {"delivered", delivery.delivered},
           {"duplicates", OrNull(delivery.duplicates)},
-          {"pending", delivery.pending}});
+          {"refused", delivery.refused},
+          {"pending", delivery.pending},
+          {"lost", delivery.lost}});
 }
 
 void PlayReport::Summary(const PlaySummary& s) {
@@ -238,9 +239,11 @@ void PlayReport::Summary(const PlaySummary& s) {
               {"notifications_opened", s.notificationsOpened},
               {"push_permission", s.pushPermission},
               {"analytics_records", s.analyticsRecords},
-              {"delivered", OrNull(s.delivered)},
-              {"pending", OrNull(s.pending)},
+              {"delivered", s.delivered},
+              {"pending", s.pending},
               {"duplicates", OrNull(s.duplicates)},
+              {"refused", s.refused},
+              {"lost", s.lost},
               {"interstitials_shown", s.ads.interstitialsShown},
               {"videos_finished", s.ads.videosFinished},
               {"videos_skipped", s.ads.videosSkipped},
@@ -268,9 +271,9 @@ void PlayReport::Summary(const PlaySummary& s) {
          << "away from the game " << s.absences << " times\n"
          << "push: " << s.pushPrompts << " prompts, " << s.notificationsOpened
          << " notifications opened, permission " << s.pushPermission << " at the end\n"
-         << "analytics: " << s.analyticsRecords << " records made, " << OrUnknown(s.delivered)
-         << " delivered, " << OrUnknown(s.pending) << " pending, " << OrUnknown(s.duplicates)
-         << " duplicates\n"
+         << "analytics: " << s.analyticsRecords << " records made, " << s.delivered
+         << " delivered, " << s.pending << " pending, " << OrUnknown(s.duplicates)
+         << " duplicates, " << s.refused << " refused, lost " << s.lost << "\n"
          << "ads: " << s.ads.interstitialsShown << " interstitials shown, " << s.ads.videosFinished
          << " videos watched to the end, " << s.ads.videosSkipped << " skipped, "
          << s.ads.videosFailed << " failed to show, " << s.ads.videosUnavailable

@@ -136,13 +136,15 @@ struct PlaySummary {
     int notificationsOpened = 0;
     // The push permission the run ends with, 0 to 4.
     int pushPermission = 0;
-    // Requests queued, and of those the records the service stored (none:
-    // unknown, another service's store), the copies beyond the first, and
-    // every request the outbox holds at the end (none: no outbox).
+    // Requests queued, and what became of them, as in Delivery: each is
+    // delivered, refused, pending or lost. Duplicates are none (unknown) with
+    // another service's store.
     std::int64_t analyticsRecords = 0;
-    std::optional<std::int64_t> delivered;
+    std::int64_t delivered = 0;
     std::optional<std::int64_t> duplicates;
-    std::optional<std::int64_t> pending;
+    std::int64_t refused = 0;
+    std::int64_t pending = 0;
+    std::int64_t lost = 0;
     AdSummary ads;
     // Purchases that went through the store, and what they cost (in their currencies, added up).
     int purchases = 0;
@@ -153,8 +155,7 @@ struct PlaySummary {
     // "levels" when the run played what was asked, "interrupted", or "stalled".
     std::string stopped = "levels";
 
-    void Add(const std::map<std::string, Delivery>& deliveries,
-             const platform::AnalyticsOutbox* outbox);
+    void Add(const std::map<std::string, Delivery>& deliveries);
 };
 
 // What `play` prints: a readable timeline, or one JSON object per line. The

@@ -15,12 +15,15 @@ public:
     DesktopAnalyticsController(engine::Engine& world, std::shared_ptr<HttpClient> http,
                                std::shared_ptr<const Device> device,
                                std::shared_ptr<NativeDialogs> dialogs,
-                               std::shared_ptr<AnalyticsOutbox> outbox, std::string receiver)
+                               std::shared_ptr<AnalyticsOutbox> outbox,
+                               std::shared_ptr<engine::Signal<const SettledPost&>> settled,
+                               std::string receiver)
         : world_(world),
           http_(std::move(http)),
           device_(std::move(device)),
           dialogs_(std::move(dialogs)),
           outbox_(std::move(outbox)),
+          settled_(std::move(settled)),
           receiver_(std::move(receiver)) {}
 
     void VelmoraPost(std::string_view url, std::string_view body, std::string_view gameId,
@@ -33,23 +36,25 @@ public:
                             std::string(body)};
         // The report needs nothing of this controller: the world delivers it,
         // so the world is there when it runs.
-        http_->Post(std::move(request), [&world = world_, outbox = outbox_, receiver = receiver_,
-                                         url = std::string(url), body = std::string(body), tryCount,
-                                         outboxId](const HttpResponse& response) {
-            const bool rejected = RejectedForGood(response);
-            if (rejected) {
-                world.Log("VelmoraNative")
-                    ->warn(
-                        "the service refused the post to {} for good (status {}); "
-                        "it is dropped",
-                        engine::Quote(url, 200), response.status);
-            }
-            if (response.Succeeded() || rejected) {
-                if (outbox && outboxId != 0) outbox->Remove(outboxId);
-                return;
-            }
-            Report(world, receiver, url, body, tryCount, outboxId, response);
-        });
+        http_->Post(std::move(request),
+                    [&world = world_, outbox = outbox_, settled = settled_, receiver = receiver_,
+                     url = std::string(url), body = std::string(body), tryCount,
+                     outboxId](const HttpResponse& response) {
+                        const bool rejected = RejectedForGood(response);
+                        if (rejected) {
+                            world.Log("VelmoraNative")
+                                ->warn(
+                                    "the service refused the post to {} for good (status {}); "
+                                    "it is dropped",
+                                    engine::Quote(url, 200), response.status);
+                        }
+                        if (response.Succeeded() || rejected) {
+                            if (outbox && outboxId != 0) outbox->Remove(outboxId);
+                            settled->Emit({url, body, !rejected});
+                            return;
+                        }
+                        Report(world, receiver, url, body, tryCount, outboxId, response);
+                    });
     }
 
     std::string FetchAdId() const override { return device_->AdvertisingId(); }
@@ -93,6 +98,7 @@ private:
     std::shared_ptr<const Device> device_;
     std::shared_ptr<NativeDialogs> dialogs_;
     std::shared_ptr<AnalyticsOutbox> outbox_;
+    std::shared_ptr<engine::Signal<const SettledPost&>> settled_;
     std::string receiver_;
 };
 
@@ -111,7 +117,7 @@ DesktopAnalyticsNative::DesktopAnalyticsNative(engine::Engine& world,
 
 std::unique_ptr<AnalyticsController> DesktopAnalyticsNative::Create(std::string_view receiverName) {
     return std::make_unique<DesktopAnalyticsController>(world_, http_, device_, dialogs_, outbox_,
-                                                        std::string(receiverName));
+                                                        settled_, std::string(receiverName));
 }
 
 }  // namespace platform

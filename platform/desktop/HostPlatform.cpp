@@ -2,9 +2,9 @@
 
 #include "engine/Engine.h"
 
-#include <chrono>
 #include <utility>
 #include "platform/desktop/FilePreferenceStore.h"
+#include "platform/desktop/MachineSeconds.h"
 #include "platform/simulated/MemoryPreferenceStore.h"
 #include "platform/simulated/SimulatedComponents.h"
 
@@ -32,23 +32,26 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
         world.quitting.Connect([curl = host.http] { curl->Shutdown(); });
         http = host.http;
     }
+    const std::function<double()> clock =
+        options.machineSeconds ? options.machineSeconds : MachineSeconds;
     std::shared_ptr<FilePreferenceStore> file;
     if (!host.dataFolder) {
         host.prefs = std::make_shared<MemoryPreferenceStore>();
     } else {
         // A second process leaves the outbox to the folder's owner.
         if (auto outboxFile = host.dataFolder->WritableFile(kOutboxFile)) {
-            host.outbox = SqliteAnalyticsOutbox::Open(*outboxFile, world.Log("VelmoraNative"));
+            host.outbox =
+                SqliteAnalyticsOutbox::Open(*outboxFile, world.Log("VelmoraNative"), clock);
         }
         if (auto outbox = host.outbox) {
             // A frame's requests are durable before the frame's slow writes
             // begin; at quit, after the client's shutdown, so the failures it
-            // reports then are kept.
+            // reports then are kept, and whatever the wait after a refusal.
             world.frameEnded.Connect([outbox] { outbox->Commit(); });
             world.focusChanged.Connect([outbox](bool hasFocus) {
                 if (!hasFocus) outbox->Commit();
             });
-            world.quitting.Connect([outbox] { outbox->Commit(); });
+            world.quitting.Connect([outbox] { outbox->CommitNow(); });
         }
         file = std::make_shared<FilePreferenceStore>(
             host.dataFolder->File(kPreferenceFile).value(), log,
@@ -66,15 +69,7 @@ HostPlatform HostPlatform::Install(engine::Engine& world, const HostOptions& opt
     if (file) {
         // The world's signals hold these hooks until its objects are gone and
         // then let go, so the store's last write comes after every OnDestroy.
-        std::function<double()> clock = options.machineSeconds;
-        if (!clock) {
-            clock = [] {
-                return std::chrono::duration<double>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                    .count();
-            };
-        }
-        world.frameEnded.Connect([file, clock = std::move(clock)] { file->Tick(clock()); });
+        world.frameEnded.Connect([file, clock] { file->Tick(clock()); });
         world.focusChanged.Connect([file](bool hasFocus) {
             if (!hasFocus) file->Flush();
         });

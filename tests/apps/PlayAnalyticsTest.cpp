@@ -8,8 +8,13 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -152,11 +157,29 @@ TEST_F(PlayAnalyticsTest, AnotherServiceGetsTheRecordsSignedWithTheGivenIdentity
     EXPECT_TRUE(store->Counts().rejections.empty());
     EXPECT_EQ(store->Counts().byEndpoint["/v2/open"], 1);
     EXPECT_FALSE(fs::exists(data / "analytics.db"));
-    // What that service stored is its own to tell.
+    // What that service stored is its own to tell; what it accepted, its answers tell.
     const auto summary = Kind(run, "summary").at(0);
-    EXPECT_TRUE(summary["delivered"].is_null());
+    EXPECT_EQ(summary["delivered"], made.size());
     EXPECT_TRUE(summary["duplicates"].is_null());
     EXPECT_EQ(summary["pending"], 0);
+    EXPECT_EQ(summary["lost"], 0);
+}
+
+// A service that refuses every record for good (a wrong identity) ends the
+// run with a status of its own, and the summary counts them refused.
+TEST_F(PlayAnalyticsTest, AServiceThatRefusesEveryRecordEndsTheRunWithItsOwnStatus) {
+    testing_support::LocalHttpServer refusing;
+    for (const char* path :
+         {"/v2/open", "/v2/event", "/v2/gdpr", "/v2/session", "/v2/monitoring", "/v2/adrevenue"})
+        refusing.SetAnswer(path, 401, "");
+    const CommandRun run = Play({"--levels", "1", "--analytics", refusing.Url("")});
+    EXPECT_EQ(run.status, 5) << run.err;
+    const auto summary = Kind(run, "summary").at(0);
+    EXPECT_GT(summary["analytics_records"], 0);
+    EXPECT_EQ(summary["refused"], summary["analytics_records"]);
+    EXPECT_EQ(summary["delivered"], 0);
+    EXPECT_EQ(summary["pending"], 0);
+    for (const auto& line : Kind(run, "delivery")) EXPECT_EQ(line["refused"], line["made"]);
 }
 
 // Offline the start waits out its five seconds of game time, which nothing
@@ -179,7 +202,8 @@ TEST_F(PlayAnalyticsTest, OfflineTheStartWaitsItsFiveSecondsAndTheRecordsWait) {
     const auto summary = Kind(run, "summary").at(0);
     EXPECT_GE(summary["game_seconds"].get<double>(), 5.0);
     EXPECT_EQ(summary["pending"], summary["analytics_records"]);
-    EXPECT_TRUE(summary["delivered"].is_null());
+    EXPECT_EQ(summary["delivered"], 0);
+    EXPECT_EQ(summary["lost"], 0);
     EXPECT_FALSE(fs::exists(data / "analytics.db"));
 }
 
@@ -270,7 +294,8 @@ TEST_F(PlayAnalyticsTest, AnUnreadableServiceDatabaseIsSetAsideAndANewOneStarted
 }
 
 // A second run on a folder another process holds reads what is stored there
-// and writes nothing: no file in it changes by a byte.
+// and writes nothing: no file in it changes by a byte. Its records live in
+// its memory only, and it says so: they are lost at its end.
 TEST_F(PlayAnalyticsTest, ASecondRunOnAFolderInUseChangesNothingInIt) {
     ASSERT_EQ(Play({"--levels", "2"}).status, 0);
     const auto before = Files(data);
@@ -279,9 +304,64 @@ TEST_F(PlayAnalyticsTest, ASecondRunOnAFolderInUseChangesNothingInIt) {
     ASSERT_TRUE(owner.Writable());
     const CommandRun second =
         RunNearmiss({"play", "--json", "--data", data.string(), "--levels", "2"});
-    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.status, 4) << second.err;
     EXPECT_EQ(Kind(second, "level").size(), 2u);
+    const auto summary = Kind(second, "summary").at(0);
+    EXPECT_EQ(summary["lost"], summary["analytics_records"]);
+    EXPECT_EQ(summary["pending"], 0);
     EXPECT_EQ(Files(data), before);
+}
+
+// On a full disk the outbox refuses every commit: what the run made is lost
+// at its end, counted so and with its own status; and the saved list, whose
+// requests have nowhere else to go, stays as it was for a later run.
+TEST_F(PlayAnalyticsTest, OnAFullDiskTheRunCountsItsLossAndKeepsTheSavedList) {
+    ASSERT_EQ(Play({"--levels", "1"}).status, 0);
+    const std::string listed =
+        R"({"queue":[{"url":"/v2/event","data":"{\"type\":\"listed\"}","tryCount":1,"lastTryTS":5}]})";
+    testing_support::WriteFile(data / "VELMORA_DATA_QUEUE_", listed);
+    int output[2];
+    ASSERT_EQ(::pipe(output), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(output[0]);
+        // A file size limit fails writes the way a full disk does: no file grows.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit none{};
+        ::getrlimit(RLIMIT_FSIZE, &none);
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        const CommandRun run =
+            RunNearmiss({"play", "--json", "--data", data.string(), "--levels", "1", "--offline"});
+        const std::string text = std::to_string(run.status) + "\n" + run.out;
+        (void)!::write(output[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(output[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    ::close(output[0]);
+    ::waitpid(child, nullptr, 0);
+    CommandRun full;
+    full.status = std::atoi(text.c_str());
+    full.out = text.substr(text.find('\n') + 1);
+    EXPECT_EQ(full.status, 4) << full.out;
+    const auto summary = Kind(full, "summary").at(0);
+    EXPECT_GT(summary["analytics_records"], 0);
+    EXPECT_EQ(summary["lost"], summary["analytics_records"]);
+    EXPECT_EQ(summary["pending"], 0);
+    EXPECT_EQ(testing_support::ReadFile(data / "VELMORA_DATA_QUEUE_"), listed);
+
+    const CommandRun freed =
+        RunNearmiss({"play", "--json", "--data", data.string(), "--levels", "1"});
+    ASSERT_EQ(freed.status, 0) << freed.err;
+    auto store = OpenStore(data / "analytics.db");
+    ASSERT_TRUE(store);
+    int found = 0;
+    for (const auto& row : store->Requests()) found += row.request.type == "listed" ? 1 : 0;
+    EXPECT_EQ(found, 1) << "the saved list's request reaches the next run's service";
 }
 
 // However fast the frames go, a failed post waits its back-off in the

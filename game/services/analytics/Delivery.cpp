@@ -158,6 +158,7 @@ void Delivery::Saved() {
 }
 
 bool Delivery::Merge(QueueData saved) {
+    const bool listed = !saved.queue.empty();
     // Failures reported while away stay, after the saved ones, without repeats.
     std::vector<VelmoraRequest> merged;
     merged.reserve(saved.queue.size() + failed_.size());
@@ -181,15 +182,16 @@ bool Delivery::Merge(QueueData saved) {
         merged.push_back(std::move(request));
     }
     if (outbox_) {
-        const std::size_t listed = merged.size() + failed_.size();
+        const std::size_t inList = merged.size() + failed_.size();
         Append(merged, outbox_->Take(OutboxStage::Parked, OutboxStage::Retrying,
-                                     MAX_FAILED_COUNT - std::min(listed, MAX_FAILED_COUNT)));
+                                     MAX_FAILED_COUNT - std::min(inList, MAX_FAILED_COUNT)));
     }
     for (VelmoraRequest& request : failed_) {
         if (seen.emplace(request.url, request.data).second) merged.push_back(std::move(request));
     }
     failed_ = std::move(merged);
-    return allStored && outbox_->Commit();
+    // The list's only other copy is then on disk, whatever befalls the machine.
+    return listed && allStored && outbox_->Commit() && outbox_->Sync();
 }
 
 void Delivery::ReportDropped(double realNow, bool force) {

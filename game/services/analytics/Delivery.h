@@ -65,8 +65,8 @@ public:
     // The saved list is written: the lists start again from the outbox.
     void Saved();
     // A saved list joins the retries, each due at once, without repeats;
-    // true when the outbox now holds all of it for good, so that the list
-    // need not be read again.
+    // true when the list held requests and the outbox now holds all of them
+    // on disk, so that the list may be emptied.
     bool Merge(QueueData saved);
 
     // The requests dropped since the last report, logged at most once a

@@ -179,11 +179,15 @@ void VelmoraCore::ReloadSaved() {
     Log("QUEUE <- " + text);
     std::optional<QueueData> saved = QueueData::Parse(text, Logger());
     if (!saved) return;
-    // Once the outbox holds all of it for good, reading the file again would only repeat it.
-    if (delivery_->Merge(std::move(*saved))) {
-        std::error_code ignored;
-        if (auto writable = folder->WritableFile(QUEUE_DATA_FILE))
-            std::filesystem::remove(*writable, ignored);
+    // Once the outbox holds all of it on disk, reading the list again would
+    // only repeat it. An empty list takes its place whole, so that the file
+    // never goes before its requests are kept elsewhere.
+    if (!delivery_->Merge(std::move(*saved))) return;
+    const auto writable = folder->WritableFile(QUEUE_DATA_FILE);
+    if (!writable) return;
+    if (auto failure = platform::WriteFileAtomically(*writable, QueueData{}.ToJson(Logger()))) {
+        Logger().warn("the saved requests, all in the outbox now, stay listed ({}: {})",
+                      failure->step, std::strerror(failure->error));
     }
 }
 

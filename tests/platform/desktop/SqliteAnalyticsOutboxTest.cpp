@@ -1,13 +1,19 @@
 #include "platform/desktop/SqliteAnalyticsOutbox.h"
 
 #include "engine/Log.h"
+#include "platform/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -236,6 +242,67 @@ TEST_F(SqliteAnalyticsOutboxTest, AFileThatHoldsNoUsableDatabaseIsMovedAsideForA
         EXPECT_TRUE(outbox->Commit());
         EXPECT_EQ(CommittedRows(), 1);
     }
+}
+
+// A full disk refuses the commit, which SQLite rolls back: the outbox makes
+// the writes again in memory, answers as if they were stored, and tries the
+// commit again once its wait has passed, until the disk takes it. What it
+// still holds in memory when it closes is lost, and it says so.
+TEST_F(SqliteAnalyticsOutboxTest, ACommitTheDiskRefusesIsKeptInMemoryAndTriedAgain) {
+    std::string failure = testing::RunInChild([&]() -> std::string {
+        // A file size limit fails writes the way a full disk does.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit original{};
+        ::getrlimit(RLIMIT_FSIZE, &original);
+        auto full = [&](bool on) {
+            rlimit limit = original;
+            if (on) limit.rlim_cur = fs::file_size(dir / "outbox.db-wal");
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        };
+        double now = 100;
+        auto outbox = SqliteAnalyticsOutbox::Open(dir / "outbox.db", logging.Get("VelmoraNative"),
+                                                  [&] { return now; });
+        const std::int64_t delivered = outbox->Add("/v2/event", "delivered", Stage::Sent);
+        outbox->Add("/v2/event", "kept", Stage::Parked);
+        if (!outbox->Commit()) return "the first commit was refused";
+
+        full(true);
+        outbox->Remove(delivered);
+        const std::int64_t spilled = outbox->Add("/v2/event", "spilled", Stage::Spilled);
+        outbox->Add("/v2/event", "queued", Stage::Queued);
+        if (outbox->Commit()) return "a full disk took the commit";
+        if (!log->Contains("requests held in memory: 2; the writes are tried again in 1 s"))
+            return "the refusal was not said";
+        if (outbox->Stored() != 3 || outbox->Unstored() != 2) return "the counts changed";
+        if (outbox->Find("/v2/event", "queued") == 0)
+            return "a request kept in memory is not found";
+        const auto taken = outbox->Take(Stage::Spilled, Stage::Queued, 10);
+        if (taken.size() != 1 || taken[0].id != spilled) return "the file's view lost a write";
+        std::vector<std::string> onDisk;
+        outbox->ForEach(
+            [&](std::string_view, std::string_view data) { onDisk.emplace_back(data); });
+        if (onDisk != std::vector<std::string>{"kept"}) return "what is on disk is not told apart";
+
+        full(false);
+        if (outbox->Commit()) return "a commit was tried before its wait";
+        now += 1.5;
+        if (!outbox->Commit()) return "the freed disk did not take the kept writes";
+        if (outbox->Unstored() != 0 || CommittedRows() != 3)
+            return "the kept writes were not stored";
+
+        full(true);
+        outbox->Add("/v2/event", "lost", Stage::Queued);
+        outbox.reset();
+        full(false);
+        if (!log->Contains("could not store 1 requests: they are lost"))
+            return "a loss was not said";
+        if (CommittedRows() != 3) return "what was stored changed";
+        auto reopened = Open();
+        if (!reopened || reopened->Stored() != 3)
+            return "the next run does not find what was stored";
+        return "";
+    });
+    EXPECT_EQ(failure, "");
 }
 
 TEST_F(SqliteAnalyticsOutboxTest, AFileThatCannotBeOpenedIsLeftAsItIs) {

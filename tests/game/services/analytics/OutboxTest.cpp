@@ -146,7 +146,7 @@ TEST(OutboxTest, ARunThatEndsWithoutQuittingLeavesItsRequestsToTheNext) {
     EXPECT_EQ(holds, 2);
 }
 
-TEST(OutboxTest, TheSavedListJoinsTheOutboxWithoutRepeatsAndIsThenRemoved) {
+TEST(OutboxTest, TheSavedListJoinsTheOutboxWithoutRepeatsAndIsThenEmptied) {
     DiskCore d;
     d.server.SetAnswer("/v2/event", 500, "{}");
     {
@@ -159,7 +159,8 @@ TEST(OutboxTest, TheSavedListJoinsTheOutboxWithoutRepeatsAndIsThenRemoved) {
     d.server.SetAnswer("/v2/event", 200, "{}");
     const std::size_t before = d.server.Received().size();
     auto& r = d.Start();
-    EXPECT_FALSE(std::filesystem::exists(d.dir / "data" / "VELMORA_DATA_QUEUE_"));
+    EXPECT_EQ(nlohmann::json::parse(d.SavedText()),
+              nlohmann::json({{"queue", nlohmann::json::array()}}));
     ASSERT_TRUE(r.Until([&] { return r.host.outbox->Stored() == 0; }));
     int saved = 0;
     const auto received = d.server.Received();
