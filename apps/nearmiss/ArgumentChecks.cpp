@@ -3,6 +3,7 @@
 #include "engine/Quote.h"
 
 #include <charconv>
+#include <filesystem>
 #include <string>
 
 namespace cli {
@@ -16,6 +17,26 @@ CLI::Validator WholeNumberIn(long long min, long long max) {
                 value > max) {
                 return engine::Quote(text) + " is not a whole number from " + std::to_string(min) +
                        " to " + std::to_string(max);
+            }
+            return {};
+        },
+        "");
+}
+
+CLI::Validator FolderPath() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::error_code error;
+            // The nearest part that exists decides: below it, folders can be made.
+            for (std::filesystem::path part = text; !part.empty(); part = part.parent_path()) {
+                const auto status = std::filesystem::status(part, error);
+                if (status.type() == std::filesystem::file_type::not_found) {
+                    if (part == part.parent_path()) break;
+                    continue;
+                }
+                if (status.type() == std::filesystem::file_type::directory) return {};
+                return engine::Quote(text) + (part == text ? " is a file, not a folder"
+                                                           : " lies under a file, not a folder");
             }
             return {};
         },

@@ -1,6 +1,7 @@
 #include "apps/nearmiss/PlayCommand.h"
 
 #include "apps/nearmiss/AdWatch.h"
+#include "apps/nearmiss/ArgumentChecks.h"
 #include "apps/nearmiss/CommandWorld.h"
 #include "apps/nearmiss/DeliveryTally.h"
 #include "apps/nearmiss/DocumentFile.h"
@@ -89,8 +90,11 @@ AnalyticsTarget StartAnalytics(engine::Engine& world, const PlayOptions& options
                 : "");
         if (target.embedded) return target;
         // Whatever listens at the build's own address must not get them.
-        err << "nearmiss: the analytics service cannot start (" << error
-            << "); running offline, records wait in the outbox\n";
+        err << "nearmiss: the analytics service cannot start (" << error << "); running offline, "
+            << (world.Services().Find<platform::AnalyticsOutbox>()
+                    ? "records wait in the outbox"
+                    : "records are kept in memory for this run only and lost at its end")
+            << "\n";
     }
     target.silent = SilentListener::Open(error);
     // Without it, a closed loopback port is as far as the requests go.
@@ -328,7 +332,8 @@ void AddPlayCommand(CLI::App& app, int& status, std::istream& in, std::ostream& 
         ->check(CLI::Range(1, 1'000'000));
     play->add_option("--seed", options->seed, "the seed of the player's and the game's draws");
     play->add_option("--profile", options->profile, "the player profile (content/profiles.json)");
-    play->add_option("--data", options->data, "the data folder that keeps the player's progress");
+    play->add_option("--data", options->data, "the data folder that keeps the player's progress")
+        ->check(FolderPath());
     play->add_flag("--fresh", options->fresh, "start from a new install (empties the data folder)");
     CLI::Option* remote = play->add_option(
         "--remote-config", options->remoteConfig,

@@ -51,8 +51,9 @@ inline constexpr int kRecordsRefused = 5;
 
 // Plays the game from its first scene until `levels` levels have been left.
 // Status 0; 1 when the run is stuck; 2 for a bad argument, an unreadable
-// file or a data folder --fresh may not empty; kUpdateRequired; 130 after
-// Ctrl-C, with the progress saved and the summary so far printed. A run that ends otherwise well ends kRecordsLost when it
+// file, a data folder that is a file or one --fresh may not empty;
+// kUpdateRequired; 130 after Ctrl-C, with the progress saved and the summary
+// so far printed. A run that ends otherwise well ends kRecordsLost when it
 // lost records, else kRecordsRefused when the service refused them all.
 int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 

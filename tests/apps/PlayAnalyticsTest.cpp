@@ -305,6 +305,10 @@ TEST_F(PlayAnalyticsTest, ASecondRunOnAFolderInUseChangesNothingInIt) {
     const CommandRun second =
         RunNearmiss({"play", "--json", "--data", data.string(), "--levels", "2"});
     EXPECT_EQ(second.status, 4) << second.err;
+    EXPECT_NE(second.err.find("running offline, records are kept in memory for this run only and "
+                              "lost at its end"),
+              std::string::npos)
+        << second.err;
     EXPECT_EQ(Kind(second, "level").size(), 2u);
     const auto summary = Kind(second, "summary").at(0);
     EXPECT_EQ(summary["lost"], summary["analytics_records"]);

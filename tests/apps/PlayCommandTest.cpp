@@ -394,6 +394,21 @@ TEST_F(PlayCommandTest, BadArgumentsAndFilesEndWithOneLineAndStatusTwo) {
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
+    // A data folder that cannot be one would leave the run in memory.
+    testing_support::WriteFile(dir / "file", "");
+    const Case folders[] = {
+        {{(dir / "file").string()}, "is a file, not a folder"},
+        {{(dir / "file" / "data").string()}, "lies under a file, not a folder"},
+    };
+    for (const Case& c : folders) {
+        SCOPED_TRACE(c.error);
+        const CommandRun run = RunNearmiss({"play", "--data", c.args[0]});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_NE(run.err.find("--data: \"" + c.args[0] + "\" " + c.error), std::string::npos)
+            << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
 }
 
 // Ctrl-C ends a long run between frames, stores the progress, prints the
