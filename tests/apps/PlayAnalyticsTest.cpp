@@ -9,12 +9,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -68,6 +65,12 @@ struct PlayAnalyticsTest : ::testing::Test {
             if (entry.is_regular_file())
                 files[entry.path()] = testing_support::ReadFile(entry.path());
         return files;
+    }
+    // Every post a run makes answered with `status`.
+    static void AnswerEveryPost(testing_support::LocalHttpServer& server, int status) {
+        for (const char* path : {"/v2/open", "/v2/event", "/v2/gdpr", "/v2/session",
+                                 "/v2/monitoring", "/v2/adrevenue"})
+            server.SetAnswer(path, status, "");
     }
     static std::unique_ptr<server::AnalyticsStore> OpenStore(const fs::path& file) {
         std::string error;
@@ -169,9 +172,7 @@ TEST_F(PlayAnalyticsTest, AnotherServiceGetsTheRecordsSignedWithTheGivenIdentity
 // run with a status of its own, and the summary counts them refused.
 TEST_F(PlayAnalyticsTest, AServiceThatRefusesEveryRecordEndsTheRunWithItsOwnStatus) {
     testing_support::LocalHttpServer refusing;
-    for (const char* path :
-         {"/v2/open", "/v2/event", "/v2/gdpr", "/v2/session", "/v2/monitoring", "/v2/adrevenue"})
-        refusing.SetAnswer(path, 401, "");
+    AnswerEveryPost(refusing, 401);
     const CommandRun run = Play({"--levels", "1", "--analytics", refusing.Url("")});
     EXPECT_EQ(run.status, 5) << run.err;
     const auto summary = Kind(run, "summary").at(0);
@@ -324,33 +325,18 @@ TEST_F(PlayAnalyticsTest, OnAFullDiskTheRunCountsItsLossAndKeepsTheSavedList) {
     const std::string listed =
         R"({"queue":[{"url":"/v2/event","data":"{\"type\":\"listed\"}","tryCount":1,"lastTryTS":5}]})";
     testing_support::WriteFile(data / "VELMORA_DATA_QUEUE_", listed);
-    int output[2];
-    ASSERT_EQ(::pipe(output), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(output[0]);
-        // A file size limit fails writes the way a full disk does: no file grows.
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit none{};
-        ::getrlimit(RLIMIT_FSIZE, &none);
-        none.rlim_cur = 0;
-        ::setrlimit(RLIMIT_FSIZE, &none);
-        const CommandRun run =
-            RunNearmiss({"play", "--json", "--data", data.string(), "--levels", "1", "--offline"});
-        const std::string text = std::to_string(run.status) + "\n" + run.out;
-        (void)!::write(output[1], text.data(), text.size());
-        ::_exit(0);
-    }
-    ::close(output[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    ::close(output[0]);
-    ::waitpid(child, nullptr, 0);
-    CommandRun full;
-    full.status = std::atoi(text.c_str());
-    full.out = text.substr(text.find('\n') + 1);
+    const CommandRun full = testing_support::ChildRun({"play", "--json", "--data", data.string(),
+                                                       "--levels", "1", "--offline"},
+                                                      [] {
+                                                          // A file size limit fails writes the way
+                                                          // a full disk does: no file grows.
+                                                          ::signal(SIGXFSZ, SIG_IGN);
+                                                          rlimit none{};
+                                                          ::getrlimit(RLIMIT_FSIZE, &none);
+                                                          none.rlim_cur = 0;
+                                                          ::setrlimit(RLIMIT_FSIZE, &none);
+                                                      })
+                                .Wait();
     EXPECT_EQ(full.status, 4) << full.out;
     const auto summary = Kind(full, "summary").at(0);
     EXPECT_GT(summary["analytics_records"], 0);
@@ -372,9 +358,7 @@ TEST_F(PlayAnalyticsTest, OnAFullDiskTheRunCountsItsLossAndKeepsTheSavedList) {
 // machine's seconds, as on a phone: a short run tries each record about once.
 TEST_F(PlayAnalyticsTest, RetriesWaitTheirBackOffOnTheMachinesClock) {
     testing_support::LocalHttpServer failing;
-    for (const char* path :
-         {"/v2/open", "/v2/event", "/v2/gdpr", "/v2/session", "/v2/monitoring", "/v2/adrevenue"})
-        failing.SetAnswer(path, 500, "");
+    AnswerEveryPost(failing, 500);
     const CommandRun run = Play({"--levels", "10", "--analytics", failing.Url("")});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::size_t made = Made(run).size();

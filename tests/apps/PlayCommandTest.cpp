@@ -414,30 +414,14 @@ TEST_F(PlayCommandTest, BadArgumentsAndFilesEndWithOneLineAndStatusTwo) {
 // Ctrl-C ends a long run between frames, stores the progress, prints the
 // summary so far and exits 130. In a child process, so the signal stays there.
 TEST_F(PlayCommandTest, CtrlCStoresTheProgressPrintsTheSummaryAndExits130) {
-    int output[2];
-    ASSERT_EQ(::pipe(output), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(output[0]);
-        ::alarm(60);  // a child that ignores the signal does not hang the suite
-        const CommandRun run = Play({"--fresh", "--levels", "1000000"});
-        const std::string text = run.out + run.err;
-        (void)!::write(output[1], text.data(), text.size());
-        ::_exit(run.status);
-    }
-    ::close(output[1]);
+    testing_support::ChildRun child(
+        {"play", "--data", (dir / "data").string(), "--fresh", "--levels", "1000000"},
+        [] { ::alarm(60); });  // a child that ignores the signal does not hang the suite
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ::kill(child, SIGINT);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    ::close(output[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << text;
-    EXPECT_EQ(WEXITSTATUS(status), 130) << text;
-    EXPECT_NE(text.find("stopped: interrupted"), std::string::npos) << text;
+    ::kill(child.Pid(), SIGINT);
+    const CommandRun run = child.Wait();
+    EXPECT_EQ(run.status, 130) << run.out << run.err;
+    EXPECT_NE(run.out.find("stopped: interrupted"), std::string::npos) << run.out;
     platform::FilePreferenceStore stored(dir / "data" / "preferences.json",
                                          std::make_shared<spdlog::logger>("test"));
     EXPECT_GT(stored.GetInt("cLevel"), 0);
