@@ -16,6 +16,7 @@
 #include "support/StepUntil.h"
 #include "support/TempDir.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -527,9 +528,8 @@ TEST(StartupTest, ACachedFileLongerThanItsBoundIsSetAside) {
         Start s(data, ClosedUrl());
         s.Run();
         ASSERT_TRUE(s.core->sdkIsReady);
-        EXPECT_TRUE(s.log->Contains("\"" + std::string(c.file) +
-                                    "\" cannot be used (it holds more than " +
-                                    std::to_string(c.bound) + " bytes); moved it to"));
+        EXPECT_TRUE(s.log->Contains(fmt::format(
+            "\"{}\" cannot be used (it holds more than {} bytes); moved it to", c.file, c.bound)));
         EXPECT_EQ(ReadFile(data / (std::string(c.file) + ".unreadable-1")), text);
         EXPECT_EQ(s.core->userId, "");
         EXPECT_TRUE(RemoteConfig::GetInstance().IsFirstOpen());
