@@ -82,9 +82,9 @@ int RunSchedule(const ScheduleOptions& options, std::ostream& out) {
             int index = rung.ladder * game::kRungsPerLadder + static_cast<int>(i);
             table.AddRow({std::to_string(index), engine::EscapeControl(ladder[i]),
                           label ? engine::EscapeControl(*label) : "(layout label)",
-                          index == rung.rungIndex              ? "<- this race"
-                          : static_cast<int>(i) < options.wins ? "won"
-                                                               : ""});
+                          index == rung.rungIndex                              ? "<- this race"
+                          : static_cast<int>(i) < game::RungsWon(options.wins) ? "won"
+                                                                               : ""});
         }
         table.Print(out);
     }

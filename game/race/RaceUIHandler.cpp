@@ -42,15 +42,12 @@ void RaceUIHandler::Describe(engine::ComponentTypeBuilder<RaceUIHandler>& type) 
         .Operation("MoveTheBar", &RaceUIHandler::MoveTheBar);
 }
 
-int RaceUIHandler::WonRungs() const { return std::clamp(rewardNo, 0, kRungsPerLadder); }
+int RaceUIHandler::WonRungs() const { return RungsWon(rewardNo); }
 
 void RaceUIHandler::Start() {
     auto log = World().Log("race");
     Stores stores = Stores::Of(World());
     rewardNo = engine::SaturatingCast<int>(stores.saved.ReadFloatText(keys::kRaceWinCount));
-    if (rewardNo > kRungsPerLadder)
-        log->error("race results: {} races won is more than the ladder's {} rungs", rewardNo,
-                   kRungsPerLadder);
     if (engine::SceneObject* bar = barHolder.Get()) barInitPos = bar->Transform().Position();
     rewardString = ScheduleInUse(VelmoraSDK::VelmoraState::Of(World()).remoteConfig, stores.culture,
                                  rewardString);
@@ -70,7 +67,7 @@ void RaceUIHandler::Start() {
         Show(ticks, j);
         if (engine::Text* label = LabelOf(textHolders, j)) label->text = "DONE";
     }
-    barTarget = barInitPos + engine::Vector3{1, 0, 0} * (static_cast<float>(rewardNo) * step);
+    barTarget = barInitPos + engine::Vector3{1, 0, 0} * (static_cast<float>(WonRungs()) * step);
     StartCoroutine(RacersHandle());
     Invoke("MoveTheBar", 0.4f);
 }

@@ -39,7 +39,7 @@ public:
     void MoveTheBar();
 
 private:
-    // The rungs the lists and the win count have in common.
+    // The rungs shown won: past ten wins, those of the ladder started again.
     int WonRungs() const;
 };
 

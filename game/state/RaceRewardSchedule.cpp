@@ -21,9 +21,16 @@ RungLookup LookupRung(std::string_view schedule, int winCount, int levelIndex) {
     rung.ladder =
         static_cast<int>(std::min<std::int64_t>(count / kRungsPerLadder - 1, levelIndex / 100));
     rung.rungIndex = std::int64_t{winCount} + std::int64_t{kRungsPerLadder} * rung.ladder;
+    if (rung.ladder >= 0 && rung.rungIndex >= count)
+        rung.rungIndex = std::int64_t{kRungsPerLadder} * rung.ladder + winCount % kRungsPerLadder;
     if (rung.rungIndex >= 0 && rung.rungIndex < count)
         rung.entry = entries[static_cast<std::size_t>(rung.rungIndex)];
     return rung;
+}
+
+int RungsWon(int winCount) {
+    if (winCount <= kRungsPerLadder) return std::max(winCount, 0);
+    return (winCount - 1) % kRungsPerLadder + 1;
 }
 
 std::string ChooseSchedule(const std::optional<std::string>& remote, std::string_view own) {

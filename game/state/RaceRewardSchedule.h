@@ -41,8 +41,14 @@ struct RungLookup {
 };
 
 // The rung for a win count and a level index: the ladder is the level's
-// hundred, capped at the schedule's last ladder.
+// hundred, capped at the schedule's last ladder. Wins that would take the
+// rung past the schedule's end (more than ten races between two resets of
+// the count) start the ladder again, so that every race won pays.
 RungLookup LookupRung(std::string_view schedule, int winCount, int levelIndex);
+
+// The rungs a ladder shows won after `winCount` wins: past ten, those of the
+// ladder started again.
+int RungsWon(int winCount);
 
 // The ten entries of ladder b, or none when the schedule has no such ladder.
 std::vector<std::string> LadderEntries(std::string_view schedule, int ladder);

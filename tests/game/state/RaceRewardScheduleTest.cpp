@@ -50,15 +50,18 @@ TEST(RaceRewardScheduleTest, RungLookup) {
         {builtIn, 3, 99, 0, 3, "M3500"},
         {builtIn, 3, 100, 1, 13, "M13000"},
         {builtIn, 9, 5000, 1, 19, "M30000"},
-        {builtIn, 10, 100, 1, 20, std::nullopt},  // more wins than rungs
-        {builtIn, 10, 0, 0, 10, "L3"},            // runs on into the next ladder
+        // More wins than rungs past the schedule's end: the ladder starts again.
+        {builtIn, 10, 100, 1, 10, "L3"},
+        {builtIn, 13, 150, 1, 13, "M13000"},
+        {builtIn, 25, 50, 0, 5, "M5000"},
+        {builtIn, 10, 0, 0, 10, "L3"},  // runs on into the next ladder
         {Repeat("M1", 30), 0, 250, 2, 20, "M1"},
         {Repeat("M1", 30), 0, 199, 1, 10, "M1"},
         {Repeat("L1", 9), 4, 0, -1, -6, std::nullopt},
         {"L3*M1300", 10, 500, -1, 0, "L3"},  // fewer than ten: rung k - 10 at every level
         {"", 0, 0, -1, -10, std::nullopt},
         // Stored counts and levels are outside input; the index never overflows.
-        {builtIn, kMaxInt, 500, 1, 2147483657LL, std::nullopt},
+        {builtIn, kMaxInt, 500, 1, 17, "M20000"},
         {builtIn, kMinInt, 0, 0, kMinInt, std::nullopt},
         {builtIn, 0, kMaxInt, 1, 10, "L3"},
         {builtIn, 3, -150, -1, -7, std::nullopt},
@@ -191,7 +194,7 @@ TEST_F(GrantTest, WhatCannotBeGrantedIsLoggedWithTheEntryAndIndex) {
     const Case cases[] = {
         {"L3*M1300", 0, "race reward rung -10 not granted: it lies outside the schedule"},
         {std::string(kBuiltInRaceRewards), 10, ""},  // rung 10 lies in the schedule: granted
-        {Repeat("M1", 10), 10, "race reward rung 10 not granted: it lies outside the schedule"},
+        {Repeat("M1", 10), 10, ""},                  // the ladder starts again: rung 0
         {"L3**" + Repeat("M1", 8), 1,
          "race reward rung 1 not granted: the schedule entry is empty"},
         {"Mabc*" + Repeat("M1", 9), 0,
