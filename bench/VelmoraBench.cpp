@@ -26,7 +26,7 @@ struct CoreWorld {
         auto settings = std::make_shared<game::BuildSettings>();
         settings->analyticsBaseUrl = "http://127.0.0.1:8080";
         world.Services().Provide<game::BuildSettings>(settings);
-        game::RegisterGameComponents(world.Registry());
+        game::RegisterGameComponents(world);
         core = &world.CreateObject("Velmora").AddComponent<VelmoraSDK::VelmoraCore>();
         core->BeginSession();
     }

@@ -1,6 +1,7 @@
 #include "game/GameComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
 #include "game/ads/AdFxController.h"
 #include "game/ads/AdMarkers.h"
 #include "game/ads/AdTester.h"
@@ -10,6 +11,7 @@
 #include "game/ads/PembleAdManager.h"
 #include "game/ads/QNAdvertisementManager.h"
 #include "game/ads/TrailVideoActivator.h"
+#include "game/ads/Version.h"
 #include "game/feedback/HapticHandler.h"
 #include "game/level/BannerMarkers.h"
 #include "game/level/Blur.h"
@@ -32,6 +34,9 @@
 #include "game/shop/ShopMarkers.h"
 #include "game/shop/ShopUIController.h"
 #include "game/state/SplashManager.h"
+#include "platform/SdkVersions.h"
+
+#include <string>
 
 namespace game {
 
@@ -55,7 +60,11 @@ void RegisterMarkers(engine::ComponentRegistry& registry) {
 }
 }  // namespace
 
-void RegisterGameComponents(engine::ComponentRegistry& registry) {
+void RegisterGameComponents(engine::Engine& world) {
+    using QuillonGames::Advertisements::Version;
+    world.Services().GetOrCreate<platform::SdkVersions>().Register(
+        std::string(Version::kName), std::string(Version::SDK_VERSION));
+    engine::ComponentRegistry& registry = world.Registry();
     registry.Register<SplashManager>("SplashManager");
     registry.Register<VelmoraSDK::VelmoraCore>("VelmoraCore");
     registry.Register<VelmoraSDK::VelmoraUI>("VelmoraUI");

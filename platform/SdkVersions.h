@@ -8,7 +8,8 @@
 namespace platform {
 
 // The vendor SDKs linked into this build, each by its name with its version
-// text. A host registers the ones it links.
+// text. A host registers the ones it links, and the game the ad facade it
+// brings.
 class SdkVersions {
 public:
     void Register(std::string name, std::string version);

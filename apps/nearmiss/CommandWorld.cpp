@@ -58,7 +58,7 @@ CommandWorld::CommandWorld(std::filesystem::path dataFolder, engine::EngineOptio
                                              std::move(store), std::move(push), options.seed);
     if (http) hostOptions.httpClient = http(world, hostOptions.http);
     host = platform::HostPlatform::Install(world, hostOptions);
-    game::RegisterGameComponents(world.Registry());
+    game::RegisterGameComponents(world);
     sim::RegisterSimComponents(world.Registry());
     engine::Resources::Of(world).SetFolder(ContentDir() / "resources");
     world.Services().Provide(std::move(settings));

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     InstallPreferences(world, host,
                        std::make_shared<LinePreferenceStore>(data / "preferences.txt"));
 
-    game::RegisterGameComponents(world.Registry());
+    game::RegisterGameComponents(world);
     sim::RegisterSimComponents(world.Registry());
     engine::Resources::Of(world).SetFolder(kContent / "resources");
     world.Services().Provide(std::move(settings));

@@ -11,6 +11,7 @@
 #include "game/services/analytics/Velmora.h"
 #include "game/services/analytics/VelmoraCore.h"
 #include "game/services/analytics/VelmoraState.h"
+#include "game/state/RemoteConfig.h"
 #include "game/state/RemoteSettings.h"
 #include "game/state/Stores.h"
 #include "platform/Attribution.h"
@@ -121,7 +122,7 @@ std::int32_t ControllerIAP::Level() const {
 
 bool ControllerIAP::TestMode() const {
     if (!IsAndroid(World())) return false;
-    return game::remote::kIsDrdTestMode.Read(VelmoraSDK::VelmoraState::Of(World()).remoteConfig,
+    return game::remote::kIsDrdTestMode.Read(VelmoraSDK::RemoteConfig::Of(World()),
                                              platform::Culture::Invariant());
 }
 

@@ -8,12 +8,12 @@
 #include "game/ads/AdEvents.h"
 #include "game/level/UiHandler.h"
 #include "game/services/analytics/Velmora.h"
-#include "game/services/analytics/VelmoraState.h"
 #include "game/shop/PackOrder.h"
 #include "game/shop/ShopMarkers.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/LevelIndex.h"
 #include "game/state/ProgressKeys.h"
+#include "game/state/RemoteConfig.h"
 #include "game/state/RemoteSettings.h"
 #include "game/state/Stores.h"
 #include "platform/AdNetwork.h"
@@ -110,8 +110,8 @@ void PembleAdManager::Awake() {
         engine::Ref<PembleAdManager>(*this), [this] { OnSdkInit(); });
     SubscribeNetwork();
     const Stores stores = Stores::Of(World());
-    interstitialInterval = remote::kInterstitialInterval.Read(
-        VelmoraSDK::VelmoraState::Of(World()).remoteConfig, stores.culture);
+    interstitialInterval =
+        remote::kInterstitialInterval.Read(VelmoraSDK::RemoteConfig::Of(World()), stores.culture);
     startTime = GameClock();
 }
 
@@ -458,8 +458,7 @@ void PembleAdManager::OnSdkInit() {
         return;
     }
     const Stores stores = Stores::Of(World());
-    if (remote::kIsBannerActive.Read(VelmoraSDK::VelmoraState::Of(World()).remoteConfig,
-                                     stores.culture))
+    if (remote::kIsBannerActive.Read(VelmoraSDK::RemoteConfig::Of(World()), stores.culture))
         facade->loadBanner();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/Behaviour.h"
-#include "game/ads/AdRequests.h"
 #include "game/ads/QNAdvertisementManager.h"
+#include "game/level/AdRequests.h"
 #include "platform/AdNetwork.h"
 
 #include <spdlog/logger.h>
@@ -71,7 +71,7 @@ public:
     void showRewardedNearMissButton();
     void showRewardedOffer(bool willChange);
     void showRewardedPackClaimShop(int x);
-    void showRewardedPackClaimShopEvent(int x);
+    void showRewardedPackClaimShopEvent(int x) override;
     void showRewardedRestartRace() override;
 
     void RewardedAdResultCallBack(QNRewardedAdResult result);

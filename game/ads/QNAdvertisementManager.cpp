@@ -7,6 +7,7 @@
 #include "game/services/analytics/Velmora.h"
 #include "game/services/analytics/VelmoraCore.h"
 #include "game/services/analytics/VelmoraState.h"
+#include "game/state/AdConfig.h"
 #include "game/state/DeviceCulture.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/SettingParse.h"
@@ -135,7 +136,7 @@ void QNAdvertisementManager::init(std::string_view appKey) {
     _appKey = appKey;
     const auto& culture = game::DeviceCulture(World());
     const auto periods =
-        VelmoraSDK::VelmoraState::Of(World()).adConfig.GetList("retry_periods", defaultTimerList);
+        VelmoraSDK::AdConfig::Of(World()).GetList("retry_periods", defaultTimerList);
     timers.emplace();
     timers->reserve(periods.size());
     for (const std::string& period : periods)

@@ -5,16 +5,16 @@
 #include "engine/SaturatingCast.h"
 #include "engine/WorldInstance.h"
 #include "engine/render/Camera.h"
-#include "game/ads/AdRequests.h"
+#include "game/level/AdRequests.h"
 #include "game/level/BannerMarkers.h"
 #include "game/level/Blur.h"
 #include "game/level/LevelEvents.h"
 #include "game/services/analytics/Velmora.h"
-#include "game/services/analytics/VelmoraState.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/LevelIndex.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/RaceRewardSchedule.h"
+#include "game/state/RemoteConfig.h"
 #include "game/state/RemoteSettings.h"
 #include "game/state/SaturatingAdd.h"
 #include "game/state/Stores.h"
@@ -119,7 +119,7 @@ void UiHandler::Awake() {
     }
     log_ = World().Log("level");
     Stores stores = Stores::Of(World());
-    const auto& config = VelmoraSDK::VelmoraState::Of(World()).remoteConfig;
+    const auto& config = VelmoraSDK::RemoteConfig::Of(World());
     interstitialStartLevel = remote::kFirstInterstitialLevel.Read(config, stores.culture);
     iosReviewLevel = remote::kIosReviewLevel.Read(config, stores.culture);
     skinPackReorder = remote::kSkinPackReorder.Read(config, stores.culture);
@@ -141,7 +141,7 @@ void UiHandler::Start() {
     Stores stores = Stores::Of(World());
     if (engine::Text* title = levelText.Get())
         title->text = "LEVEL " + std::to_string(LevelNumber());
-    const auto& config = VelmoraSDK::VelmoraState::Of(World()).remoteConfig;
+    const auto& config = VelmoraSDK::RemoteConfig::Of(World());
     ablevelno = remote::kAbLevel.Read(config, stores.culture);
     rewardNo = TakeWinCountAtLevelStart(stores, LevelIndex());
     rewardString = ScheduleInUse(config, stores.culture, rewardString);

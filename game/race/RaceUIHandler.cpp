@@ -6,9 +6,9 @@
 #include "engine/tween/Easing.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/Text.h"
-#include "game/services/analytics/VelmoraState.h"
 #include "game/state/LevelIndex.h"
 #include "game/state/ProgressKeys.h"
+#include "game/state/RemoteConfig.h"
 #include "game/state/Stores.h"
 
 #include <algorithm>
@@ -49,8 +49,8 @@ void RaceUIHandler::Start() {
     Stores stores = Stores::Of(World());
     rewardNo = engine::SaturatingCast<int>(stores.saved.ReadFloatText(keys::kRaceWinCount));
     if (engine::SceneObject* bar = barHolder.Get()) barInitPos = bar->Transform().Position();
-    rewardString = ScheduleInUse(VelmoraSDK::VelmoraState::Of(World()).remoteConfig, stores.culture,
-                                 rewardString);
+    rewardString =
+        ScheduleInUse(VelmoraSDK::RemoteConfig::Of(World()), stores.culture, rewardString);
     const int entries = static_cast<int>(SplitSchedule(rewardString).size());
     const int c = ReadLevelIndex(stores.prefs, log.get());
     const int ladder = std::min(entries / kRungsPerLadder - 1, c / 100);

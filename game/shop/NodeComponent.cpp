@@ -2,9 +2,9 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
-#include "game/services/analytics/VelmoraState.h"
 #include "game/shop/PackOrder.h"
 #include "game/state/LevelIndex.h"
+#include "game/state/RemoteConfig.h"
 #include "game/state/RemoteSettings.h"
 #include "game/state/Stores.h"
 
@@ -51,8 +51,8 @@ void NodeComponent::Describe(engine::ComponentTypeBuilder<NodeComponent>& type) 
 
 void NodeComponent::Start() {
     const Stores stores = Stores::Of(World());
-    packLevelCount = remote::kPackOfferInterval.Read(
-        VelmoraSDK::VelmoraState::Of(World()).remoteConfig, stores.culture);
+    packLevelCount =
+        remote::kPackOfferInterval.Read(VelmoraSDK::RemoteConfig::Of(World()), stores.culture);
     levelNo = ReadLevelIndex(stores.prefs, World().Log("shop").get());
     HandleButtons();
 }

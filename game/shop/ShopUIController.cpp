@@ -3,12 +3,13 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Quote.h"
+#include "engine/WorldInstance.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/ads/PembleAdManager.h"
-#include "game/services/analytics/VelmoraState.h"
+#include "game/level/AdRequests.h"
 #include "game/shop/NodeComponent.h"
 #include "game/state/ProgressKeys.h"
+#include "game/state/RemoteConfig.h"
 #include "game/state/RemoteSettings.h"
 #include "game/state/Stores.h"
 
@@ -67,7 +68,7 @@ void ShopUIController::Describe(engine::ComponentTypeBuilder<ShopUIController>& 
 void ShopUIController::Awake() {
     log_ = World().Log("shop");
     const Stores stores = Stores::Of(World());
-    const auto& config = VelmoraSDK::VelmoraState::Of(World()).remoteConfig;
+    const auto& config = VelmoraSDK::RemoteConfig::Of(World());
     ablevelno = remote::kAbLevel.Read(config, stores.culture);
     currentPackOrderString = remote::kSkinPackReorder.Read(config, stores.culture);
     // Without a text the nodes keep the scene's numbering.
@@ -169,7 +170,7 @@ std::optional<int> ShopUIController::PackAt(int position, std::string_view press
 void ShopUIController::HandleClaimButton(int no) {
     const auto pack = PackAt(no, "claim");
     if (!pack) return;
-    PembleAdManager* ads = PembleAdManager::Instance();
+    AdRequests* ads = engine::WorldInstance<AdRequests>::Instance(World());
     if (!ads) {
         log_->warn("no ad manager: the claim of pack {} is dropped", *pack);
         return;

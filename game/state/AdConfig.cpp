@@ -1,7 +1,6 @@
 #include "game/state/AdConfig.h"
 
 #include "engine/Engine.h"
-#include "game/services/analytics/VelmoraState.h"
 #include "game/state/SettingParse.h"
 #include "game/state/TextSplit.h"
 
@@ -47,7 +46,9 @@ nlohmann::json AdSettings::ToJson() const {
     return out;
 }
 
-AdConfig& AdConfig::GetInstance() { return VelmoraState::Of(engine::Engine::Current()).adConfig; }
+AdConfig& AdConfig::Of(engine::Engine& world) { return world.Services().GetOrCreate<AdConfig>(); }
+
+AdConfig& AdConfig::GetInstance() { return Of(engine::Engine::Current()); }
 
 void AdConfig::Init(const std::optional<AdSettings>& settings) {
     if (settings) settings_ = *settings;

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace engine {
+class Engine;
+}
+
 namespace VelmoraSDK {
 
 struct AdConfigParameter {
@@ -29,9 +33,12 @@ struct AdSettings {
     nlohmann::json ToJson() const;
 };
 
-// The ad settings of this run, read by the ad facade. One store per world.
+// The ad settings of this run, read by the ad facade. One store per world,
+// filled by the analytics start-up.
 class AdConfig {
 public:
+    static AdConfig& Of(engine::Engine& world);
+    // The current world's.
     static AdConfig& GetInstance();
 
     // Takes over every field of the given settings; none changes nothing.

@@ -2,16 +2,17 @@
 
 #include "engine/Engine.h"
 #include "engine/ParseJson.h"
-#include "game/services/analytics/VelmoraState.h"
 #include "game/state/SettingParse.h"
 
 #include <set>
 
 namespace VelmoraSDK {
 
-RemoteConfig& RemoteConfig::GetInstance() {
-    return VelmoraState::Of(engine::Engine::Current()).remoteConfig;
+RemoteConfig& RemoteConfig::Of(engine::Engine& world) {
+    return world.Services().GetOrCreate<RemoteConfig>();
 }
+
+RemoteConfig& RemoteConfig::GetInstance() { return Of(engine::Engine::Current()); }
 
 RemoteMerge RemoteConfig::Init(std::string_view documentText) {
     using Stop = RemoteMerge::Stop;

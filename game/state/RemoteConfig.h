@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+class Engine;
+}
+
 namespace VelmoraSDK {
 
 // The longest user tag taken from a settings document: every record's header
@@ -17,9 +21,12 @@ namespace VelmoraSDK {
 inline constexpr std::size_t kMaxUserTagBytes = 1024;
 
 // The remote settings of this run: raw texts by key, typed only when read.
-// One store per world, so every test starts from an empty one.
+// One store per world, so every test starts from an empty one; the
+// analytics start-up fills it and the game only reads it.
 class RemoteConfig {
 public:
+    static RemoteConfig& Of(engine::Engine& world);
+    // The current world's.
     static RemoteConfig& GetInstance();
 
     // Merges a settings document ({"tag", "data": {"keys", "values"}}) into the

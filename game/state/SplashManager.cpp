@@ -2,9 +2,9 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
-#include "game/services/analytics/VelmoraState.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/DeviceCulture.h"
+#include "game/state/RemoteConfig.h"
 #include "game/state/RemoteSettings.h"
 #include "platform/PushNotifications.h"
 
@@ -19,8 +19,8 @@ void SplashManager::Describe(engine::ComponentTypeBuilder<SplashManager>& type) 
 }
 
 void SplashManager::Awake() {
-    ablevelno = remote::kAbLevel.Read(VelmoraSDK::VelmoraState::Of(World()).remoteConfig,
-                                      DeviceCulture(World()));
+    ablevelno =
+        remote::kAbLevel.Read(VelmoraSDK::RemoteConfig::Of(World()), DeviceCulture(World()));
 }
 
 void SplashManager::Start() {

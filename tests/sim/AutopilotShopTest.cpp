@@ -1,7 +1,7 @@
 #include "AdPlayed.h"
 
-#include "game/services/analytics/VelmoraState.h"
 #include "game/state/ProgressKeys.h"
+#include "game/state/RemoteConfig.h"
 #include "sim/Autopilot.h"
 
 #include <gmock/gmock.h>
@@ -22,11 +22,12 @@ namespace keys = game::keys;
 struct ShopVisit : sim_testing::AdPlayed {
     ShopVisit(double claim, double select, std::uint64_t seed)
         : AdPlayed(Profile(claim, select), sim_testing::Dependable(), seed) {
-        VelmoraSDK::VelmoraState::Of(world).remoteConfig.Init(nlohmann::json{
+        VelmoraSDK::RemoteConfig::Of(world).Init(nlohmann::json{
             {"tag", "A"},
             {"data",
              {{"keys", {"skinPackReorderv1.7", "packOfferInterval"}},
-              {"values", {"0*1*2*3*4*5*6*7*8", "1"}}}}}.dump());
+              {"values",
+               {"0*1*2*3*4*5*6*7*8", "1"}}}}}.dump());
         prefs->SetInt(keys::kCLevel, 4);
     }
     static sim::PlayerProfile Profile(double claim, double select) {

@@ -2,7 +2,7 @@
 
 #include "engine/Quote.h"
 #include "engine/ui/Button.h"
-#include "game/ads/AdRequests.h"
+#include "game/level/AdRequests.h"
 #include "game/level/UiHandler.h"
 #include "game/state/ProgressKeys.h"
 #include "sim/LevelScript.h"

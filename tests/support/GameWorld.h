@@ -25,7 +25,7 @@ struct GameWorld : TestWorld {
         settings->pushAppId = "5d0f7c2e-8a41-4b7e-9c3a-2f6e1b9d4a70";
         settings->analyticsBaseUrl = "http://127.0.0.1:8080";
         world.Services().Provide<game::BuildSettings>(settings);
-        game::RegisterGameComponents(world.Registry());
+        game::RegisterGameComponents(world);
         engine::Resources::Of(world).SetFolder(NEARMISS_SOURCE_DIR "/content/resources");
         // What the game's settings resource names, as a fresh data folder would hold it.
         world.Services().Provide<platform::SecretStore>(

@@ -3,7 +3,7 @@
 #include "support/GameWorld.h"
 
 #include "engine/WorldInstance.h"
-#include "game/ads/AdRequests.h"
+#include "game/level/AdRequests.h"
 #include "game/level/UiHandler.h"
 #include "game/services/analytics/VelmoraCore.h"
 #include "game/state/ProgressKeys.h"
@@ -23,6 +23,9 @@ struct RecordingAds : game::AdRequests, engine::Object {
     void showInterstitial() override { asked.push_back("showInterstitial"); }
     void showInterstitialRetry() override { asked.push_back("showInterstitialRetry"); }
     void showRewardedRestartRace() override { asked.push_back("showRewardedRestartRace"); }
+    void showRewardedPackClaimShopEvent(int x) override {
+        asked.push_back("showRewardedPackClaimShopEvent " + std::to_string(x));
+    }
 };
 
 // A level scene as the game's content lays it out: the controller with its

@@ -14,6 +14,8 @@
 #include "game/services/analytics/records/MonitoringData.h"
 #include "game/services/analytics/records/QueueData.h"
 #include "game/services/analytics/records/VelmoraData.h"
+#include "game/services/analytics/records/VersionData.h"
+#include "game/state/AdConfig.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/RemoteConfig.h"
 #include "platform/AnalyticsOutbox.h"
@@ -64,7 +66,8 @@ void VelmoraCore::Awake() {
         Logger().error("the device id could not be read ({}); idfv stays empty",
                        engine::EscapeControl(engine::ExceptionText(std::current_exception())));
     }
-    openResponse = OpenResponse::New(State().adConfig.Settings(), State().internalConfig);
+    adSdkVersion_ = LinkedVersion(World(), kAdSdkName).value_or(std::string());
+    openResponse = OpenResponse::New(AdConfig::Of(World()).Settings(), State().internalConfig);
     native_ = std::make_unique<VelmoraAndroid>(World(), Owner().name);
     LoadSettings();
 }
@@ -109,7 +112,7 @@ void VelmoraCore::FocusLost() {
         SessionData& session = *sessions.currentSession;
         session.idfa = idfa;
         session.idfv = idfv;
-        session.user_tag = State().remoteConfig.GetTag();
+        session.user_tag = RemoteConfig::Of(World()).GetTag();
         session.real_time_since_start_up =
             static_cast<float>(World().Time().RealtimeSinceStartup());
         session.consent_status = consentStatus;
@@ -322,7 +325,8 @@ void VelmoraCore::Stamp(BaseData& record, std::int64_t sessionId) {
     stamp.adjustId = adjustId;
     stamp.mirrorData = &mirrorData;
     stamp.realSessionId = sessions.realSessionId;
-    const std::string tag = State().remoteConfig.GetTag();
+    stamp.adSdkVersion = adSdkVersion_;
+    const std::string tag = RemoteConfig::Of(World()).GetTag();
     stamp.userTag = tag;
     stamp.now = time.WallClockMilliseconds();
     stamp.realtimeSinceStartup = time.RealtimeSinceStartup();

@@ -193,6 +193,8 @@ private:
     std::optional<engine::Connection> lowMemory_;
     bool startupBegun_ = false;
     std::string consentResult_;
+    // Found among the world's linked SDKs when the core wakes.
+    std::string adSdkVersion_;
 };
 
 }  // namespace VelmoraSDK

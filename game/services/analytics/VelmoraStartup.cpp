@@ -16,6 +16,7 @@
 #include "game/services/analytics/records/OpenData.h"
 #include "game/services/analytics/records/VelmoraData.h"
 #include "game/services/analytics/records/VersionData.h"
+#include "game/state/AdConfig.h"
 #include "game/state/RemoteConfig.h"
 #include "platform/Device.h"
 #include "platform/HttpClient.h"
@@ -73,7 +74,7 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
     userId = files.Read(USER_ID_FILE, kMaxUserIdBytes).value_or("");
     Logger().info("Remote Config From File --> {}", engine::EscapeControl(cached.value_or("")));
 
-    RemoteConfig& remote = State().remoteConfig;
+    RemoteConfig& remote = RemoteConfig::Of(World());
     openResponse = Blank();
     if (cached) {
         remote.Init(*cached).Log(Logger());
@@ -117,7 +118,7 @@ engine::Routine VelmoraCore::StartupRoutine(bool oldUser) {
               .CustomString(answerFits ? answer : std::string()));
 
     remote.Init(openResponse.remote_config_json).Log(Logger());
-    openResponse.ApplySections(State().adConfig, State().internalConfig);
+    openResponse.ApplySections(AdConfig::Of(World()), State().internalConfig);
     ApplyInternalConfig();
     CommitOutbox();
     files.Write(REMOTE_CONFIG_FILE, openResponse.remote_config_json);
@@ -200,7 +201,7 @@ void VelmoraCore::OpenAnswered(const platform::HttpResponse& response) {
 }
 
 OpenResponse VelmoraCore::Blank() const {
-    return OpenResponse::New(State().adConfig.Settings(), State().internalConfig);
+    return OpenResponse::New(AdConfig::Of(World()).Settings(), State().internalConfig);
 }
 
 void VelmoraCore::ApplyInternalConfig() {

@@ -3,8 +3,6 @@
 #include "game/services/analytics/MonitoringUtils.h"
 #include "game/services/analytics/VelmoraCallbacks.h"
 #include "game/services/analytics/records/InternalConfig.h"
-#include "game/state/AdConfig.h"
-#include "game/state/RemoteConfig.h"
 
 namespace engine {
 class Engine;
@@ -12,14 +10,12 @@ class Engine;
 
 namespace VelmoraSDK {
 
-// The analytics SDK's shared state in one world: the remote and ad settings
-// the open answer fills, the SDK's own settings, the performance log with
-// the SDK's level, and the start-up's callbacks. Behaviours reach it through
-// their world; the static GetInstance forms the game calls are shims over
-// the current world's.
+// The analytics SDK's shared state in one world: the SDK's own settings,
+// the performance log with the SDK's level, and the start-up's callbacks.
+// Behaviours reach it through their world; the static GetInstance forms the
+// game calls are shims over the current world's. The remote and ad settings
+// the open answer fills are the game's (RemoteConfig::Of, AdConfig::Of).
 struct VelmoraState {
-    RemoteConfig remoteConfig;
-    AdConfig adConfig;
     // Its page addresses from the build settings, when the world has them.
     InternalConfig internalConfig;
     MonitoringUtils monitoring;

@@ -1,6 +1,7 @@
 #include "PurchaseWorld.h"
 
 #include "engine/WorldInstance.h"
+#include "game/services/analytics/VelmoraState.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

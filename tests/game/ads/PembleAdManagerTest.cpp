@@ -7,7 +7,6 @@
 #include "engine/ui/Button.h"
 #include "game/ads/AdEvents.h"
 #include "game/ads/PembleAdManager.h"
-#include "game/services/analytics/VelmoraState.h"
 #include "game/shop/ShopMarkers.h"
 #include "game/state/BuildSettings.h"
 

@@ -10,7 +10,7 @@
 #include "game/ads/IAPListener.h"
 #include "game/ads/IapObject.h"
 #include "game/ads/PurchaseEvents.h"
-#include "game/services/analytics/VelmoraState.h"
+#include "game/state/RemoteConfig.h"
 #include "platform/HttpClient.h"
 
 #include <fmt/format.h>
@@ -120,10 +120,10 @@ struct PurchaseWorld : LevelWorld {
     }
 
     void SetTestMode(bool on) {
-        VelmoraSDK::VelmoraState::Of(world).remoteConfig.Init(nlohmann::json{
+        VelmoraSDK::RemoteConfig::Of(world).Init(nlohmann::json{
             {"tag", "A"},
             {"data", {{"keys", {"is_drd_test_mode"}}, {"values", {on ? "true" : "false"}}}}}
-                                                                  .dump());
+                                                     .dump());
     }
 
     // The core's start-up scene once, then the purchase scene and its first frame.

@@ -52,7 +52,7 @@ struct Facade : ::testing::Test {
         VelmoraSDK::AdSettings settings;
         settings.ad_callback_logs = callbackLogs;
         settings.parameters = parameters;
-        VelmoraSDK::VelmoraState::Of(t.world).adConfig.Init(settings);
+        VelmoraSDK::AdConfig::Of(t.world).Init(settings);
     }
 
     QNAdvertisementManager& Started(std::string key = kKey) {

@@ -58,7 +58,7 @@ struct BlurWorld {
     std::shared_ptr<std::vector<Draw>> draws = std::make_shared<std::vector<Draw>>();
 
     BlurWorld() {
-        game::RegisterGameComponents(t.world.Registry());
+        game::RegisterGameComponents(t.world);
         t.world.Services().GetOrCreate<engine::ShaderLibrary>().Add(RecordingShader(draws));
         t.world.Screen() = {16, 16};
     }

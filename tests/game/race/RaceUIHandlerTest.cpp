@@ -1,8 +1,8 @@
 #include "game/race/RaceUIHandler.h"
 
 #include "engine/ui/Text.h"
-#include "game/services/analytics/VelmoraState.h"
 #include "game/state/ProgressKeys.h"
+#include "game/state/RemoteConfig.h"
 #include "support/GameWorld.h"
 
 #include <gmock/gmock.h>
@@ -70,9 +70,9 @@ struct ResultsScreen {
         return popped;
     }
     void SetRemote(const std::string& raceRewards) {
-        VelmoraSDK::VelmoraState::Of(t.world).remoteConfig.Init(nlohmann::json{
+        VelmoraSDK::RemoteConfig::Of(t.world).Init(nlohmann::json{
             {"tag", "A"}, {"data", {{"keys", {"raceRewards"}}, {"values", {raceRewards}}}}}
-                                                                    .dump());
+                                                       .dump());
     }
 
     testing_support::GameWorld t;

@@ -5,9 +5,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/services/analytics/VelmoraState.h"
 #include "game/shop/NodeComponent.h"
 #include "game/shop/ShopUIController.h"
+#include "game/state/RemoteConfig.h"
 
 #include <nlohmann/json.hpp>
 
@@ -91,8 +91,7 @@ inline void SetRemote(engine::Engine& world, const std::map<std::string, std::st
         data["keys"].push_back(key);
         data["values"].push_back(value);
     }
-    VelmoraSDK::VelmoraState::Of(world).remoteConfig.Init(
-        json{{"tag", "A"}, {"data", data}}.dump());
+    VelmoraSDK::RemoteConfig::Of(world).Init(json{{"tag", "A"}, {"data", data}}.dump());
 }
 
 // A build of 57 empty level scenes (every table entry is one) and the shop after them.

@@ -2,7 +2,6 @@
 
 #include "engine/ExceptionText.h"
 #include "engine/Quote.h"
-#include "game/ads/Version.h"
 #include "game/services/analytics/VelmoraVersion.h"
 #include "game/services/analytics/records/RecordWriter.h"
 #include "platform/Device.h"
@@ -69,7 +68,7 @@ void BaseData::Fill(const HeaderStamp& stamp, spdlog::logger& log) {
     adjustId = stamp.adjustId;
     real_session_id = stamp.realSessionId;
     sdk_version = VelmoraVersion::SDK_VERSION;
-    ad_sdk_version = QuillonGames::Advertisements::Version::SDK_VERSION;
+    ad_sdk_version = stamp.adSdkVersion;
     user_tag = stamp.userTag;
     create_date = stamp.now;
     session_id = stamp.sessionId;

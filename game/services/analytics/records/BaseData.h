@@ -22,8 +22,8 @@ struct MirrorDataItem {
 };
 
 // What a record's header is stamped from at the moment it is made: the SDK's
-// identity values, the user tag, the clocks, the session, the record's
-// number and the device (none: its members stay empty).
+// identity values, the ad facade's version, the user tag, the clocks, the
+// session, the record's number and the device (none: its members stay empty).
 struct HeaderStamp {
     std::string_view idfa;
     std::string_view idfv;
@@ -33,6 +33,7 @@ struct HeaderStamp {
     std::string_view adjustId;
     const std::vector<MirrorDataItem>* mirrorData = nullptr;
     std::int64_t realSessionId = 0;
+    std::string_view adSdkVersion;
     std::string_view userTag;
     std::int64_t now = 0;
     double realtimeSinceStartup = 0;

@@ -2,7 +2,6 @@
 
 #include "engine/Engine.h"
 #include "engine/Version.h"
-#include "game/ads/Version.h"
 #include "game/services/analytics/VelmoraVersion.h"
 #include "game/services/analytics/records/RecordWriter.h"
 #include "platform/Device.h"
@@ -10,17 +9,21 @@
 
 namespace VelmoraSDK {
 
+std::optional<std::string> LinkedVersion(engine::Engine& world, std::string_view name) {
+    const auto* linked = world.Services().Find<platform::SdkVersions>();
+    return linked ? linked->Find(name) : std::nullopt;
+}
+
 VersionData VersionData::Collect(engine::Engine& world) {
     VersionData versions;
     versions.sdkVersion = VelmoraVersion::SDK_VERSION;
-    versions.adsSdkVersion = QuillonGames::Advertisements::Version::SDK_VERSION;
+    versions.adsSdkVersion = LinkedVersion(world, kAdSdkName).value_or(std::string());
     versions.engineVersion = engine::kEngineVersion;
     if (const auto* device = world.Services().Find<platform::Device>()) {
         versions.appVersion = device->ApplicationVersion();
         versions.osVersion = device->OperatingSystem();
     }
-    const auto* linked = world.Services().Find<platform::SdkVersions>();
-    if (auto mediation = linked ? linked->Find(kMediationSdkName) : std::nullopt) {
+    if (auto mediation = LinkedVersion(world, kMediationSdkName)) {
         versions.mediationName = kMediationSdkName;
         versions.mediationVersion = *mediation;
     }

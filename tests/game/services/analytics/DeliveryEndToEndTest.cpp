@@ -66,7 +66,7 @@ struct DeliveryWorld {
         auto settings = std::make_shared<game::BuildSettings>();
         settings->analyticsBaseUrl = service.BaseUrl();
         world.Services().Provide<game::BuildSettings>(settings);
-        game::RegisterGameComponents(world.Registry());
+        game::RegisterGameComponents(world);
         engine::Resources::Of(world).SetFolder(NEARMISS_SOURCE_DIR "/content/resources");
         world.Time().SetWallClock(1'700'000'000'000);
         core = &world.CreateObject("Velmora").AddComponent<VelmoraCore>();

@@ -35,7 +35,7 @@ struct DiskWorld {
         auto settings = std::make_shared<game::BuildSettings>();
         settings->analyticsBaseUrl = baseUrl;
         world.Services().Provide<game::BuildSettings>(settings);
-        game::RegisterGameComponents(world.Registry());
+        game::RegisterGameComponents(world);
         engine::Resources::Of(world).SetFolder(NEARMISS_SOURCE_DIR "/content/resources");
         world.Time().SetWallClock(CoreWorld::kNow);
         core = &world.CreateObject("Velmora").AddComponent<VelmoraSDK::VelmoraCore>();

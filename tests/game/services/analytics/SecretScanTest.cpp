@@ -41,7 +41,7 @@ TEST(SecretScanTest, TheGameSecretAppearsNowhereARunWrites) {
         auto settings = std::make_shared<game::BuildSettings>();
         settings->analyticsBaseUrl = server.Url("");
         world.Services().Provide<game::BuildSettings>(settings);
-        game::RegisterGameComponents(world.Registry());
+        game::RegisterGameComponents(world);
         engine::Resources::Of(world).SetFolder(NEARMISS_SOURCE_DIR "/content/resources");
         engine::BuildScene(
             world,

@@ -66,7 +66,7 @@ struct Start {
         auto settings = std::make_shared<game::BuildSettings>();
         settings->analyticsBaseUrl = baseUrl;
         world.Services().Provide<game::BuildSettings>(settings);
-        game::RegisterGameComponents(world.Registry());
+        game::RegisterGameComponents(world);
         engine::Resources::Of(world).SetFolder(NEARMISS_SOURCE_DIR "/content/resources");
         core = &world.CreateObject("Velmora").AddComponent<VelmoraCore>();
         auto& on = VelmoraSDK::VelmoraCallbacks::Of(world);

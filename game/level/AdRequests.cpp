@@ -1,4 +1,4 @@
-#include "game/ads/AdRequests.h"
+#include "game/level/AdRequests.h"
 
 namespace game {
 

@@ -2,9 +2,10 @@
 
 namespace game {
 
-// What the level flow asks of the ad manager. The ad manager registers itself
-// as the world's engine::WorldInstance<AdRequests> when it is created; until
-// one does, nobody answers.
+// What the level flow and the shop ask of the ad manager, which sits above
+// them both. The ad manager registers itself as the world's
+// engine::WorldInstance<AdRequests> when it is created; until one does,
+// nobody answers.
 class AdRequests {
 public:
     virtual ~AdRequests();
@@ -16,6 +17,9 @@ public:
     virtual void showInterstitialRetry() = 0;
     // A rewarded video that, watched to the end, replays the race.
     virtual void showRewardedRestartRace() = 0;
+    // A rewarded video that, watched to the end, unlocks car pack x and makes
+    // it the one in use; asked for by the shop.
+    virtual void showRewardedPackClaimShopEvent(int x) = 0;
 };
 
 }  // namespace game
