@@ -61,6 +61,9 @@ public:
 
     bool HasAwoken() const { return awoken_; }
     bool HasStarted() const { return started_; }
+    // Its destruction has run (OnDestroy, when it had woken); what is left
+    // is freed with its object.
+    bool HasBeenDestroyed() const { return destroyed_; }
     std::uint8_t EntryPoints() const { return entryPoints_; }
 
     template <class T>
@@ -80,6 +83,7 @@ private:
     friend class ObjectStore;
     bool awoken_ = false;
     bool started_ = false;
+    bool destroyed_ = false;
     std::uint8_t entryPoints_ = 0;
 };
 

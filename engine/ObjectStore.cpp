@@ -193,6 +193,7 @@ void ObjectStore::DestroyNow(std::vector<SceneObject*> objects,
         if (!behaviour) return;
         if (behaviour->awoken_)
             world_.Guard(*behaviour, "OnDestroy", [&] { behaviour->OnDestroy(); });
+        behaviour->destroyed_ = true;
         world_.Routines().StopAll(*behaviour);
         world_.Invocations().CancelAll(*behaviour);
     };

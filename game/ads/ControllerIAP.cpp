@@ -77,12 +77,8 @@ ControllerIAP* ControllerIAP::Instance() {
 
 void ControllerIAP::Awake() {
     log_ = World().Log("iap");
-    if (!engine::WorldInstance<ControllerIAP>::Claim(World(), *this)) {
-        Owner().SetActive(false);
-        World().Destroy(Owner());
+    if (!engine::WorldInstance<ControllerIAP>::ClaimOrRemove(*this, engine::InstanceLife::Run))
         return;
-    }
-    World().DontDestroyOnLoad(Owner());
     platform::InAppPurchases* store = Store();
     m_IsGooglePlayStoreSelected =
         IsAndroid(World()) && store && store->SelectedStore() == kGooglePlay;
@@ -109,7 +105,6 @@ void ControllerIAP::OnDestroy() {
     if (attached_) {
         if (platform::InAppPurchases* store = Store()) store->Detach(*this);
     }
-    engine::WorldInstance<ControllerIAP>::Release(World(), *this);
 }
 
 platform::InAppPurchases* ControllerIAP::Store() const {

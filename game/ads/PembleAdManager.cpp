@@ -94,13 +94,10 @@ PembleAdManager* PembleAdManager::Instance() {
 
 void PembleAdManager::Awake() {
     log_ = World().Log("ads");
-    if (!engine::WorldInstance<PembleAdManager>::Claim(World(), *this)) {
-        World().Destroy(Owner());
+    if (!engine::WorldInstance<PembleAdManager>::ClaimOrRemove(*this, engine::InstanceLife::Run))
         return;
-    }
     if (!engine::WorldInstance<AdRequests>::Claim(World(), *this, *this))
         log_->warn("another ad manager answers the level flow; this one answers its own callers");
-    World().DontDestroyOnLoad(Owner());
     if (const auto* settings = World().Services().Find<BuildSettings>())
         _appKey = settings->adAppKey;
     else
@@ -128,11 +125,6 @@ void PembleAdManager::SubscribeNetwork() {
     network->interstitialShowFailed.Connect(
         self, [this](const platform::AdError& error) { OnInterShowFailed(error); });
     network->bannerLoaded.Connect(self, [this] { OnBannerLoaded(); });
-}
-
-void PembleAdManager::OnDestroy() {
-    engine::WorldInstance<AdRequests>::Release(World(), *this);
-    engine::WorldInstance<PembleAdManager>::Release(World(), *this);
 }
 
 double PembleAdManager::GameClock() const { return World().Time().GameTime(); }

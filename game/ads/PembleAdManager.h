@@ -63,7 +63,6 @@ public:
 
     void Awake() override;
     void OnApplicationPause(bool paused) override;
-    void OnDestroy() override;
 
     void showRewardedCashGain(int cash);
     void showRewardedLevelButton();

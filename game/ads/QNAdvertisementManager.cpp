@@ -117,15 +117,7 @@ bool QNAdvertisementManager::IsWellFormedAppKey(std::string_view appKey) {
 
 void QNAdvertisementManager::Awake() {
     log_ = World().Log("ads");
-    if (!engine::WorldInstance<QNAdvertisementManager>::Claim(World(), *this)) {
-        World().Destroy(Owner());
-        return;
-    }
-    World().DontDestroyOnLoad(Owner());
-}
-
-void QNAdvertisementManager::OnDestroy() {
-    engine::WorldInstance<QNAdvertisementManager>::Release(World(), *this);
+    engine::WorldInstance<QNAdvertisementManager>::ClaimOrRemove(*this, engine::InstanceLife::Run);
 }
 
 platform::AdNetwork* QNAdvertisementManager::Network() const {

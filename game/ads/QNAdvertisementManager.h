@@ -95,7 +95,6 @@ public:
     void Awake() override;
     void Start() override;
     void OnApplicationPause(bool paused) override;
-    void OnDestroy() override;
 
     void init(std::string_view appKey);
     bool isRewardedVideoAvailable();

@@ -113,10 +113,8 @@ UiHandler* UiHandler::Instance() { return engine::WorldInstance<UiHandler>::Inst
 
 void UiHandler::Awake() {
     // A controller of an unloaded scene is gone, and its handle with it.
-    if (!engine::WorldInstance<UiHandler>::Claim(World(), *this)) {
-        World().Destroy(Owner());
+    if (!engine::WorldInstance<UiHandler>::ClaimOrRemove(*this, engine::InstanceLife::Scene))
         return;
-    }
     log_ = World().Log("level");
     Stores stores = Stores::Of(World());
     const auto& config = VelmoraSDK::RemoteConfig::Of(World());
@@ -160,8 +158,6 @@ void UiHandler::Update() {
         found->enabled = false;
     }
 }
-
-void UiHandler::OnDestroy() { engine::WorldInstance<UiHandler>::Release(World(), *this); }
 
 int UiHandler::LevelIndex() const { return ReadLevelIndex(Stores::Of(World()).prefs, log_.get()); }
 

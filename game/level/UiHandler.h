@@ -116,7 +116,6 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
     void StartGameButton();
     void GameOver();

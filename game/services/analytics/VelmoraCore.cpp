@@ -45,11 +45,8 @@ void VelmoraCore::Describe(engine::ComponentTypeBuilder<VelmoraCore>& type) {
 VelmoraCore* VelmoraCore::Instance() { return engine::WorldInstance<VelmoraCore>::Instance(); }
 
 void VelmoraCore::Awake() {
-    if (!engine::WorldInstance<VelmoraCore>::Claim(World(), *this)) {
-        World().Destroy(Owner());
+    if (!engine::WorldInstance<VelmoraCore>::ClaimOrRemove(*this, engine::InstanceLife::Run))
         return;
-    }
-    World().DontDestroyOnLoad(Owner());
     delivery_ =
         std::make_unique<Delivery>(Logger(), World().Services().Find<platform::AnalyticsOutbox>());
     if (const auto* settings = World().Services().Find<game::BuildSettings>())
@@ -277,7 +274,6 @@ void VelmoraCore::Log(std::string_view message) {
 
 void VelmoraCore::OnDestroy() {
     if (delivery_) delivery_->ReportDropped(World().Time().RealtimeSinceStartup(), true);
-    engine::WorldInstance<VelmoraCore>::Release(World(), *this);
 }
 
 void VelmoraCore::AcceptGDPR() {

@@ -48,8 +48,6 @@ void VelmoraUI::Update() {
                                         [](const auto& toggle) { return toggle && toggle->isOn; });
 }
 
-void VelmoraUI::OnDestroy() { engine::WorldInstance<VelmoraUI>::Release(World(), *this); }
-
 void VelmoraUI::Init() {
     loaderUI = World().Objects().Find("loader");
     if (!loaderUI) World().Log("Velmora")->warn("the start-up scene has no object \"loader\"");

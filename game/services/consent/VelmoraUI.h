@@ -32,7 +32,6 @@ public:
     void Start() override;
     // PLAY is usable exactly while every switch is on.
     void Update() override;
-    void OnDestroy() override;
 
     // Shows the loader, listens to the start-up and starts the SDK.
     void Init();

@@ -15,12 +15,8 @@ ControllerFirebase* ControllerFirebase::Instance() {
 
 void ControllerFirebase::Awake() {
     log_ = World().Log("ads");
-    if (!engine::WorldInstance<ControllerFirebase>::Claim(World(), *this)) {
-        Owner().SetActive(false);
-        World().Destroy(Owner());
+    if (!engine::WorldInstance<ControllerFirebase>::ClaimOrRemove(*this, engine::InstanceLife::Run))
         return;
-    }
-    World().DontDestroyOnLoad(Owner());
     auto* analytics = World().Services().Find<platform::GeneralAnalytics>();
     if (!analytics) {
         log_->warn("no general analytics SDK on this host: ad impressions are not forwarded");
@@ -38,10 +34,6 @@ void ControllerFirebase::Awake() {
     } else {
         log_->warn("no ad network on this host: there are no impressions to forward");
     }
-}
-
-void ControllerFirebase::OnDestroy() {
-    engine::WorldInstance<ControllerFirebase>::Release(World(), *this);
 }
 
 void ControllerFirebase::OnDependencies(platform::DependencyStatus status) {

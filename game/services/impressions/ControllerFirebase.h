@@ -19,7 +19,6 @@ public:
     static ControllerFirebase* Instance();
 
     void Awake() override;
-    void OnDestroy() override;
 
     void OnImpressionSuccess(const platform::ImpressionData& impression);
 

@@ -23,12 +23,8 @@ OneSignalManager* OneSignalManager::Instance() {
 
 void OneSignalManager::Awake() {
     log_ = World().Log("push");
-    if (!engine::WorldInstance<OneSignalManager>::Claim(World(), *this)) {
-        Owner().SetActive(false);
-        World().Destroy(Owner());
+    if (!engine::WorldInstance<OneSignalManager>::ClaimOrRemove(*this, engine::InstanceLife::Run))
         return;
-    }
-    World().DontDestroyOnLoad(Owner());
     auto* push = World().Services().Find<platform::PushNotifications>();
     if (!push) {
         log_->warn("no push service on this host: notifications are not set up");
@@ -70,10 +66,6 @@ void OneSignalManager::Start() {
                                               const platform::PushSubscriptionState& previous) {
                                            OnPushSubscriptionChanged(current, previous);
                                        });
-}
-
-void OneSignalManager::OnDestroy() {
-    engine::WorldInstance<OneSignalManager>::Release(World(), *this);
 }
 
 void OneSignalManager::OnPromptAnswered(PushPermission answer) {

@@ -34,7 +34,6 @@ public:
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
     void OnNotificationPermissionChanged(platform::PushPermission current,
                                          platform::PushPermission previous);
