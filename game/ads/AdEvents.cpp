@@ -1,29 +1,9 @@
 #include "game/ads/AdEvents.h"
 
 #include "engine/Engine.h"
-#include "game/ads/PembleAdManager.h"
+#include "game/ads/QNAdvertisementManager.h"
 
 namespace game {
-
-std::string_view RewardTypeName(RewardType type) {
-    switch (type) {
-        case RewardType::CashReward:
-            return "CashReward";
-        case RewardType::LevelUpgrade:
-            return "LevelUpgrade";
-        case RewardType::IncomeUpgrade:
-            return "IncomeUpgrade";
-        case RewardType::NearUpgrade:
-            return "NearUpgrade";
-        case RewardType::Offer:
-            return "Offer";
-        case RewardType::PackClaim:
-            return "PackClaim";
-        case RewardType::RaceRestart:
-            return "RaceRestart";
-    }
-    return "unknown";
-}
 
 std::string_view RewardedResultName(QuillonGames::Advertisements::QNRewardedAdResult result) {
     using QuillonGames::Advertisements::QNRewardedAdResult;

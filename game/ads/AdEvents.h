@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Signal.h"
+#include "game/level/RewardedPlacements.h"
 
 #include <cstdint>
 #include <string>
@@ -16,12 +17,7 @@ enum class QNRewardedAdResult : std::int32_t;
 
 namespace game {
 
-// Defined with the ad manager (PembleAdManager.h).
-enum class RewardType : std::int32_t;
-
-// "CashReward", "LevelUpgrade", "IncomeUpgrade", "NearUpgrade", "Offer", "PackClaim",
-// "RaceRestart".
-std::string_view RewardTypeName(RewardType type);
+// A reward type's name is the placements' (RewardTypeName, RewardedPlacements.h).
 // "Finished", "Skipped", "Failed".
 std::string_view RewardedResultName(QuillonGames::Advertisements::QNRewardedAdResult result);
 

@@ -22,7 +22,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <type_traits>
+#include <cstddef>
+#include <string>
 #include <utility>
 
 namespace game {
@@ -30,9 +31,6 @@ namespace game {
 namespace {
 
 using QuillonGames::Advertisements::QNAdvertisementManager;
-
-template <class C, class A>
-A ArgumentOf(void (C::*)(A));
 
 // A whole number as a scene writes it ("100", "2.5" truncates); past the
 // integer range it is held at the bound.
@@ -50,28 +48,50 @@ bool FlagArgument(std::string_view text, spdlog::logger& log) {
     return false;
 }
 
+// The placement whose request is named so; a name no row has does not compile.
+consteval const RewardedPlacement& PlacementAsking(std::string_view request) {
+    for (const RewardedPlacement& placement : kRewardedPlacements)
+        if (placement.request == request) return placement;
+    throw "no rewarded placement asks by this name";
+}
+
+constexpr const RewardedPlacement& kCashVideo = PlacementAsking("showRewardedCashGain");
+constexpr const RewardedPlacement& kLevelVideo = PlacementAsking("showRewardedLevelButton");
+constexpr const RewardedPlacement& kIncomeVideo = PlacementAsking("showRewardedIncomeButton");
+constexpr const RewardedPlacement& kNearMissVideo = PlacementAsking("showRewardedNearMissButton");
+constexpr const RewardedPlacement& kOfferVideo = PlacementAsking("showRewardedOffer");
+constexpr const RewardedPlacement& kPackVideo = PlacementAsking("showRewardedPackClaimShop");
+constexpr const RewardedPlacement& kShopPackVideo =
+    PlacementAsking("showRewardedPackClaimShopEvent");
+constexpr const RewardedPlacement& kRaceRestartVideo = PlacementAsking("showRewardedRestartRace");
+
 }  // namespace
 
-template <auto Method>
-void PembleAdManager::ByName(std::string_view argument) {
-    using Argument = decltype(ArgumentOf(Method));
-    if constexpr (std::is_same_v<Argument, bool>)
-        (this->*Method)(FlagArgument(argument, *log_));
-    else
-        (this->*Method)(WholeNumberArgument(argument, *log_));
+template <std::size_t I>
+void PembleAdManager::AskByName(std::string_view argument) {
+    const RewardedPlacement& placement = kRewardedPlacements[I];
+    switch (placement.kind) {
+        case RewardType::CashReward:
+            return AskCash(placement, WholeNumberArgument(argument, *log_));
+        case RewardType::Offer:
+            return AskOffer(placement, FlagArgument(argument, *log_));
+        case RewardType::PackClaim:
+            return AskPack(placement, WholeNumberArgument(argument, *log_));
+        case RewardType::LevelUpgrade:
+        case RewardType::IncomeUpgrade:
+        case RewardType::NearUpgrade:
+        case RewardType::RaceRestart:
+            return Request(placement);
+    }
 }
 
 void PembleAdManager::Describe(engine::ComponentTypeBuilder<PembleAdManager>& type) {
     using M = PembleAdManager;
-    type.Operation("showRewardedCashGain", &M::ByName<&M::showRewardedCashGain>)
-        .Operation("showRewardedLevelButton", &M::showRewardedLevelButton)
-        .Operation("showRewardedIncomeButton", &M::showRewardedIncomeButton)
-        .Operation("showRewardedNearMissButton", &M::showRewardedNearMissButton)
-        .Operation("showRewardedOffer", &M::ByName<&M::showRewardedOffer>)
-        .Operation("showRewardedPackClaimShop", &M::ByName<&M::showRewardedPackClaimShop>)
-        .Operation("showRewardedPackClaimShopEvent", &M::ByName<&M::showRewardedPackClaimShopEvent>)
-        .Operation("showRewardedRestartRace", &M::showRewardedRestartRace)
-        .Operation("CashReward", &M::CashReward)
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (type.Operation(std::string(kRewardedPlacements[I].request), &M::AskByName<I>), ...);
+    }
+    (std::make_index_sequence<kRewardedPlacements.size()>());
+    type.Operation("CashReward", &M::CashReward)
         .Operation("LevelReward", &M::LevelReward)
         .Operation("IncomeReward", &M::IncomeReward)
         .Operation("NearMissReward", &M::NearMissReward)
@@ -79,7 +99,7 @@ void PembleAdManager::Describe(engine::ComponentTypeBuilder<PembleAdManager>& ty
         .Operation("PackReward", &M::PackReward)
         .Operation("RestartRaceLevel", &M::RestartRaceLevel)
         .Operation("ReloadLevel", &M::ReloadLevel)
-        .Operation("PackRewardShop", &M::ByName<&M::PackRewardShop>)
+        .Operation("PackRewardShop", &M::PackRewardShopByName)
         .Operation("OnSdkInit", &M::OnSdkInit)
         .Operation("showInterstitial", &M::showInterstitial)
         .Operation("showInterstitialRetry", &M::showInterstitialRetry)
@@ -141,136 +161,142 @@ UiHandler* PembleAdManager::LevelController() const {
     return engine::WorldInstance<UiHandler>::Instance(World());
 }
 
-void PembleAdManager::CallHook(std::string_view operation) {
-    if (UiHandler* controller = LevelController()) {
-        if (const auto* hook = World().Registry().FindOperation(*controller, operation)) {
+void PembleAdManager::Send(const PlacementEvent& event) {
+    if (event.sentBy == SentBy::Scene) return;
+    if (event.sentBy == SentBy::Hook) {
+        UiHandler* controller = LevelController();
+        const auto* hook = controller
+                               ? World().Registry().FindOperation(*controller, event.hook.operation)
+                               : nullptr;
+        if (hook) {
             (*hook)(*controller, {});
             return;
         }
     }
-    const auto hook = std::find_if(
-        kAnalyticsHooks.begin(), kAnalyticsHooks.end(),
-        [operation](const AnalyticsHook& each) { return each.operation == operation; });
-    if (hook != kAnalyticsHooks.end()) SendEvent(hook->event);
-}
-
-void PembleAdManager::SendEvent(std::string_view event) {
-    VelmoraSDK::Velmora::Event(event, LevelNumberNow());
+    VelmoraSDK::Velmora::Event(event.hook.event, LevelNumberNow());
 }
 
 // Rewarded videos.
 
-void PembleAdManager::Request(RewardType type, std::string_view hook) {
-    if (!hook.empty()) CallHook(hook);
-    currentType = type;
+void PembleAdManager::Request(const RewardedPlacement& placement) {
+    Send(placement.asked);
+    currentType = placement.kind;
+    pending_ = &placement;
     auto* facade = QNAdvertisementManager::Instance();
     const bool shown = facade->isRewardedVideoAvailable();
     if (shown) facade->showRewardedVideo();
-    AdEvents::Of(World()).rewardedRequested.Emit({type, shown});
+    AdEvents::Of(World()).rewardedRequested.Emit({placement.kind, shown});
 }
 
-void PembleAdManager::Refuse(RewardType type, std::string_view hook, std::string_view request) {
-    CallHook(hook);
+void PembleAdManager::Refuse(const RewardedPlacement& placement, std::string_view request) {
+    Send(placement.asked);
     log_->warn("{} would pay nothing: no video is shown", request);
-    AdEvents::Of(World()).rewardedRequested.Emit({type, false});
+    AdEvents::Of(World()).rewardedRequested.Emit({placement.kind, false});
 }
 
-void PembleAdManager::showRewardedCashGain(int cash) {
-    if (cash <= 0)
-        return Refuse(RewardType::CashReward, "rw_claim3xClick",
-                      fmt::format("a cash video for {}", cash));
+void PembleAdManager::AskCash(const RewardedPlacement& placement, int cash) {
+    if (cash <= 0) return Refuse(placement, fmt::format("a cash video for {}", cash));
     moneyGain = cash;
-    Request(RewardType::CashReward, "rw_claim3xClick");
+    Request(placement);
 }
 
-void PembleAdManager::showRewardedLevelButton() {
-    Request(RewardType::LevelUpgrade, "rw_LevelClick");
-}
-
-void PembleAdManager::showRewardedIncomeButton() {
-    Request(RewardType::IncomeUpgrade, "rw_incomeClick");
-}
-
-void PembleAdManager::showRewardedNearMissButton() {
-    Request(RewardType::NearUpgrade, "rw_nearMissClick");
-}
-
-void PembleAdManager::showRewardedOffer(bool willChange) {
-    // The scene's offer button sends its own click event.
+void PembleAdManager::AskOffer(const RewardedPlacement& placement, bool willChange) {
     willCarChange = willChange;
-    Request(RewardType::Offer, {});
+    Request(placement);
 }
 
-void PembleAdManager::showRewardedPackClaimShop(int x) {
-    // 0 is the pack due at the current level, which is always one.
-    if (x != 0 && !IsClaimablePack(x))
-        return Refuse(RewardType::PackClaim, "rw_PackClick",
-                      fmt::format("the claim of pack {}", x));
-    packSourceShop = false;
-    claimPackShop = x;
-    Request(RewardType::PackClaim, "rw_PackClick");
+void PembleAdManager::AskPack(const RewardedPlacement& placement, int x) {
+    if (placement.inShop) {
+        // The shop names the pack its node shows; the pack due at a level is no shop's.
+        if (!IsClaimablePack(x))
+            return Refuse(placement, fmt::format("the shop's claim of pack {}", x));
+        claimPackShop = x;
+        packSourceShop = true;
+    } else {
+        // 0 is the pack due at the current level, which is always one.
+        if (x != 0 && !IsClaimablePack(x))
+            return Refuse(placement, fmt::format("the claim of pack {}", x));
+        packSourceShop = false;
+        claimPackShop = x;
+    }
+    Request(placement);
 }
 
-void PembleAdManager::showRewardedPackClaimShopEvent(int x) {
-    // The shop names the pack its node shows; the pack due at a level is no shop's.
-    if (!IsClaimablePack(x))
-        return Refuse(RewardType::PackClaim, "rw_PackClickShop",
-                      fmt::format("the shop's claim of pack {}", x));
-    claimPackShop = x;
-    packSourceShop = true;
-    Request(RewardType::PackClaim, "rw_PackClickShop");
-}
+void PembleAdManager::showRewardedCashGain(int cash) { AskCash(kCashVideo, cash); }
 
-void PembleAdManager::showRewardedRestartRace() {
-    Request(RewardType::RaceRestart, "rw_RaceRestartClick");
+void PembleAdManager::showRewardedLevelButton() { Request(kLevelVideo); }
+
+void PembleAdManager::showRewardedIncomeButton() { Request(kIncomeVideo); }
+
+void PembleAdManager::showRewardedNearMissButton() { Request(kNearMissVideo); }
+
+// The scene's offer button sends its own click event.
+void PembleAdManager::showRewardedOffer(bool willChange) { AskOffer(kOfferVideo, willChange); }
+
+void PembleAdManager::showRewardedPackClaimShop(int x) { AskPack(kPackVideo, x); }
+
+void PembleAdManager::showRewardedPackClaimShopEvent(int x) { AskPack(kShopPackVideo, x); }
+
+void PembleAdManager::showRewardedRestartRace() { Request(kRaceRestartVideo); }
+
+const RewardedPlacement* PembleAdManager::PendingPlacement() const {
+    if (pending_ && pending_->kind == currentType) return pending_;
+    return FirstPlacementOf(currentType);
 }
 
 void PembleAdManager::RewardedAdResultCallBack(QNRewardedAdResult result) {
     // The type of the latest request: an earlier pending one is overwritten.
     const RewardType type = currentType;
     granted_.clear();
-    if (result == QNRewardedAdResult::Finished) {
-        try {
-            Pay(type);
-        } catch (const platform::SavedVariableError& e) {
-            // Nothing was stored: each reward reads what it adds to before it writes.
-            log_->error(
-                "the finished {} video paid nothing ({}); the game goes on as after a "
-                "skipped one",
-                RewardTypeName(type), e.what());
-            granted_.clear();
-            GoOnUnpaid(type);
+    if (const RewardedPlacement* placement = PendingPlacement()) {
+        if (result != QNRewardedAdResult::Finished) {
+            GoOnUnpaid(*placement);
+        } else {
+            try {
+                Pay(*placement);
+            } catch (const platform::SavedVariableError& e) {
+                // Nothing was stored: each reward reads what it adds to before it writes.
+                log_->error(
+                    "the finished {} video paid nothing ({}); the game goes on as after a "
+                    "skipped one",
+                    RewardTypeName(type), e.what());
+                granted_.clear();
+                GoOnUnpaid(*placement);
+            }
         }
-    } else {
-        GoOnUnpaid(type);
     }
     AdEvents::Of(World()).rewardedResult.Emit({type, result, std::exchange(granted_, {})});
 }
 
-void PembleAdManager::Pay(RewardType type) {
-    switch (type) {
-        case RewardType::CashReward:
-            return CashReward();
-        case RewardType::LevelUpgrade:
-            return LevelReward();
-        case RewardType::IncomeUpgrade:
-            return IncomeReward();
-        case RewardType::NearUpgrade:
-            return NearMissReward();
-        case RewardType::Offer:
-            return OfferReward();
-        case RewardType::PackClaim:
-            return PackReward();
-        case RewardType::RaceRestart:
-            return RestartRaceLevel();
+void PembleAdManager::Pay(const RewardedPlacement& placement) {
+    const auto* reward = World().Registry().FindOperation(*this, placement.reward);
+    if (!reward) {
+        log_->error("the {} placement names no reward operation {}; nothing is paid",
+                    placement.request, placement.reward);
+        return;
+    }
+    // The reward sends this placement's paid event, whichever of its kind it is.
+    paying_ = &placement;
+    struct Done {
+        const RewardedPlacement*& paying;
+        ~Done() { paying = nullptr; }
+    } done{paying_};
+    (*reward)(*this, {});
+}
+
+void PembleAdManager::GoOnUnpaid(const RewardedPlacement& placement) {
+    switch (placement.unpaid) {
+        case Unpaid::Stays:
+            return;
+        case Unpaid::NextLevel:
+            return Leave(false);
+        case Unpaid::Reload:
+            return ReloadLevel();
     }
 }
 
-void PembleAdManager::GoOnUnpaid(RewardType type) {
-    if (type == RewardType::CashReward)
-        Leave(false);
-    else if (type == RewardType::LevelUpgrade || type == RewardType::IncomeUpgrade)
-        ReloadLevel();
+void PembleAdManager::SendPaid(const RewardedPlacement& own) {
+    Send((paying_ ? *paying_ : own).paid);
 }
 
 void PembleAdManager::Grant(std::string granted) {
@@ -281,33 +307,33 @@ void PembleAdManager::Grant(std::string granted) {
 void PembleAdManager::CashReward() {
     Stores stores = Stores::Of(World());
     AddMoney(stores, static_cast<float>(moneyGain), *log_);
-    SendEvent("rw_claim3xSuccess");
+    SendPaid(kCashVideo);
     startTime = GameClock();
     Grant(fmt::format("{} {:+}", keys::kMoney, moneyGain));
     Leave(false);
 }
 
 void PembleAdManager::UpgradeReward(std::string_view level, std::string_view watched,
-                                    std::string_view hook) {
+                                    const RewardedPlacement& own) {
     auto& saved = Stores::Of(World()).saved;
     AddToFloatText(saved, level, 1.0f);
     saved.Set(watched, true);
     startTime = GameClock();
     Grant(fmt::format("{} {}", level, saved.TextForm(level)));
-    CallHook(hook);
+    SendPaid(own);
     Reload();
 }
 
 void PembleAdManager::LevelReward() {
-    UpgradeReward(keys::kStartLevel, keys::kLevelWatched, "rw_LevelSuccess");
+    UpgradeReward(keys::kStartLevel, keys::kLevelWatched, kLevelVideo);
 }
 
 void PembleAdManager::IncomeReward() {
-    UpgradeReward(keys::kCashLevel, keys::kIncomeWatched, "rw_incomeSuccess");
+    UpgradeReward(keys::kCashLevel, keys::kIncomeWatched, kIncomeVideo);
 }
 
 void PembleAdManager::NearMissReward() {
-    UpgradeReward(keys::kNearLevel, keys::kNearWatched, "rw_nearMissSuccess");
+    UpgradeReward(keys::kNearLevel, keys::kNearWatched, kNearMissVideo);
 }
 
 void PembleAdManager::OfferReward() {
@@ -320,7 +346,7 @@ void PembleAdManager::OfferReward() {
     saved.Set(keys::kNonButtonStartLevel, startLevel + 3.0f);
     Grant(fmt::format("{} {}", keys::kNonButtonStartLevel,
                       saved.TextForm(keys::kNonButtonStartLevel)));
-    SendEvent("rw_offerSuccess");
+    SendPaid(kOfferVideo);
     startTime = GameClock();
     PressDecline(false);
 }
@@ -350,7 +376,7 @@ void PembleAdManager::PackReward() {
             stores.saved.Set(keys::PackActive(pack), true);
         }
         Grant(fmt::format("pack {}", pack));
-        CallHook(packSourceShop ? "rw_PackSuccessShop" : "rw_PackSuccess");
+        SendPaid(packSourceShop ? kShopPackVideo : kPackVideo);
         RedrawShop();
     }
     PressDecline(packSourceShop);
@@ -361,17 +387,21 @@ void PembleAdManager::RestartRaceLevel() {
     AddToFloatText(saved, keys::kRaceRestartCount, 1.0f);
     startTime = GameClock();
     Grant(fmt::format("{} {}", keys::kRaceRestartCount, saved.TextForm(keys::kRaceRestartCount)));
-    CallHook("rw_RaceRestartSuccess");
+    SendPaid(kRaceRestartVideo);
     Reload();
 }
 
 void PembleAdManager::ReloadLevel() { Reload(); }
 
+void PembleAdManager::PackRewardShopByName(std::string_view argument) {
+    PackRewardShop(WholeNumberArgument(argument, *log_));
+}
+
 void PembleAdManager::PackRewardShop(int x) {
     if (!Claimable(x, fmt::format("the pack grant {}", x))) return;
     Stores::Of(World()).prefs.SetInt(keys::RewardPack(x), 1);
     startTime = GameClock();
-    CallHook("rw_PackSuccess");
+    Send(kPackVideo.paid);
 }
 
 void PembleAdManager::PressDecline(bool fromShop) {

@@ -3,11 +3,12 @@
 #include "engine/Behaviour.h"
 #include "game/ads/QNAdvertisementManager.h"
 #include "game/level/AdRequests.h"
+#include "game/level/RewardedPlacements.h"
 #include "platform/AdNetwork.h"
 
 #include <spdlog/logger.h>
 
-#include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,22 +17,13 @@ namespace game {
 
 class UiHandler;
 
-// What the pending rewarded video pays for.
-enum class RewardType : std::int32_t {
-    CashReward = 0,
-    LevelUpgrade = 1,
-    IncomeUpgrade = 2,
-    NearUpgrade = 3,
-    Offer = 4,
-    PackClaim = 5,
-    RaceRestart = 6,
-};
-
 // The game's ad manager: starts the ad facade with the application key,
 // requests the banner, trades rewarded videos for upgrades, money, car
 // offers, packs and race restarts, and paces interstitials between levels by
 // game-clock time. One per world, kept across scene loads; a later copy
-// removes its own object. It is also the level flow's game::AdRequests.
+// removes its own object. It is also the level flow's game::AdRequests. Its
+// rewarded videos are the placements of kRewardedPlacements: each row's
+// request is an operation of its own, and a row says how its video pays.
 //
 // Without a level controller (the shop scene) the analytics hooks' events are
 // still sent, and what would act on the level scene (the next level, a
@@ -99,27 +91,36 @@ public:
     void interstitialClosed();
 
 private:
-    // Calls from scenes by name give their number or flag as text.
-    template <auto Method>
-    void ByName(std::string_view argument);
+    // Calls from scenes by name give their number or flag as text: the
+    // request of kRewardedPlacements[I] as its kind reads one, and a grant
+    // its pack.
+    template <std::size_t I>
+    void AskByName(std::string_view argument);
+    void PackRewardShopByName(std::string_view argument);
 
     double GameClock() const;
     bool OwnsNoAds() const;
     int LevelNumberNow() const;
     UiHandler* LevelController() const;
     void SubscribeNetwork();
-    // The hook of the level controller, or without one its event sent directly.
-    void CallHook(std::string_view operation);
-    void SendEvent(std::string_view event);
-    void Request(RewardType type, std::string_view hook);
+    void Send(const PlacementEvent& event);
+    void AskCash(const RewardedPlacement& placement, int cash);
+    void AskOffer(const RewardedPlacement& placement, bool willChange);
+    void AskPack(const RewardedPlacement& placement, int x);
+    void Request(const RewardedPlacement& placement);
     // A request whose video could pay nothing: its event is sent, its fields
     // are left as they were, and no video is shown.
-    void Refuse(RewardType type, std::string_view hook, std::string_view request);
-    void Pay(RewardType type);
-    // What a video that paid nothing leaves to: the next level after a cash
-    // video, a reload after a start-level or income one.
-    void GoOnUnpaid(RewardType type);
-    void UpgradeReward(std::string_view level, std::string_view watched, std::string_view hook);
+    void Refuse(const RewardedPlacement& placement, std::string_view request);
+    // The placement of currentType: the one last asked for when it is of
+    // that kind, else the kind's first; none for a kind no row has.
+    const RewardedPlacement* PendingPlacement() const;
+    void Pay(const RewardedPlacement& placement);
+    void GoOnUnpaid(const RewardedPlacement& placement);
+    // The paid event of the placement being paid, or of the reward's own
+    // placement when the reward is called by name.
+    void SendPaid(const RewardedPlacement& own);
+    void UpgradeReward(std::string_view level, std::string_view watched,
+                       const RewardedPlacement& own);
     // Whether a claim can unlock the pack; logged when it cannot.
     bool Claimable(int pack, std::string_view grant) const;
     int PackDueNow() const;
@@ -142,6 +143,9 @@ private:
     bool pausedForInterstitial_ = false;
     // What the reward being applied stored, for its announcement.
     std::string granted_;
+    // The placement of the latest request, and the one whose video is being paid.
+    const RewardedPlacement* pending_ = nullptr;
+    const RewardedPlacement* paying_ = nullptr;
 };
 
 }  // namespace game

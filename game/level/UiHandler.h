@@ -6,7 +6,9 @@
 #include "engine/SceneObject.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
+#include "game/level/AnalyticsHook.h"
 #include "game/level/LevelEvents.h"
+#include "game/level/RewardedPlacements.h"
 #include "game/services/analytics/Params.h"
 #include "game/state/LevelSequence.h"
 
@@ -26,48 +28,36 @@ namespace game {
 class AdRequests;
 class Blur;
 
-// An analytics hook of the level controller: an operation the screens, the
-// level script and the ad manager call by name, and the event it sends with
-// the level number, every time it is called.
-struct AnalyticsHook {
-    std::string_view operation;
-    std::string_view event;
-};
-
-inline constexpr auto kAnalyticsHooks = std::to_array<AnalyticsHook>({
-    {"rw_claim3xClick", "rw_claim3xClick"},
-    {"rw_claim3xSuccess", "rw_claim3xSuccess"},
-    {"rw_LevelClick", "rw_levelClick"},
-    {"rw_LevelSuccess", "rw_levelSuccess"},
-    {"rw_incomeClick", "rw_incomeClick"},
-    {"rw_incomeSuccess", "rw_incomeSuccess"},
-    {"rw_nearMissClick", "rw_nearMissClick"},
-    {"rw_nearMissSuccess", "rw_nearMissSuccess"},
-    {"rw_OfferClick", "rw_offerClick"},
-    {"rw_OfferSuccess", "rw_offerSuccess"},
-    {"rw_PackClick", "rw_packClick"},
-    {"rw_PackSuccess", "rw_packSuccess"},
-    {"rw_PackClickShop", "rw_packClickShop"},
-    {"rw_PackSuccessShop", "rw_packSuccessShop"},
-    {"rw_RaceRestartClick", "rw_RaceRestartClick"},
-    {"rw_RaceRestartSuccess", "rw_RaceRestartSuccess"},
-    {"inc_incomeClick", "inc_IncomeClick"},
-    {"inc_incomeSuccess", "inc_IncomeSuccess"},
-    {"inc_nearClick", "inc_NearClick"},
-    {"inc_nearSuccess", "inc_NearSuccess"},
-    {"inc_levelClick", "inc_LevelClick"},
-    {"inc_levelSuccess", "inc_LecelSuccess"},
-    {"bool_soundOn", "bool_SoundOn"},
-    {"bool_soundOff", "bool_SoundOff"},
-    {"bool_hapticOn", "bool_HapticOn"},
-    {"bool_hapticOff", "bool_HapticOff"},
-    {"shop_ButtonClick", "shop_ButtonClick"},
-    {"shop_Opened", "shop_Opened"},
-    {"shop_Pack1Click", "shop_Pack1Click"},
-    {"shop_Pack2Click", "shop_Pack2Click"},
-    {"bonusRoad_Enter", "bonusRoad_Enter"},
-    {"bonusRoad_Crash", "bonusRoad_Crash"},
-});
+// The level controller's analytics hooks: those of the rewarded videos'
+// placements, asking and paid, then the screens' own.
+inline constexpr auto kAnalyticsHooks = [] {
+    constexpr auto own = std::to_array<AnalyticsHook>({
+        {"inc_incomeClick", "inc_IncomeClick"},
+        {"inc_incomeSuccess", "inc_IncomeSuccess"},
+        {"inc_nearClick", "inc_NearClick"},
+        {"inc_nearSuccess", "inc_NearSuccess"},
+        {"inc_levelClick", "inc_LevelClick"},
+        {"inc_levelSuccess", "inc_LecelSuccess"},
+        {"bool_soundOn", "bool_SoundOn"},
+        {"bool_soundOff", "bool_SoundOff"},
+        {"bool_hapticOn", "bool_HapticOn"},
+        {"bool_hapticOff", "bool_HapticOff"},
+        {"shop_ButtonClick", "shop_ButtonClick"},
+        {"shop_Opened", "shop_Opened"},
+        {"shop_Pack1Click", "shop_Pack1Click"},
+        {"shop_Pack2Click", "shop_Pack2Click"},
+        {"bonusRoad_Enter", "bonusRoad_Enter"},
+        {"bonusRoad_Crash", "bonusRoad_Crash"},
+    });
+    std::array<AnalyticsHook, 2 * kRewardedPlacements.size() + own.size()> hooks{};
+    std::size_t next = 0;
+    for (const RewardedPlacement& placement : kRewardedPlacements) {
+        hooks[next++] = placement.asked.hook;
+        hooks[next++] = placement.paid.hook;
+    }
+    for (const AnalyticsHook& hook : own) hooks[next++] = hook;
+    return hooks;
+}();
 
 // Runs one level: the start screen until the first touch outside the
 // interface, the play, win and lose screens, race outcomes, the level's

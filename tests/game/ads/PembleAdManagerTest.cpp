@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "game/ads/AdEvents.h"
 #include "game/ads/PembleAdManager.h"
+#include "game/level/RewardedPlacements.h"
 #include "game/shop/ShopMarkers.h"
 #include "game/state/BuildSettings.h"
 
@@ -305,6 +306,45 @@ TEST(PembleAdManagerTest, EachResultAppliesOrDropsThePendingRewardByItsType) {
                                             fmt::format("{} {} [{}]", type, ResultText(result),
                                                         paid ? c.granted : "")));
         }
+    }
+}
+
+// Every placement as a scene's button asks for it, by its request's name:
+// the video is shown and pays, with the placement's own events.
+TEST(PembleAdManagerTest, EveryPlacementAskedByNamePaysWithItsOwnEvents) {
+    for (const game::RewardedPlacement& placement : game::kRewardedPlacements) {
+        SCOPED_TRACE(placement.request);
+        AdWorld t;
+        t.Ready();
+        t.AddOffer();
+        t.prefs->SetInt(keys::kCLevel, 4);
+        t.network->rewardedLoaded = true;
+        const auto* request = t.world.Registry().FindOperation(*t.manager, placement.request);
+        ASSERT_TRUE(request);
+        const std::string_view argument = placement.kind == RewardType::CashReward  ? "100"
+                                          : placement.kind == RewardType::Offer     ? "True"
+                                          : placement.kind == RewardType::PackClaim ? "3"
+                                                                                    : "";
+        (*request)(*t.manager, argument);
+        t.Watch(Result::Finished);
+        std::vector<std::string> events;
+        if (placement.asked.sentBy != game::SentBy::Scene)
+            events.push_back(std::string(placement.asked.hook.event) + " 5");
+        events.push_back(std::string(placement.paid.hook.event) + " 5");
+        EXPECT_EQ(t.Rewarded(), events);
+        EXPECT_EQ(t.manager->currentType, placement.kind);
+        ASSERT_EQ(t.said.size(), 2u);
+        EXPECT_EQ(t.said[1].find(std::string(placement.name) + " Finished ["), 0u) << t.said[1];
+    }
+}
+
+// A row names the operation that pays for it, and the rows of a kind its one name.
+TEST(PembleAdManagerTest, EveryPlacementIsPaidByAnOperationOfTheManager) {
+    AdWorld t;
+    for (const game::RewardedPlacement& placement : game::kRewardedPlacements) {
+        SCOPED_TRACE(placement.request);
+        EXPECT_TRUE(t.world.Registry().FindOperation(*t.manager, placement.reward));
+        EXPECT_EQ(game::RewardTypeName(placement.kind), placement.name);
     }
 }
 
