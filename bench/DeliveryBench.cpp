@@ -1,4 +1,4 @@
-#include "apps/nearmiss/CommandWorld.h"
+#include "apps/nearmiss/common/CommandWorld.h"
 #include "bench/BenchService.h"
 #include "game/services/analytics/Velmora.h"
 #include "game/services/analytics/VelmoraCore.h"

@@ -1,6 +1,6 @@
-#include "apps/nearmiss/CommandWorld.h"
-#include "apps/nearmiss/EmbeddedService.h"
-#include "apps/nearmiss/ServiceWaitPacer.h"
+#include "apps/nearmiss/common/CommandWorld.h"
+#include "apps/nearmiss/common/EmbeddedService.h"
+#include "apps/nearmiss/play/ServiceWaitPacer.h"
 #include "bench/PlayWorld.h"
 
 #include <benchmark/benchmark.h>

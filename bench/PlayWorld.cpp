@@ -1,6 +1,6 @@
 #include "bench/PlayWorld.h"
 
-#include "apps/nearmiss/ServiceWaitPacer.h"
+#include "apps/nearmiss/play/ServiceWaitPacer.h"
 
 #include <unistd.h>
 

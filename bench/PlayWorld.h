@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apps/nearmiss/CommandWorld.h"
-#include "apps/nearmiss/EmbeddedService.h"
+#include "apps/nearmiss/common/CommandWorld.h"
+#include "apps/nearmiss/common/EmbeddedService.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "apps/nearmiss/SimulateCommand.h"
+#include "apps/nearmiss/simulate/SimulateCommand.h"
 
 #include <benchmark/benchmark.h>
 

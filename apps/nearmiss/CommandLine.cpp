@@ -1,12 +1,12 @@
 #include "apps/nearmiss/CommandLine.h"
 
-#include "apps/nearmiss/PlayCommand.h"
-#include "apps/nearmiss/RemoteCommand.h"
-#include "apps/nearmiss/RouteCommand.h"
-#include "apps/nearmiss/ScheduleCommand.h"
-#include "apps/nearmiss/ServeCommand.h"
-#include "apps/nearmiss/SimulateCommand.h"
 #include "apps/nearmiss/VersionCommand.h"
+#include "apps/nearmiss/play/PlayCommand.h"
+#include "apps/nearmiss/remote/RemoteCommand.h"
+#include "apps/nearmiss/serve/ServeCommand.h"
+#include "apps/nearmiss/simulate/SimulateCommand.h"
+#include "apps/nearmiss/tables/RouteCommand.h"
+#include "apps/nearmiss/tables/ScheduleCommand.h"
 #include "engine/Quote.h"
 
 #include <CLI/CLI.hpp>

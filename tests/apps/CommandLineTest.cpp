@@ -1,4 +1,4 @@
-#include "CommandTestSupport.h"
+#include "apps/CommandTestSupport.h"
 
 #include <gtest/gtest.h>
 

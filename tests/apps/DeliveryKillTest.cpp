@@ -1,4 +1,4 @@
-#include "apps/nearmiss/CommandWorld.h"
+#include "apps/nearmiss/common/CommandWorld.h"
 #include "game/services/analytics/VelmoraCore.h"
 #include "game/state/BuildSettings.h"
 #include "server/AnalyticsService.h"

@@ -1,4 +1,4 @@
-#include "CommandTestSupport.h"
+#include "apps/CommandTestSupport.h"
 
 #include "support/TempDir.h"
 

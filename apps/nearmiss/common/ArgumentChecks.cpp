@@ -1,0 +1,46 @@
+#include "apps/nearmiss/common/ArgumentChecks.h"
+
+#include "engine/Quote.h"
+
+#include <charconv>
+#include <filesystem>
+#include <string>
+
+namespace cli {
+
+CLI::Validator WholeNumberIn(long long min, long long max) {
+    return CLI::Validator(
+        [min, max](std::string& text) -> std::string {
+            long long value = 0;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error != std::errc() || end != text.data() + text.size() || value < min ||
+                value > max) {
+                return engine::Quote(text) + " is not a whole number from " + std::to_string(min) +
+                       " to " + std::to_string(max);
+            }
+            return {};
+        },
+        "");
+}
+
+CLI::Validator FolderPath() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::error_code error;
+            // The nearest part that exists decides: below it, folders can be made.
+            for (std::filesystem::path part = text; !part.empty(); part = part.parent_path()) {
+                const auto status = std::filesystem::status(part, error);
+                if (status.type() == std::filesystem::file_type::not_found) {
+                    if (part == part.parent_path()) break;
+                    continue;
+                }
+                if (status.type() == std::filesystem::file_type::directory) return {};
+                return engine::Quote(text) + (part == text ? " is a file, not a folder"
+                                                           : " lies under a file, not a folder");
+            }
+            return {};
+        },
+        "");
+}
+
+}  // namespace cli

@@ -1,0 +1,67 @@
+#include "apps/nearmiss/common/CommandWorld.h"
+
+#include "engine/resources/Resources.h"
+#include "game/GameComponents.h"
+#include "game/state/BuildSettings.h"
+#include "sim/SimComponents.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace cli {
+
+std::filesystem::path ContentDir() {
+    // A moved tree can point the program at its content.
+    if (const char* dir = std::getenv("NEARMISS_CONTENT_DIR")) return dir;
+    return NEARMISS_CONTENT_DIR;
+}
+
+namespace {
+// The game's catalogue; a store without one fails to start, and says so.
+platform::SimulatedStoreSettings StoreSettings() {
+    platform::LoadedStoreSettings loaded =
+        platform::LoadSimulatedStoreSettings(ContentDir() / "products.json");
+    if (!loaded.settings) {
+        std::cerr << "nearmiss: " << loaded.error << "; the store has no products\n";
+        return {};
+    }
+    return *loaded.settings;
+}
+
+platform::HostOptions Host(const game::BuildSettings& settings, std::filesystem::path dataFolder,
+                           platform::SimulatedAdSettings ads,
+                           std::optional<platform::SimulatedStoreSettings> store,
+                           platform::SimulatedPushSettings push, std::uint64_t seed) {
+    platform::HostOptions options;
+    options.push = std::move(push);
+    options.ads = std::move(ads);
+    options.adSeed = seed;
+    options.store = store ? std::move(*store) : StoreSettings();
+    options.dataFolder = std::move(dataFolder);
+    options.variableDeclarations = ContentDir() / "variables.json";
+    options.http.connectTimeoutSeconds = settings.analyticsConnectTimeoutSeconds;
+    options.http.totalTimeoutSeconds = settings.analyticsTotalTimeoutSeconds;
+    options.http.transfersAtOnce = settings.analyticsTransfersAtOnce;
+    return options;
+}
+}  // namespace
+
+CommandWorld::CommandWorld(std::filesystem::path dataFolder, engine::EngineOptions options,
+                           platform::SimulatedAdSettings ads,
+                           std::optional<platform::SimulatedStoreSettings> store,
+                           platform::SimulatedPushSettings push, const HttpClientMaker& http)
+    : world(options) {
+    world.Logs().SetConsoleLevel(spdlog::level::warn);
+    auto settings = std::make_shared<game::BuildSettings>(
+        game::BuildSettings::Load(ContentDir() / "settings.json", *world.Log("state")));
+    platform::HostOptions hostOptions = Host(*settings, std::move(dataFolder), std::move(ads),
+                                             std::move(store), std::move(push), options.seed);
+    if (http) hostOptions.httpClient = http(world, hostOptions.http);
+    host = platform::HostPlatform::Install(world, hostOptions);
+    game::RegisterGameComponents(world);
+    sim::RegisterSimComponents(world.Registry());
+    engine::Resources::Of(world).SetFolder(ContentDir() / "resources");
+    world.Services().Provide(std::move(settings));
+}
+
+}  // namespace cli

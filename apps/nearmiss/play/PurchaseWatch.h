@@ -1,0 +1,31 @@
+#pragma once
+
+#include "apps/nearmiss/play/PlayReport.h"
+#include "engine/Connection.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace cli {
+
+// Turns what the purchase controller announces into `play`'s purchase lines
+// and counts, each line with the purchase events analytics got since the
+// last one.
+class PurchaseWatch {
+public:
+    PurchaseWatch(engine::Engine& world, PlayReport& report, PlaySummary& summary);
+
+    // A record queued to analytics; its type is kept when it is a purchase event.
+    void Queued(std::string_view record);
+
+private:
+    std::vector<std::string> events_;
+    engine::Connection results_;
+};
+
+}  // namespace cli

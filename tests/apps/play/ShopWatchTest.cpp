@@ -1,0 +1,108 @@
+#include "apps/nearmiss/play/ShopWatch.h"
+
+#include "game/state/ProgressKeys.h"
+#include "support/ContentWorld.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace keys = game::keys;
+
+// A visit to the game's shop scene as `play` watches it, one JSON line each.
+struct WatchedShop : testing_support::ContentWorld {
+    WatchedShop() { prefs->SetInt(keys::kCLevel, 6); }
+    std::vector<std::string> Lines() {
+        report.EndFrame();
+        std::vector<std::string> lines;
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    void Frame() {
+        world.Step(0.01f);
+        watch.AfterFrame();
+    }
+
+    std::ostringstream out;
+    cli::PlayReport report{out, true};
+    cli::PlaySummary summary;
+    cli::ShopWatch watch{world, report, summary};
+};
+
+TEST(ShopWatchTest, AVisitShowsItsOpeningClaimsSelectionsAndWhereItLeadsTo) {
+    WatchedShop t;
+    t.prefs->SetInt(keys::RewardPack(4), 1);
+    t.world.Scenes().LoadScene("Shop");
+    t.Frame();
+    // A claim's grant makes the pack owned and the one in use in one frame:
+    // that is the claim's, not a selection.
+    t.prefs->SetInt(keys::RewardPack(2), 1);
+    t.saved.Set(keys::kActivePack, 2);
+    t.Frame();
+    t.saved.Set(keys::kActivePack, 4);
+    t.Frame();
+    t.Frame();
+    // Owned by other means, the pack in use stays.
+    t.prefs->SetInt(keys::RewardPack(6), 1);
+    t.Frame();
+    t.world.Scenes().LoadScene(8);
+    t.Frame();
+    t.watch.Finish();
+    EXPECT_EQ(t.Lines(), (std::vector<std::string>{
+                             R"({"kind":"shop","event":"open","number":7,"pack":0,"owned":[0,4]})",
+                             R"({"kind":"shop","event":"claim","pack":2,"in_use":true,"from":0})",
+                             R"({"kind":"shop","event":"select","pack":4,"from":2})",
+                             R"({"kind":"shop","event":"claim","pack":6,"in_use":false})",
+                             R"({"kind":"shop","event":"leave","build_index":8})",
+                         }));
+    EXPECT_EQ(t.summary.shopVisits, 1);
+    EXPECT_EQ(t.summary.packsClaimed, 2);
+    EXPECT_EQ(t.summary.packChanges, 1);
+    EXPECT_EQ(t.summary.packsOwned, 4);
+}
+
+// Stored values the game cannot read, or holds at the end of their range,
+// are shown as it holds them, and the visit goes on.
+TEST(ShopWatchTest, APackInUseThatIsNoWholeNumberAndTheLastLevelIndexAreShown) {
+    WatchedShop t;
+    t.prefs->SetInt(keys::kCLevel, std::numeric_limits<int>::max());
+    t.saved.Set(keys::kActivePack, 2.5f);
+    t.world.Scenes().LoadScene("Shop");
+    t.Frame();
+    t.Frame();
+    t.prefs->SetInt(keys::RewardPack(3), 1);
+    t.saved.Set(keys::kActivePack, 3);
+    t.Frame();
+    t.saved.Set(keys::kActivePack, 0.5f);
+    t.Frame();
+    t.saved.Set(keys::kActivePack, 0);
+    t.Frame();
+    EXPECT_EQ(t.Lines(),
+              (std::vector<std::string>{
+                  R"({"kind":"shop","event":"open","number":2147483647,"pack":null,"owned":[0]})",
+                  R"({"kind":"shop","event":"claim","pack":3,"in_use":true,"from":null})",
+                  R"({"kind":"shop","event":"select","pack":0,"from":3})",
+              }));
+    EXPECT_EQ(t.summary.packChanges, 1);
+}
+
+TEST(ShopWatchTest, OutsideTheShopNothingIsShownAndTheStartingPackIsOwned) {
+    WatchedShop t;
+    t.world.Scenes().LoadScene(2);
+    t.Frame();
+    t.saved.Set(keys::kActivePack, 8);
+    t.prefs->SetInt(keys::RewardPack(8), 1);
+    t.Frame();
+    t.watch.Finish();
+    EXPECT_TRUE(t.Lines().empty());
+    EXPECT_EQ(t.summary.packsOwned, 2);
+}
+
+}  // namespace
