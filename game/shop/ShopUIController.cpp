@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/level/AdRequests.h"
 #include "game/shop/NodeComponent.h"
+#include "game/shop/ShopEvents.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/RemoteConfig.h"
 #include "game/state/RemoteSettings.h"
@@ -16,6 +17,7 @@
 #include <spdlog/logger.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace game {
 
@@ -85,10 +87,12 @@ void ShopUIController::Awake() {
 
 void ShopUIController::Start() {
     const Stores stores = Stores::Of(World());
-    if (auto active = ReadActivePack(stores.saved, *log_))
-        targetX = static_cast<float>(*active) * kActiveSpacing;
+    activeShown_ = ReadActivePack(stores.saved, *log_);
+    if (activeShown_) targetX = static_cast<float>(*activeShown_) * kActiveSpacing;
     // The starting pack is owned from the first opening on.
     stores.prefs.SetInt(keys::RewardPack(0), 1);
+    for (int pack = 0; pack < kPackCount; ++pack)
+        ownedShown_[static_cast<std::size_t>(pack)] = OwnsPack(stores.prefs, pack);
     const std::size_t positions = std::min(nodes.size(), carNo.size());
     for (std::size_t p = 1; p < positions; ++p) {
         NodeComponent* node = NodeAt(p);
@@ -153,8 +157,29 @@ void ShopUIController::Update() {
 void ShopUIController::HandleChildrenNodes() {
     for (NodeComponent* node : Owner().GetComponentsInChildren<NodeComponent>())
         node->HandleButtons();
-    if (auto active = ReadActivePack(Stores::Of(World()).saved, *log_))
-        targetX = static_cast<float>(*active) * kActiveSpacing;
+    const auto active = ReadActivePack(Stores::Of(World()).saved, *log_);
+    if (active) targetX = static_cast<float>(*active) * kActiveSpacing;
+    AnnounceChanges(active);
+}
+
+void ShopUIController::AnnounceChanges(std::optional<int> active) {
+    auto& events = ShopEvents::Of(World());
+    const auto& prefs = Stores::Of(World()).prefs;
+    for (int pack = 0; pack < kPackCount; ++pack) {
+        bool& owned = ownedShown_[static_cast<std::size_t>(pack)];
+        if (owned || !OwnsPack(prefs, pack)) continue;
+        owned = true;
+        PackClaim claim;
+        claim.pack = pack;
+        if (active == pack && activeShown_ != pack) {
+            claim.inUse = true;
+            claim.from = std::exchange(activeShown_, active);
+        }
+        events.packClaimed.Emit(claim);
+    }
+    // A value the shop cannot read changes nothing the player chose.
+    if (active && active != activeShown_)
+        events.packSelected.Emit({*active, std::exchange(activeShown_, active)});
 }
 
 void ShopUIController::BrowsePack(int t) { targetX = static_cast<float>(t) * kBrowseSpacing; }

@@ -67,7 +67,9 @@ public:
     void Start() override;
     void Update() override;
 
-    // Every active node re-evaluated, then the row sent to the pack in use.
+    // Every active node re-evaluated, then the row sent to the pack in use;
+    // a pack newly owned or in use since the last refresh is announced
+    // (ShopEvents).
     void HandleChildrenNodes();
     // Brings shop position t to the centre.
     void BrowsePack(int t);
@@ -92,9 +94,13 @@ private:
     // The node at a position, or none.
     NodeComponent* NodeAt(std::size_t position) const;
     void Relabel(engine::Transform& node, int pack);
+    void AnnounceChanges(std::optional<int> active);
 
     std::shared_ptr<spdlog::logger> log_;
     std::array<bool, kPackOrderCapacity> shown_{};
+    // What the last refresh showed, by pack number.
+    std::array<bool, kPackCount> ownedShown_{};
+    std::optional<int> activeShown_;
 };
 
 }  // namespace game

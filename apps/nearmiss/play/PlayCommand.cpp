@@ -259,7 +259,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
         return std::chrono::duration<double>(Clock::now() - started).count();
     };
     ServiceWaitPacer pacer;
-    PushWatch pushWatch(*command.host.push, report, summary);
+    PushWatch pushWatch(world, report, summary);
     // A press on a notification that launches the game: reported once the push service starts.
     if (!options.pushOpen.empty())
         command.host.push->OpenThroughNotification(

@@ -1,12 +1,14 @@
 #include "apps/nearmiss/play/PushWatch.h"
 
-#include "platform/simulated/SimulatedPushNotifications.h"
+#include "engine/Engine.h"
+#include "game/services/push/PushEvents.h"
 
 namespace cli {
 
-PushWatch::PushWatch(platform::SimulatedPushNotifications& push, PlayReport& report,
-                     PlaySummary& summary)
-    : push_(push), report_(report), summary_(summary), prompts_(push.promptsShown) {
+PushWatch::PushWatch(engine::Engine& world, PlayReport& report, PlaySummary& summary)
+    : world_(world), report_(report), summary_(summary) {
+    StudioQuillon::PushEvents& push = StudioQuillon::PushEvents::Of(world);
+    prompted_ = push.prompted.ConnectScoped([this] { ++heldPrompts_; });
     permission_ = push.permissionChanged.ConnectScoped(
         [this](platform::PushPermission now, platform::PushPermission before) {
             PushLine line;
@@ -16,17 +18,17 @@ PushWatch::PushWatch(platform::SimulatedPushNotifications& push, PlayReport& rep
             report_.Push(line);
         });
     opened_ = push.notificationOpened.ConnectScoped(
-        [this](const platform::NotificationOpenedResult& opened) {
+        [this](const platform::PushNotification& notification) {
             ++summary_.notificationsOpened;
             PushLine line;
             line.event = "opened";
-            line.title = opened.notification.title;
-            line.subtitle = opened.notification.subtitle;
-            line.body = opened.notification.body;
+            line.title = notification.title;
+            line.subtitle = notification.subtitle;
+            line.body = notification.body;
             report_.Push(line);
         });
-    subscription_ = push.subscriptionChanged.ConnectScoped(
-        [this](const platform::PushSubscriptionState& now, const platform::PushSubscriptionState&) {
+    subscription_ =
+        push.subscriptionChanged.ConnectScoped([this](const platform::PushSubscriptionState& now) {
             PushLine line;
             line.event = "subscription";
             line.userId = now.userId;
@@ -36,7 +38,7 @@ PushWatch::PushWatch(platform::SimulatedPushNotifications& push, PlayReport& rep
 }
 
 void PushWatch::AfterFrame() {
-    for (; prompts_ < push_.promptsShown; ++prompts_) {
+    for (; heldPrompts_ > 0; --heldPrompts_) {
         ++summary_.pushPrompts;
         PushLine line;
         line.event = "prompt";
@@ -44,6 +46,9 @@ void PushWatch::AfterFrame() {
     }
 }
 
-void PushWatch::Finish() { summary_.pushPermission = static_cast<int>(push_.Permission()); }
+void PushWatch::Finish() {
+    if (const auto* push = world_.Services().Find<platform::PushNotifications>())
+        summary_.pushPermission = static_cast<int>(push->Permission());
+}
 
 }  // namespace cli

@@ -3,30 +3,32 @@
 #include "apps/nearmiss/play/PlayReport.h"
 #include "engine/Connection.h"
 
-namespace platform {
-class SimulatedPushNotifications;
+namespace engine {
+class Engine;
 }
 
 namespace cli {
 
-// Turns what the push service saw into `play`'s push lines and counts: each
-// permission prompt the player saw, the permission that follows, every
-// opening of the game through a notification and every change of the
-// device's subscription.
+// Turns what the push manager announces into `play`'s push lines and
+// counts: each permission prompt the player saw, the permission that
+// follows, every opening of the game through a notification and every
+// change of the device's subscription.
 class PushWatch {
 public:
-    PushWatch(platform::SimulatedPushNotifications& push, PlayReport& report, PlaySummary& summary);
+    PushWatch(engine::Engine& world, PlayReport& report, PlaySummary& summary);
 
-    // Looks for a prompt shown since the last frame; the host calls it after every frame.
+    // Shows the frame's prompts, after the frame's other lines and the
+    // player's answer to it; the host calls it once the player has moved.
     void AfterFrame();
-    // The permission the run ends with.
+    // The permission the run ends with, as the push service holds it.
     void Finish();
 
 private:
-    platform::SimulatedPushNotifications& push_;
+    engine::Engine& world_;
     PlayReport& report_;
     PlaySummary& summary_;
-    int prompts_ = 0;
+    int heldPrompts_ = 0;
+    engine::Connection prompted_;
     engine::Connection permission_;
     engine::Connection opened_;
     engine::Connection subscription_;

@@ -2,11 +2,11 @@
 
 #include "engine/Engine.h"
 #include "game/shop/PackOrder.h"
+#include "game/shop/ShopEvents.h"
 #include "game/state/LevelIndex.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/Stores.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace cli {
@@ -18,6 +18,24 @@ ShopWatch::ShopWatch(engine::Engine& world, PlayReport& report, PlaySummary& sum
       shopScene_(world.Scenes().IndexOf("Shop")) {
     loads_ = world.Scenes().sceneLoaded.ConnectScoped(
         [this](int buildIndex) { SceneLoaded(buildIndex); });
+    game::ShopEvents& shop = game::ShopEvents::Of(world);
+    claims_ = shop.packClaimed.ConnectScoped([this](const game::PackClaim& claim) {
+        ++summary_.packsClaimed;
+        ShopLine line;
+        line.event = "claim";
+        line.pack = claim.pack;
+        line.inUse = claim.inUse;
+        line.from = claim.from;
+        held_.push_back(std::move(line));
+    });
+    selections_ = shop.packSelected.ConnectScoped([this](const game::PackSelection& selection) {
+        ++summary_.packChanges;
+        ShopLine line;
+        line.event = "select";
+        line.pack = selection.pack;
+        line.from = selection.from;
+        held_.push_back(std::move(line));
+    });
 }
 
 void ShopWatch::SceneLoaded(int buildIndex) {
@@ -31,43 +49,18 @@ void ShopWatch::SceneLoaded(int buildIndex) {
     if (buildIndex != shopScene_ || shopScene_ < 0) return;
     inShop_ = true;
     ++summary_.shopVisits;
-    owned_ = OwnedPacks();
-    active_ = ActivePack();
-    const int level = game::ReadLevelIndex(game::Stores::Of(world_).prefs, nullptr);
+    const game::Stores stores = game::Stores::Of(world_);
     ShopLine open;
     open.event = "open";
-    open.number = game::LevelNumber(level, nullptr);
-    open.pack = active_;
-    open.owned = owned_;
+    open.number = game::LevelNumber(game::ReadLevelIndex(stores.prefs, nullptr), nullptr);
+    open.pack = ActivePack();
+    open.owned = OwnedPacks();
     report_.Shop(open);
 }
 
 void ShopWatch::AfterFrame() {
-    if (!inShop_) return;
-    const std::optional<int> active = ActivePack();
-    for (int pack : OwnedPacks()) {
-        if (std::find(owned_.begin(), owned_.end(), pack) != owned_.end()) continue;
-        owned_.push_back(pack);
-        ++summary_.packsClaimed;
-        ShopLine claim;
-        claim.event = "claim";
-        claim.pack = pack;
-        // A claim's grant makes the pack the one in use in the same frame.
-        if (active == pack && active_ != pack) {
-            claim.inUse = true;
-            claim.from = std::exchange(active_, active);
-        }
-        report_.Shop(claim);
-    }
-    // A value the game cannot read changes nothing the player chose.
-    if (active && active != active_) {
-        ++summary_.packChanges;
-        ShopLine select;
-        select.event = "select";
-        select.pack = active;
-        select.from = std::exchange(active_, active);
-        report_.Shop(select);
-    }
+    for (const ShopLine& line : held_) report_.Shop(line);
+    held_.clear();
 }
 
 void ShopWatch::Finish() { summary_.packsOwned = static_cast<int>(OwnedPacks().size()); }

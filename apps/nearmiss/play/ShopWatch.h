@@ -15,12 +15,13 @@ namespace cli {
 // Turns the player's time in the shop scene into `play`'s shop lines and
 // counts: the visit with the pack in use and the packs owned, each pack
 // claimed (with the pack in use its grant changed) and each pack selected
-// while there, and the scene left for.
+// while there, as the shop announces them, and the scene left for.
 class ShopWatch {
 public:
     ShopWatch(engine::Engine& world, PlayReport& report, PlaySummary& summary);
 
-    // Looks for claims and changes of pack; the host calls it after every frame.
+    // Shows the frame's claims and selections, after the frame's other lines
+    // and the player's answer to it; the host calls it once the player has moved.
     void AfterFrame();
     // The packs owned once the run is over.
     void Finish();
@@ -36,9 +37,10 @@ private:
     PlaySummary& summary_;
     int shopScene_ = -1;
     bool inShop_ = false;
-    std::vector<int> owned_;
-    std::optional<int> active_;
+    std::vector<ShopLine> held_;
     engine::Connection loads_;
+    engine::Connection claims_;
+    engine::Connection selections_;
 };
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include "engine/WorldInstance.h"
 #include "game/services/analytics/Velmora.h"
 #include "game/services/push/OneSignalSettings.h"
+#include "game/services/push/PushEvents.h"
 #include "game/state/LevelIndex.h"
 
 namespace StudioQuillon {
@@ -57,6 +58,9 @@ void OneSignalManager::Awake() {
 
 void OneSignalManager::Start() {
     if (!push_) return;
+    // A device asks only while it holds no answer of the player's.
+    if (push_->Permission() == PushPermission::NotDetermined)
+        PushEvents::Of(World()).prompted.Emit();
     const engine::Ref<OneSignalManager> self(this);
     push_->RequestPermission([self](PushPermission answer) {
         if (OneSignalManager* alive = self.Get()) alive->OnPromptAnswered(answer);
@@ -75,7 +79,9 @@ void OneSignalManager::OnPromptAnswered(PushPermission answer) {
         NotificationConsentEvent(event);
 }
 
-void OneSignalManager::OnNotificationPermissionChanged(PushPermission current, PushPermission) {
+void OneSignalManager::OnNotificationPermissionChanged(PushPermission current,
+                                                       PushPermission previous) {
+    PushEvents::Of(World()).permissionChanged.Emit(current, previous);
     auto& prefs = World().Services().Get<platform::PreferenceStore>();
     if (prefs.GetInt(NOTIFICATION_EVENT_SENT, 0) != 0) return;
     if (std::string_view event = ConsentEventOf(current); !event.empty())
@@ -85,12 +91,14 @@ void OneSignalManager::OnNotificationPermissionChanged(PushPermission current, P
 
 void OneSignalManager::OneSignalHandleNotificationOpened(
     const platform::NotificationOpenedResult& result) {
+    PushEvents::Of(World()).notificationOpened.Emit(result.notification);
     log_->info("Notification opened event from callback osm");
     NotificationOpened(result.notification);
 }
 
 void OneSignalManager::OnPushSubscriptionChanged(const platform::PushSubscriptionState& current,
                                                  const platform::PushSubscriptionState&) {
+    PushEvents::Of(World()).subscriptionChanged.Emit(current);
     NotificationConsentEvent("onesig_" + current.userId);
 }
 

@@ -16,7 +16,8 @@ namespace StudioQuillon {
 // answer, each opening through a notification and each change of the
 // device's push subscription. One per world, kept across scene loads; a
 // later copy removes its own object and does nothing else, so it neither
-// prompts again nor hears the service twice.
+// prompts again nor hears the service twice. What it hears of the service,
+// and each prompt the player sees, it first announces on PushEvents.
 //
 // Without a usable push id (or without the service) the manager says so and
 // does nothing more: no start, no prompt, no reports.

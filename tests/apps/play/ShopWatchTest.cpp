@@ -1,5 +1,6 @@
 #include "apps/nearmiss/play/ShopWatch.h"
 
+#include "game/shop/ShopUIController.h"
 #include "game/state/ProgressKeys.h"
 #include "support/ContentWorld.h"
 
@@ -29,6 +30,15 @@ struct WatchedShop : testing_support::ContentWorld {
         world.Step(0.01f);
         watch.AfterFrame();
     }
+    game::ShopUIController& Shop() {
+        return *world.Objects().FindObjectOfType<game::ShopUIController>();
+    }
+    // A claim's grant as the ad manager makes it: owned, in use, then the shop's refresh.
+    void Grant(int pack) {
+        prefs->SetInt(keys::RewardPack(pack), 1);
+        saved.Set(keys::kActivePack, pack);
+        Shop().HandleChildrenNodes();
+    }
 
     std::ostringstream out;
     cli::PlayReport report{out, true};
@@ -41,16 +51,14 @@ TEST(ShopWatchTest, AVisitShowsItsOpeningClaimsSelectionsAndWhereItLeadsTo) {
     t.prefs->SetInt(keys::RewardPack(4), 1);
     t.world.Scenes().LoadScene("Shop");
     t.Frame();
-    // A claim's grant makes the pack owned and the one in use in one frame:
-    // that is the claim's, not a selection.
-    t.prefs->SetInt(keys::RewardPack(2), 1);
-    t.saved.Set(keys::kActivePack, 2);
+    t.Grant(2);
     t.Frame();
-    t.saved.Set(keys::kActivePack, 4);
-    t.Frame();
+    // The scene's node 4 shows pack 4.
+    t.Shop().HandleSelectButton(4);
     t.Frame();
     // Owned by other means, the pack in use stays.
     t.prefs->SetInt(keys::RewardPack(6), 1);
+    t.Shop().HandleChildrenNodes();
     t.Frame();
     t.world.Scenes().LoadScene(8);
     t.Frame();
@@ -68,6 +76,21 @@ TEST(ShopWatchTest, AVisitShowsItsOpeningClaimsSelectionsAndWhereItLeadsTo) {
     EXPECT_EQ(t.summary.packsOwned, 4);
 }
 
+// A claim's grant comes before the video's result is announced: its line
+// waits for the frame's end, after the video's.
+TEST(ShopWatchTest, AFramesClaimsAndSelectionsAreShownAfterItsOtherLines) {
+    WatchedShop t;
+    t.world.Scenes().LoadScene("Shop");
+    t.Frame();
+    t.Grant(3);
+    t.report.Ad({"rewarded", "PackClaim", "Finished", "pack 3"});
+    t.Frame();
+    const std::vector<std::string> lines = t.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(lines[1])["kind"], "ad");
+    EXPECT_EQ(nlohmann::json::parse(lines[2])["event"], "claim");
+}
+
 // Stored values the game cannot read, or holds at the end of their range,
 // are shown as it holds them, and the visit goes on.
 TEST(ShopWatchTest, APackInUseThatIsNoWholeNumberAndTheLastLevelIndexAreShown) {
@@ -76,21 +99,13 @@ TEST(ShopWatchTest, APackInUseThatIsNoWholeNumberAndTheLastLevelIndexAreShown) {
     t.saved.Set(keys::kActivePack, 2.5f);
     t.world.Scenes().LoadScene("Shop");
     t.Frame();
-    t.Frame();
-    t.prefs->SetInt(keys::RewardPack(3), 1);
-    t.saved.Set(keys::kActivePack, 3);
-    t.Frame();
-    t.saved.Set(keys::kActivePack, 0.5f);
-    t.Frame();
-    t.saved.Set(keys::kActivePack, 0);
+    t.Grant(3);
     t.Frame();
     EXPECT_EQ(t.Lines(),
               (std::vector<std::string>{
                   R"({"kind":"shop","event":"open","number":2147483647,"pack":null,"owned":[0]})",
                   R"({"kind":"shop","event":"claim","pack":3,"in_use":true,"from":null})",
-                  R"({"kind":"shop","event":"select","pack":0,"from":3})",
               }));
-    EXPECT_EQ(t.summary.packChanges, 1);
 }
 
 TEST(ShopWatchTest, OutsideTheShopNothingIsShownAndTheStartingPackIsOwned) {

@@ -5,6 +5,7 @@
 
 #include "engine/resources/Resources.h"
 #include "game/services/push/OneSignalSettings.h"
+#include "game/services/push/PushEvents.h"
 #include "platform/simulated/SimulatedPushNotifications.h"
 
 #include <gmock/gmock.h>
@@ -277,6 +278,98 @@ TEST(OneSignalManagerSettings, TheChosenIdMustBeAPushAppIdOrTheServiceIsNotStart
             EXPECT_TRUE(t.log->Contains(c.logged)) << c.logged;
         }
     }
+}
+
+// What the manager announced on PushEvents, as "prompted", "permission 2 from
+// 0", "opened <title>" or "subscription <user id> subscribed", each with the
+// consent events analytics had got by then.
+struct Announced {
+    explicit Announced(PushWorld& t) {
+        auto& events = StudioQuillon::PushEvents::Of(t.world);
+        auto add = [this, &t](std::string line) {
+            lines.push_back(line + " after " + std::to_string(t.ConsentEvents().size()));
+        };
+        connections.push_back(events.prompted.ConnectScoped([add] { add("prompted"); }));
+        connections.push_back(
+            events.permissionChanged.ConnectScoped([add](PushPermission now, PushPermission was) {
+                add("permission " + std::to_string(static_cast<int>(now)) + " from " +
+                    std::to_string(static_cast<int>(was)));
+            }));
+        connections.push_back(events.notificationOpened.ConnectScoped(
+            [add](const platform::PushNotification& opened) { add("opened " + opened.title); }));
+        connections.push_back(events.subscriptionChanged.ConnectScoped(
+            [add](const platform::PushSubscriptionState& now) {
+                add("subscription " + now.userId + (now.subscribed ? " subscribed" : ""));
+            }));
+    }
+
+    std::vector<std::string> lines;
+    std::vector<engine::Connection> connections;
+};
+
+struct AnnouncedCase {
+    const char* name;
+    PromptAnswer answer;
+    PushPermission before;  // what an earlier run left
+    int flag;
+    std::vector<std::string> lines;
+};
+
+// Announced before analytics hears of it, and whether analytics does or not.
+TEST(OneSignalManagerEvents, WhatTheServiceReportsIsAnnouncedFirstAndAPromptOnlyWhenOneIsShown) {
+    const std::string registered = std::string("subscription ") + kUserId;
+    const AnnouncedCase cases[] = {
+        {"granted now",
+         PromptAnswer::Grant,
+         PushPermission::NotDetermined,
+         0,
+         {"prompted after 0", registered + " after 0", "permission 2 from 0 after 0",
+          registered + " subscribed after 1"}},
+        {"granted now, the flag set long ago",
+         PromptAnswer::Grant,
+         PushPermission::NotDetermined,
+         1,
+         {"prompted after 0", registered + " after 0", "permission 2 from 0 after 0",
+          registered + " subscribed after 0"}},
+        {"never answered",
+         PromptAnswer::Ignore,
+         PushPermission::NotDetermined,
+         0,
+         {"prompted after 0", registered + " after 0"}},
+        {"authorized before",
+         PromptAnswer::Grant,
+         PushPermission::Authorized,
+         0,
+         {registered + " subscribed after 0"}},
+        {"denied before",
+         PromptAnswer::Grant,
+         PushPermission::Denied,
+         0,
+         {registered + " after 0"}},
+    };
+    for (const AnnouncedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SimulatedPushSettings settings = PushWorld::Immediate();
+        settings.answer = c.answer;
+        settings.permission = c.before;
+        PushWorld t(settings);
+        if (c.flag) t.prefs->SetInt(kFlag, c.flag);
+        Announced announced(t);
+        t.Made();
+        t.Run(0.5);
+        EXPECT_EQ(announced.lines, c.lines);
+    }
+}
+
+TEST(OneSignalManagerEvents, AnOpeningIsAnnouncedBeforeItsTapIsSent) {
+    PushWorld t;
+    t.Made();
+    t.Run(0.5);
+    Announced announced(t);
+    t.push->OpenThroughNotification({"Come back", "", "Your car waits"});
+    t.world.Step(0.01f);
+    EXPECT_THAT(announced.lines, ElementsAre("opened Come back after 2"));
+    EXPECT_EQ(t.Events().back(), "push_notification_tapped 5");
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+#include "game/services/push/PushEvents.h"
+
+#include "engine/Engine.h"
+
+namespace StudioQuillon {
+
+PushEvents& PushEvents::Of(engine::Engine& world) {
+    return world.Services().GetOrCreate<PushEvents>();
+}
+
+}  // namespace StudioQuillon

@@ -1,0 +1,11 @@
+#include "game/shop/ShopEvents.h"
+
+#include "engine/Engine.h"
+
+namespace game {
+
+ShopEvents& ShopEvents::Of(engine::Engine& world) {
+    return world.Services().GetOrCreate<ShopEvents>();
+}
+
+}  // namespace game
