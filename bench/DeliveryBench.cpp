@@ -33,7 +33,7 @@ void BM_DeliveryOfTenThousandEvents(benchmark::State& state) {
         data / "velmora-development.key",
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
-    cli::CommandWorld command(data);
+    cli::CommandWorld command({.dataFolder = data});
     engine::Engine& world = command.world;
     world.Logs().SetConsoleLevel(spdlog::level::off);
     world.Services().Get<game::BuildSettings>().analyticsBaseUrl =

@@ -33,7 +33,8 @@ void BM_PlayStartToFirstLevel(benchmark::State& state) {
         std::unique_ptr<cli::EmbeddedService> service;
         // The world goes first, closing its connections to the service.
         std::optional<cli::CommandWorld> command;
-        command.emplace(data, engine::EngineOptions{.seed = 1, .rendering = false});
+        command.emplace(
+            cli::WorldSetup{.dataFolder = data, .engine = {.seed = 1, .rendering = false}});
         engine::Engine& world = command->world;
         std::string error;
         if (!(service = bench::StartAsPlayDoes(world, error))) {
@@ -43,12 +44,12 @@ void BM_PlayStartToFirstLevel(benchmark::State& state) {
         bool level = false;
         auto loads = world.Scenes().sceneLoaded.ConnectScoped(
             [&](int buildIndex) { level = level || buildIndex >= kFirstLevelScene; });
-        cli::ServiceWaitPacer pacer;
+        cli::ServiceWaitPacer pacer(world);
         world.Scenes().LoadScene(0);
         // Far more game time than the start can wait for its answer.
         for (int frame = 0; !level && frame < 60 * 20; ++frame) {
             world.Step(1.0f / 60);
-            pacer.AfterFrame(world);
+            pacer.FrameEnded();
         }
         state.PauseTiming();
         if (!level) state.SkipWithError("no level scene loaded in 20 s of game time");

@@ -23,14 +23,15 @@ FirstLevelWorld::FirstLevelWorld(std::string_view name, platform::SimulatedAdSet
     : data_(std::filesystem::temp_directory_path() /
             (std::string(name) + "-" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(data_);
-    command_.emplace(data_, engine::EngineOptions{.seed = 1, .rendering = false}, std::move(ads));
+    command_.emplace(cli::WorldSetup{
+        .dataFolder = data_, .engine = {.seed = 1, .rendering = false}, .ads = std::move(ads)});
     engine::Engine& world = command_->world;
     if (!(service_ = StartAsPlayDoes(world, error_))) return;
-    cli::ServiceWaitPacer pacer;
+    cli::ServiceWaitPacer pacer(world);
     world.Scenes().LoadScene(0);
     for (int frame = 0; frame < 60 * 20; ++frame) {
         world.Step(1.0f / 60);
-        pacer.AfterFrame(world);
+        pacer.FrameEnded();
     }
 }
 

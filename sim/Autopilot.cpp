@@ -72,8 +72,13 @@ bool IsWithin(const engine::SceneObject& object, const engine::SceneObject& root
 
 }  // namespace
 
-Autopilot::Autopilot(engine::Engine& world, PlayerProfile profile, std::uint64_t seed)
-    : world_(world), profile_(std::move(profile)), random_(seed), log_(world.Log("sim")) {}
+Autopilot::Autopilot(engine::Engine& world, PlayerProfile profile, std::uint64_t seed, Away away)
+    : world_(world),
+      profile_(std::move(profile)),
+      random_(seed),
+      away_(away ? std::move(away)
+                 : [&world](const Absence& absence) { SpendAbsence(world, absence); }),
+      log_(world.Log("sim")) {}
 
 void Autopilot::AfterFrame() {
     // Facades reach the current world; with several worlds alive it must be this one.
@@ -148,18 +153,17 @@ void Autopilot::BeginLevel(UiHandler& level) {
 void Autopilot::MaybeLeave() {
     // A player who never leaves draws nothing for it.
     if (profile_.leaveChance <= 0 || !(Uniform() < profile_.leaveChance)) return;
-    const double away = Pause(profile_.awayMin, profile_.awayMax);
-    world_.SetApplicationFocus(false);
-    world_.PassRealTime(away);
+    Absence absence{Pause(profile_.awayMin, profile_.awayMax), std::nullopt};
     // What brings the player back may be a notification of the game's.
     auto* push = world_.Services().Find<platform::SimulatedPushNotifications>();
     // Only a player who allowed notifications gets them.
     const bool allowed = push && platform::AllowsNotifications(push->Permission());
-    const bool called = allowed && Uniform() < profile_.notificationReturnChance;
-    if (called) push->OpenThroughNotification({"Your car is waiting", "", "Come back and race!"});
-    world_.SetApplicationFocus(true);
+    if (allowed && Uniform() < profile_.notificationReturnChance)
+        absence.back = platform::PushNotification{"Your car is waiting", "", "Come back and race!"};
+    away_(absence);
     ++counts_.absences;
-    Record(fmt::format("away {:.0f} s{}", away, called ? ", back through a notification" : ""));
+    Record(fmt::format("away {:.0f} s{}", absence.seconds,
+                       absence.back ? ", back through a notification" : ""));
 }
 
 void Autopilot::WaitForTouch(UiHandler& level) {

@@ -3,11 +3,13 @@
 #include "engine/Math.h"
 #include "engine/RecentRecords.h"
 #include "engine/Ref.h"
+#include "sim/Absence.h"
 #include "sim/PlayerProfile.h"
 
 #include <spdlog/logger.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -69,9 +71,14 @@ struct AutopilotCounts {
 // waits out ads and closes an interstitial once its length has passed. On the consent screen it
 // turns each switch on and presses PLAY, as a person who agrees would. The host calls AfterFrame
 // after every Step, with the world alive.
+//
+// A time away between levels is the host's to spend (`away`); without one the
+// autopilot spends it on the world itself (SpendAbsence).
 class Autopilot {
 public:
-    Autopilot(engine::Engine& world, PlayerProfile profile, std::uint64_t seed);
+    using Away = std::function<void(const Absence&)>;
+
+    Autopilot(engine::Engine& world, PlayerProfile profile, std::uint64_t seed, Away away = {});
     Autopilot(const Autopilot&) = delete;
     Autopilot& operator=(const Autopilot&) = delete;
 
@@ -88,8 +95,8 @@ private:
     enum class ShopStep { Browse, Act, Leave, Left };
 
     void BeginLevel(game::UiHandler& level);
-    // By the profile's chance: the game loses focus, the host's clock moves
-    // on while the player is away, and the game has focus again.
+    // By the profile's chance, a time away, and by another a notification
+    // that brings the player back when the player allowed them.
     void MaybeLeave();
     void WaitForTouch(game::UiHandler& level);
     void EndTouch(game::UiHandler& level);
@@ -146,6 +153,7 @@ private:
     engine::Engine& world_;
     PlayerProfile profile_;
     std::mt19937_64 random_;
+    Away away_;
     std::shared_ptr<spdlog::logger> log_;
     engine::RecentRecords<AutopilotAction> actions_;
     AutopilotCounts counts_;

@@ -133,7 +133,7 @@ struct Service {
 // A run over the same folder that delivers what the killed runs left, the
 // wall clock moved on each frame so that retries fall due.
 void Drain(const fs::path& data, const std::string& url) {
-    cli::CommandWorld command(data, {.rendering = false});
+    cli::CommandWorld command({.dataFolder = data, .engine = {.rendering = false}});
     engine::Engine& world = command.world;
     world.Logs().SetConsoleLevel(spdlog::level::off);
     world.Services().Get<game::BuildSettings>().analyticsBaseUrl = url;

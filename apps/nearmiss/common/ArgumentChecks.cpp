@@ -43,4 +43,14 @@ CLI::Validator FolderPath() {
         "");
 }
 
+std::optional<std::string> AnalyticsAddress(std::string_view url, std::string& error) {
+    if (!url.starts_with("http://") && !url.starts_with("https://")) {
+        error = "--analytics: " + engine::Quote(std::string(url)) +
+                " is not an http:// or https:// address";
+        return std::nullopt;
+    }
+    while (url.ends_with('/')) url.remove_suffix(1);
+    return std::string(url);
+}
+
 }  // namespace cli

@@ -2,6 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace cli {
 
 // A whole number in [min, max], with a one-line message naming the bounds.
@@ -9,5 +13,9 @@ CLI::Validator WholeNumberIn(long long min, long long max);
 
 // A folder, or a path where one can be made: no part of it that exists is a file.
 CLI::Validator FolderPath();
+
+// The base address of another analytics service, as `--analytics` gives it,
+// without its trailing slashes; none, with `error`, when it is not http or https.
+std::optional<std::string> AnalyticsAddress(std::string_view url, std::string& error);
 
 }  // namespace cli

@@ -46,17 +46,14 @@ platform::HostOptions Host(const game::BuildSettings& settings, std::filesystem:
 }
 }  // namespace
 
-CommandWorld::CommandWorld(std::filesystem::path dataFolder, engine::EngineOptions options,
-                           platform::SimulatedAdSettings ads,
-                           std::optional<platform::SimulatedStoreSettings> store,
-                           platform::SimulatedPushSettings push, const HttpClientMaker& http)
-    : world(options) {
+CommandWorld::CommandWorld(WorldSetup setup) : world(setup.engine) {
     world.Logs().SetConsoleLevel(spdlog::level::warn);
     auto settings = std::make_shared<game::BuildSettings>(
         game::BuildSettings::Load(ContentDir() / "settings.json", *world.Log("state")));
-    platform::HostOptions hostOptions = Host(*settings, std::move(dataFolder), std::move(ads),
-                                             std::move(store), std::move(push), options.seed);
-    if (http) hostOptions.httpClient = http(world, hostOptions.http);
+    platform::HostOptions hostOptions =
+        Host(*settings, std::move(setup.dataFolder), std::move(setup.ads), std::move(setup.store),
+             std::move(setup.push), setup.engine.seed);
+    if (setup.http) hostOptions.httpClient = setup.http(world, hostOptions.http);
     host = platform::HostPlatform::Install(world, hostOptions);
     game::RegisterGameComponents(world);
     sim::RegisterSimComponents(world.Registry());

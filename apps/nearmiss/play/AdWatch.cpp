@@ -12,8 +12,9 @@ namespace {
 using QuillonGames::Advertisements::QNRewardedAdResult;
 }  // namespace
 
-AdWatch::AdWatch(engine::Engine& world, PlayReport& report, AdSummary& summary)
-    : summary_(summary) {
+AdWatch::AdWatch(engine::Engine& world, PlayReport& report, AdSummary& summary,
+                 const platform::SimulatedAdNetwork* network)
+    : summary_(summary), network_(network) {
     game::AdEvents& ads = game::AdEvents::Of(world);
     requested_ = ads.rewardedRequested.ConnectScoped([&](const game::RewardedRequest& request) {
         if (request.shown) return;
@@ -50,9 +51,9 @@ AdWatch::AdWatch(engine::Engine& world, PlayReport& report, AdSummary& summary)
     });
 }
 
-void AdWatch::Finish(const platform::SimulatedAdNetwork* network) {
-    if (!network) return;
-    const platform::AdCounts total = network->Total();
+void AdWatch::Closed() {
+    if (!network_) return;
+    const platform::AdCounts total = network_->Total();
     summary_.impressions = total.impressions;
     summary_.revenue = total.revenue;
 }

@@ -1,36 +1,31 @@
 #include "apps/nearmiss/play/PlayCommand.h"
 
 #include "apps/nearmiss/common/ArgumentChecks.h"
-#include "apps/nearmiss/common/CommandWorld.h"
 #include "apps/nearmiss/common/DocumentFile.h"
-#include "apps/nearmiss/common/EmbeddedService.h"
+#include "apps/nearmiss/common/GameIdentity.h"
 #include "apps/nearmiss/common/InterruptScope.h"
 #include "apps/nearmiss/common/OpenAnswer.h"
-#include "apps/nearmiss/common/PlaySetup.h"
+#include "apps/nearmiss/common/PlayerRun.h"
 #include "apps/nearmiss/common/SecretFile.h"
+#include "apps/nearmiss/common/SimulatedSettings.h"
 #include "apps/nearmiss/play/AdWatch.h"
-#include "apps/nearmiss/play/DeliveryTally.h"
+#include "apps/nearmiss/play/AnalyticsTarget.h"
+#include "apps/nearmiss/play/DeliveryWatch.h"
 #include "apps/nearmiss/play/FreshStart.h"
+#include "apps/nearmiss/play/PlayProgress.h"
 #include "apps/nearmiss/play/PlayReport.h"
 #include "apps/nearmiss/play/PurchaseWatch.h"
 #include "apps/nearmiss/play/PushWatch.h"
 #include "apps/nearmiss/play/ServiceWaitPacer.h"
 #include "apps/nearmiss/play/ShopWatch.h"
-#include "apps/nearmiss/play/SilentListener.h"
+#include "apps/nearmiss/play/TimelineWatch.h"
 #include "engine/Quote.h"
-#include "game/level/LevelEvents.h"
-#include "game/services/analytics/VelmoraCore.h"
-#include "game/services/analytics/VelmoraSettings.h"
-#include "game/services/analytics/records/QueueData.h"
-#include "game/state/BuildSettings.h"
-#include "game/state/ProgressKeys.h"
-#include "platform/ReadFileNoFollow.h"
-#include "sim/Autopilot.h"
+#include "platform/simulated/PushDeviceFile.h"
 #include "sim/PlayerProfile.h"
 
 #include <chrono>
 #include <filesystem>
-#include <iostream>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -41,66 +36,9 @@ namespace {
 
 using engine::Quote;
 
-RaceLine RaceLineOf(const game::LevelEnding& e) {
-    const char* result = e.outcome == game::LevelOutcome::RaceWon    ? "won"
-                         : e.outcome == game::LevelOutcome::RaceLost ? "lost"
-                                                                     : "skipped";
-    return {
-        e.levelIndex,   result,
-        e.rung->ladder, e.rung->rungIndex - std::int64_t{game::kRungsPerLadder} * e.rung->ladder,
-        e.rung->entry,  e.granted,
-        e.restarts};
-}
-using Clock = std::chrono::steady_clock;
-
 int Fail(std::ostream& err, const std::string& message) {
     err << "nearmiss: " << message << "\n";
     return 2;
-}
-
-// The saved list the run leaves in its data folder; "" for none.
-std::string SavedList(const platform::DataFolder* folder) {
-    const auto file = folder ? folder->File(VelmoraSDK::QUEUE_DATA_FILE) : std::nullopt;
-    if (!file) return {};
-    return platform::ReadFileNoFollow(*file).text.value_or("");
-}
-
-// Where the run's analytics go: the service inside the program, another one,
-// or, offline, a port that never answers.
-struct AnalyticsTarget {
-    std::unique_ptr<EmbeddedService> embedded;
-    std::unique_ptr<SilentListener> silent;
-};
-
-AnalyticsTarget StartAnalytics(engine::Engine& world, const PlayOptions& options,
-                               const std::optional<std::string>& address, std::string openAnswer,
-                               std::ostream& err) {
-    AnalyticsTarget target;
-    std::string error;
-    auto& baseUrl = world.Services().Get<game::BuildSettings>().analyticsBaseUrl;
-    if (address) {
-        baseUrl = *address;
-        return target;
-    }
-    if (!options.offline) {
-        target.embedded = EmbeddedService::Start(
-            world, std::move(openAnswer), error,
-            options.iapBanned
-                ? R"({"is_banned":true,"message":"Purchases are barred for this player.","link":""})"
-                : "");
-        if (target.embedded) return target;
-        // Whatever listens at the build's own address must not get them.
-        err << "nearmiss: the analytics service cannot start (" << error << "); running offline, "
-            << (world.Services().Find<platform::AnalyticsOutbox>()
-                    ? "records wait in the outbox"
-                    : "records are kept in memory for this run only and lost at its end")
-            << "\n";
-    }
-    target.silent = SilentListener::Open(error);
-    // Without it, a closed loopback port is as far as the requests go.
-    baseUrl = target.silent ? target.silent->Url() : "http://127.0.0.1:0";
-    if (!target.silent) err << "nearmiss: no silent listener (" << error << ")\n";
-    return target;
 }
 
 // Only a device that allowed the game's notifications gets one to press,
@@ -152,13 +90,16 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     if (options.fresh && !EmptyGameFiles(options.data, error)) return Fail(err, error);
 
     InterruptScope interrupts;
-    // Outlives the world, whose HTTP client then closes its kept-alive
-    // connections before the service stops and waits for them.
+    // Outlives the run's world.
     AnalyticsTarget analytics;
-    CommandWorld command(
-        options.data, {.seed = static_cast<std::uint32_t>(options.seed), .rendering = false},
-        std::move(*ads), std::move(store), PushAnswer(options.push, *loaded.profile, options.seed));
-    engine::Engine& world = command.world;
+    WorldSetup setup;
+    setup.dataFolder = options.data;
+    setup.ads = std::move(*ads);
+    setup.store = std::move(store);
+    setup.push = PushAnswer(options.push, *loaded.profile, options.seed);
+    PlayerRun run(std::move(setup), *loaded.profile, options.seed);
+    engine::Engine& world = run.World();
+    platform::HostPlatform& host = run.Host();
     // The machine's clock: timeouts and retry back-off count real seconds
     // however fast the frames go.
     world.Time().SetWallClockSource([] {
@@ -166,14 +107,12 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
                    std::chrono::system_clock::now().time_since_epoch())
             .count();
     });
-    if (!world.Scenes().LoadBuildList(ContentDir() / "build.json"))
-        return Fail(err, "the game's build list cannot be read");
+    if (!run.HasBuildList()) return Fail(err, "the game's build list cannot be read");
     analytics =
         StartAnalytics(world, options, address, std::move(std::get<std::string>(answer)), err);
     // Offline nothing can answer: the start waits on the game's clock alone,
     // and quitting has no answer to wait for.
-    const bool answerable = address || analytics.embedded;
-    if (!answerable && command.host.http) command.host.http->SetShutdownWait(0);
+    if (!analytics.answerable && host.http) host.http->SetShutdownWait(0);
     // The identity another service knows, there before the core wakes.
     if (!options.gameId.empty() || secret) {
         ProvideIdentity(world, [&](VelmoraSDK::VelmoraSettings& identity) {
@@ -184,138 +123,47 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
 
     PlayReport report(out, options.json);
     PlaySummary summary;
-    AdWatch adWatch(world, report, summary.ads);
+    PlayProgress progress(err, run, options.levels, summary);
+    TimelineWatch timeline(world, report, summary);
+    DeliveryWatch delivery(host, analytics.embedded ? &analytics.embedded->Store() : nullptr,
+                           report, summary);
+    AdWatch adWatch(world, report, summary.ads, host.ads.get());
     PurchaseWatch purchaseWatch(world, report, summary);
-    DeliveryTally tally;
-    tally.Begin(analytics.embedded ? &analytics.embedded->Store() : nullptr);
-    auto settled = command.host.analyticsNative->Settled().ConnectScoped(
-        [&](const platform::SettledPost& post) {
-            tally.Settled(post.url, post.body, post.accepted);
-        });
-    LevelWatch watch(
-        world, {.loaded =
-                    [&](int buildIndex) {
-                        ++summary.scenes;
-                        const engine::SceneEntry* entry = world.Scenes().At(buildIndex);
-                        report.Scene(buildIndex, entry ? entry->name : "");
-                    },
-                .queued =
-                    [&](const VelmoraSDK::VelmoraRequest& r) {
-                        ++summary.analyticsRecords;
-                        tally.Made(r.url, r.data);
-                        purchaseWatch.Queued(r.data);
-                        report.Analytics(r.url, r.data);
-                    },
-                .ended =
-                    [&](const game::LevelEnding& e) {
-                        if (e.rung) report.Race(RaceLineOf(e));
-                        switch (e.outcome) {
-                            case game::LevelOutcome::Completed:
-                                ++summary.completed;
-                                break;
-                            case game::LevelOutcome::Failed:
-                                ++summary.failed;
-                                break;
-                            case game::LevelOutcome::RaceWon:
-                                ++summary.racesWon;
-                                summary.racesRetried += e.restarts;
-                                break;
-                            case game::LevelOutcome::RaceLost:
-                                ++summary.racesLost;
-                                break;
-                            case game::LevelOutcome::RaceSkipped:
-                                ++summary.racesSkipped;
-                                summary.racesRetried += e.restarts;
-                                break;
-                        }
-                    },
-                .left =
-                    [&](const game::LevelEnding& e) {
-                        report.Level({e.levelIndex, e.buildIndex,
-                                      std::string(game::LevelOutcomeName(e.outcome)), e.score,
-                                      command.host.saved->GetFloat(game::keys::kMoney), e.granted});
-                        ++summary.levels;
-                    }});
-
-    std::optional<double> leftAt;
-    auto focus = world.focusChanged.ConnectScoped([&](bool hasFocus) {
-        const double now = world.Time().RealtimeSinceStartup();
-        if (!hasFocus) {
-            leftAt = now;
-            return;
-        }
-        if (!leftAt) return;
-        const auto* core = VelmoraSDK::VelmoraCore::Instance();
-        report.Absence({now - *leftAt, core && now - *leftAt > core->focusInterval});
-        ++summary.absences;
-        leftAt.reset();
-    });
-    // After the level lines' listener: a level is shown left before the shop opens.
     ShopWatch shopWatch(world, report, summary);
-    sim::Autopilot player(world, *loaded.profile, options.seed);
-    ProgressBar progress(err, options.levels, "levels");
-    const auto started = Clock::now();
-    auto realSeconds = [&] {
-        return std::chrono::duration<double>(Clock::now() - started).count();
-    };
-    ServiceWaitPacer pacer;
     PushWatch pushWatch(world, report, summary);
+    ServiceWaitPacer pacer(world);
+    // The progress first, whose clock stops before the deliveries are counted.
+    for (RunWatcher* watcher : std::initializer_list<RunWatcher*>{
+             &progress, &timeline, &delivery, &adWatch, &purchaseWatch, &shopWatch, &pushWatch})
+        run.Watch(*watcher);
+    if (analytics.answerable) run.Watch(pacer);
     // A press on a notification that launches the game: reported once the push service starts.
     if (!options.pushOpen.empty())
-        command.host.push->OpenThroughNotification(
-            {options.pushOpen, "", "Your car is waiting for you."});
-    world.Scenes().LoadScene(0);
+        host.push->OpenThroughNotification({options.pushOpen, "", "Your car is waiting for you."});
+
     int status = 0;
-    while (summary.levels < options.levels) {
-        if (interrupts.Interrupted()) {
+    switch (run.Play(options.levels, [&] { return interrupts.Interrupted(); })) {
+        case RunEnd::Levels:
+            break;
+        case RunEnd::Interrupted:
             summary.stopped = "interrupted";
             status = 130;
             break;
-        }
-        world.Step(kFrameSeconds);
-        // Shown once the frame's requests are stored, so a kill loses none that was shown.
-        report.EndFrame();
-        if (answerable) pacer.AfterFrame(world);
-        player.AfterFrame();
-        shopWatch.AfterFrame();
-        pushWatch.AfterFrame();
-        if (auto version = UpdateDemanded(*command.host.dialogs)) {
+        case RunEnd::UpdateRequired:
             err << "nearmiss: the game shows the update prompt: the service asks for version "
-                << Quote(*version) << " or later, this build is "
-                << Quote(command.host.device->ApplicationVersion()) << "; the game cannot start\n";
+                << Quote(run.RequiredVersion()) << " or later, this build is "
+                << Quote(host.device->ApplicationVersion()) << "; the game cannot start\n";
             summary.stopped = "update required";
             status = kUpdateRequired;
             break;
-        }
-        if (watch.Stalled()) {
+        case RunEnd::Stalled:
             err << "nearmiss: the run is stuck: no level was left in " << kStallSeconds
                 << " s of game time\n";
             summary.stopped = "stalled";
             status = 1;
             break;
-        }
-        progress.Show(summary.levels,
-                      ", " +
-                          std::to_string(static_cast<long long>(world.Time().UnscaledTime() /
-                                                                std::max(realSeconds(), 1e-9))) +
-                          "x real time");
     }
-    // As a player closes the game: out of focus first, which sends the
-    // session's and the monitoring's records; quitting then lets the posts in
-    // flight finish and stores the progress and what is unsent, which the
-    // next run sends.
-    world.SetApplicationFocus(false);
-    world.Quit();
-    summary.gameSeconds = world.Time().UnscaledTime();
-    summary.realSeconds = realSeconds();
-    const auto deliveries =
-        tally.Count(analytics.embedded ? &analytics.embedded->Store() : nullptr,
-                    command.host.outbox.get(), SavedList(command.host.dataFolder.get()));
-    for (const auto& [endpoint, delivery] : deliveries) report.Delivery(endpoint, delivery);
-    summary.Add(deliveries);
-    adWatch.Finish(command.host.ads.get());
-    shopWatch.Finish();
-    pushWatch.Finish();
+    run.Close();
     report.Summary(summary);
     report.EndFrame();
     if (status != 0) return status;

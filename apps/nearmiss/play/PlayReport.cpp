@@ -130,7 +130,7 @@ void PlayReport::Shop(const ShopLine& shop) {
     out_ << Format("shop  %-6s  ", shop.event.c_str()) << text << "\n";
 }
 
-void PlayReport::Absence(const AbsenceLine& absence) {
+void PlayReport::Absence(const TimeAway& absence) {
     if (json_) {
         Line({{"kind", "absence"},
               {"seconds", absence.seconds},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/nearmiss/common/RunWatcher.h"
 #include "apps/nearmiss/play/DeliveryTally.h"
 
 #include <nlohmann/json.hpp>
@@ -52,14 +53,6 @@ struct ShopLine {
     bool inUse = false;
     std::vector<int> owned;
     int buildIndex = 0;
-};
-
-// A time the player spent away from the game between two frames: focus lost,
-// the host's clock moved on, focus again.
-struct AbsenceLine {
-    double seconds = 0;
-    // Away longer than "focus_interval": the analytics begin a new real session.
-    bool newRealSession = false;
 };
 
 // What the push service saw: "prompt" (the permission question shown),
@@ -172,7 +165,7 @@ public:
     void Level(const LevelLine& level);
     void Race(const RaceLine& race);
     void Shop(const ShopLine& shop);
-    void Absence(const AbsenceLine& absence);
+    void Absence(const TimeAway& absence);
     void Push(const PushLine& push);
     void Ad(const AdLine& ad);
     void Purchase(const PurchaseLine& purchase);

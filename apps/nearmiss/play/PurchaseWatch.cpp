@@ -2,6 +2,7 @@
 
 #include "game/ads/PurchaseEvents.h"
 
+#include <string_view>
 #include <utility>
 
 namespace cli {
@@ -22,7 +23,8 @@ PurchaseWatch::PurchaseWatch(engine::Engine& world, PlayReport& report, PlaySumm
         });
 }
 
-void PurchaseWatch::Queued(std::string_view record) {
+void PurchaseWatch::Queued(const VelmoraSDK::VelmoraRequest& request) {
+    const std::string_view record = request.data;
     // Every event record carries its type as written here; only purchase events are kept.
     constexpr std::string_view kMark = R"("type":"iap_)";
     const auto at = record.find(kMark);

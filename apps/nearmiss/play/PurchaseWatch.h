@@ -1,10 +1,10 @@
 #pragma once
 
+#include "apps/nearmiss/common/RunWatcher.h"
 #include "apps/nearmiss/play/PlayReport.h"
 #include "engine/Connection.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -16,12 +16,12 @@ namespace cli {
 // Turns what the purchase controller announces into `play`'s purchase lines
 // and counts, each line with the purchase events analytics got since the
 // last one.
-class PurchaseWatch {
+class PurchaseWatch final : public RunWatcher {
 public:
     PurchaseWatch(engine::Engine& world, PlayReport& report, PlaySummary& summary);
 
-    // A record queued to analytics; its type is kept when it is a purchase event.
-    void Queued(std::string_view record);
+    // A record's type is kept when it is a purchase event.
+    void Queued(const VelmoraSDK::VelmoraRequest& request) override;
 
 private:
     std::vector<std::string> events_;

@@ -37,7 +37,7 @@ PushWatch::PushWatch(engine::Engine& world, PlayReport& report, PlaySummary& sum
         });
 }
 
-void PushWatch::AfterFrame() {
+void PushWatch::PlayerMoved() {
     for (; heldPrompts_ > 0; --heldPrompts_) {
         ++summary_.pushPrompts;
         PushLine line;
@@ -46,7 +46,7 @@ void PushWatch::AfterFrame() {
     }
 }
 
-void PushWatch::Finish() {
+void PushWatch::Closed() {
     if (const auto* push = world_.Services().Find<platform::PushNotifications>())
         summary_.pushPermission = static_cast<int>(push->Permission());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/nearmiss/common/RunWatcher.h"
 #include "apps/nearmiss/play/PlayReport.h"
 #include "engine/Connection.h"
 
@@ -12,16 +13,15 @@ namespace cli {
 // Turns what the push manager announces into `play`'s push lines and
 // counts: each permission prompt the player saw, the permission that
 // follows, every opening of the game through a notification and every
-// change of the device's subscription.
-class PushWatch {
+// change of the device's subscription; the permission the run ends with, as
+// the push service holds it. A frame's prompts are shown after the frame's
+// other lines and the player's answer to it.
+class PushWatch final : public RunWatcher {
 public:
     PushWatch(engine::Engine& world, PlayReport& report, PlaySummary& summary);
 
-    // Shows the frame's prompts, after the frame's other lines and the
-    // player's answer to it; the host calls it once the player has moved.
-    void AfterFrame();
-    // The permission the run ends with, as the push service holds it.
-    void Finish();
+    void PlayerMoved() override;
+    void Closed() override;
 
 private:
     engine::Engine& world_;

@@ -8,13 +8,13 @@
 
 namespace cli {
 
-void ServiceWaitPacer::AfterFrame(const engine::Engine& world) {
+void ServiceWaitPacer::FrameEnded() {
     const auto* core = VelmoraSDK::VelmoraCore::Instance();
     if (!core || !core->openRequestWaiting) {
         waiting_ = false;
         return;
     }
-    const double game = world.Time().UnscaledTime();
+    const double game = world_.Time().UnscaledTime();
     if (!waiting_) {
         waiting_ = true;
         realSince_ = Clock::now();

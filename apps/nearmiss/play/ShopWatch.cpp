@@ -16,8 +16,6 @@ ShopWatch::ShopWatch(engine::Engine& world, PlayReport& report, PlaySummary& sum
       report_(report),
       summary_(summary),
       shopScene_(world.Scenes().IndexOf("Shop")) {
-    loads_ = world.Scenes().sceneLoaded.ConnectScoped(
-        [this](int buildIndex) { SceneLoaded(buildIndex); });
     game::ShopEvents& shop = game::ShopEvents::Of(world);
     claims_ = shop.packClaimed.ConnectScoped([this](const game::PackClaim& claim) {
         ++summary_.packsClaimed;
@@ -38,7 +36,7 @@ ShopWatch::ShopWatch(engine::Engine& world, PlayReport& report, PlaySummary& sum
     });
 }
 
-void ShopWatch::SceneLoaded(int buildIndex) {
+void ShopWatch::SceneLoaded(int buildIndex, const std::optional<game::LevelEnding>&) {
     if (inShop_ && buildIndex != shopScene_) {
         inShop_ = false;
         ShopLine leave;
@@ -58,12 +56,12 @@ void ShopWatch::SceneLoaded(int buildIndex) {
     report_.Shop(open);
 }
 
-void ShopWatch::AfterFrame() {
+void ShopWatch::PlayerMoved() {
     for (const ShopLine& line : held_) report_.Shop(line);
     held_.clear();
 }
 
-void ShopWatch::Finish() { summary_.packsOwned = static_cast<int>(OwnedPacks().size()); }
+void ShopWatch::Closed() { summary_.packsOwned = static_cast<int>(OwnedPacks().size()); }
 
 std::vector<int> ShopWatch::OwnedPacks() const {
     // The starting pack is every player's, written down (as the shop does) or not.

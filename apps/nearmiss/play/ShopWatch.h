@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/nearmiss/common/RunWatcher.h"
 #include "apps/nearmiss/play/PlayReport.h"
 #include "engine/Connection.h"
 
@@ -15,19 +16,19 @@ namespace cli {
 // Turns the player's time in the shop scene into `play`'s shop lines and
 // counts: the visit with the pack in use and the packs owned, each pack
 // claimed (with the pack in use its grant changed) and each pack selected
-// while there, as the shop announces them, and the scene left for.
-class ShopWatch {
+// while there, as the shop announces them, and the scene left for; the packs
+// owned once the run is over. A frame's claims and selections are shown
+// after the frame's other lines and the player's answer to it.
+class ShopWatch final : public RunWatcher {
 public:
     ShopWatch(engine::Engine& world, PlayReport& report, PlaySummary& summary);
 
-    // Shows the frame's claims and selections, after the frame's other lines
-    // and the player's answer to it; the host calls it once the player has moved.
-    void AfterFrame();
-    // The packs owned once the run is over.
-    void Finish();
+    // Attached after the timeline: a level is shown left before the shop opens.
+    void SceneLoaded(int buildIndex, const std::optional<game::LevelEnding>& left) override;
+    void PlayerMoved() override;
+    void Closed() override;
 
 private:
-    void SceneLoaded(int buildIndex);
     std::vector<int> OwnedPacks() const;
     // None when the stored value is not a whole number, which the game logs.
     std::optional<int> ActivePack() const;
@@ -38,7 +39,6 @@ private:
     int shopScene_ = -1;
     bool inShop_ = false;
     std::vector<ShopLine> held_;
-    engine::Connection loads_;
     engine::Connection claims_;
     engine::Connection selections_;
 };

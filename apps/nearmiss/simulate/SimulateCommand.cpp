@@ -1,10 +1,12 @@
 #include "apps/nearmiss/simulate/SimulateCommand.h"
 
+#include "apps/nearmiss/common/ArgumentChecks.h"
 #include "apps/nearmiss/common/CommandWorld.h"
 #include "apps/nearmiss/common/DocumentFile.h"
 #include "apps/nearmiss/common/OpenAnswer.h"
-#include "apps/nearmiss/common/PlaySetup.h"
+#include "apps/nearmiss/common/ProgressBar.h"
 #include "apps/nearmiss/common/SecretFile.h"
+#include "apps/nearmiss/common/SimulatedSettings.h"
 #include "apps/nearmiss/common/TextTable.h"
 #include "apps/nearmiss/simulate/SimulateDelivery.h"
 #include "apps/nearmiss/simulate/SimulateFigures.h"

@@ -1,7 +1,8 @@
 #include "apps/nearmiss/simulate/SimulateDelivery.h"
 
 #include "apps/nearmiss/common/CommandWorld.h"
-#include "apps/nearmiss/common/PlaySetup.h"
+#include "apps/nearmiss/common/GameIdentity.h"
+#include "apps/nearmiss/common/PlayerRun.h"
 #include "engine/CurrentWorldScope.h"
 #include "engine/Engine.h"
 #include "engine/resources/Resources.h"

@@ -1,14 +1,11 @@
 #include "apps/nearmiss/simulate/SimulatedPlayer.h"
 
-#include "apps/nearmiss/common/CommandWorld.h"
-#include "apps/nearmiss/common/PlaySetup.h"
+#include "apps/nearmiss/common/GameIdentity.h"
+#include "apps/nearmiss/common/PlayerRun.h"
+#include "apps/nearmiss/common/SimulatedSettings.h"
 #include "apps/nearmiss/simulate/AnsweringHttpClient.h"
 #include "apps/nearmiss/simulate/SimulateDelivery.h"
-#include "game/level/LevelEvents.h"
-#include "game/services/analytics/VelmoraCore.h"
-#include "game/services/analytics/VelmoraSettings.h"
 #include "game/state/ProgressKeys.h"
-#include "sim/Autopilot.h"
 
 #include <cstdio>
 #include <optional>
@@ -22,6 +19,72 @@ constexpr std::int64_t kStartMilliseconds = 1'767'225'600'000;  // 2026-01-01
 bool PackOwned(const platform::PreferenceStore& prefs, int pack) {
     return prefs.GetInt(game::keys::RewardPack(pack)) == 1;
 }
+
+// What a player's run comes to: the records folded into its figures as they
+// are made, the races won, the level at which each pack was first owned and
+// the packs owned at the end; and, for a progress line, each level as it is
+// left and, at the end, those a player who stopped early did not leave.
+class PlayerTally final : public RunWatcher {
+public:
+    PlayerTally(PlayerRun& run, PlayerRecords& records, int levels,
+                const std::function<void(std::string_view, std::string_view)>& onRecord,
+                std::atomic<long long>* levelsLeft)
+        : run_(run),
+          records_(records),
+          levels_(levels),
+          onRecord_(onRecord),
+          levelsLeft_(levelsLeft) {}
+
+    void Queued(const VelmoraSDK::VelmoraRequest& r) override {
+        records_.Add(r.url, r.data);
+        if (onRecord_) onRecord_(r.url, r.data);
+    }
+    void LevelEnded(const game::LevelEnding& e) override {
+        if (e.outcome == game::LevelOutcome::RaceWon) ++records_.Figures().raceWins;
+    }
+    void SceneLoaded(int, const std::optional<game::LevelEnding>& left) override {
+        if (!left) return;
+        PlayerFigures& figures = records_.Figures();
+        for (int pack = 1; pack <= kUnlockablePacks; ++pack) {
+            int& at = figures.packUnlockLevel[static_cast<std::size_t>(pack - 1)];
+            if (at == 0 && PackOwned(*run_.Host().prefs, pack)) at = left->levelIndex + 1;
+        }
+        if (levelsLeft_) levelsLeft_->fetch_add(1, std::memory_order_relaxed);
+    }
+    void Closed() override {
+        PlayerFigures& figures = records_.Figures();
+        for (int pack = 1; pack <= kUnlockablePacks; ++pack)
+            figures.packsOwned += PackOwned(*run_.Host().prefs, pack);
+        if (levelsLeft_ && run_.Left() < levels_)
+            levelsLeft_->fetch_add(levels_ - run_.Left(), std::memory_order_relaxed);
+    }
+
+private:
+    PlayerRun& run_;
+    PlayerRecords& records_;
+    int levels_;
+    const std::function<void(std::string_view, std::string_view)>& onRecord_;
+    std::atomic<long long>* levelsLeft_;
+};
+
+// The records sent to the setup's service: once the game is out of focus the
+// answers still owed are taken, and once it has quit, counted.
+class DeliveryCount final : public RunWatcher {
+public:
+    DeliveryCount(PlayerRun& run, SimulateDelivery& delivery, const DeliveringHttpClient& client,
+                  const PlayerFigures& figures)
+        : run_(run), delivery_(delivery), client_(client), figures_(figures) {}
+
+    void Closing() override { SimulateDelivery::Drain(run_.World(), client_); }
+    void Closed() override { delivery_.Count(figures_.records, client_); }
+
+private:
+    PlayerRun& run_;
+    SimulateDelivery& delivery_;
+    const DeliveringHttpClient& client_;
+    const PlayerFigures& figures_;
+};
+
 }  // namespace
 
 std::uint64_t PlayerSeed(std::uint64_t seed, std::size_t index) {
@@ -49,28 +112,28 @@ PlayerFigures PlaySimulatedPlayer(
     const std::function<void(std::string_view url, std::string_view record)>& onRecord,
     std::atomic<long long>* levelsLeft) {
     PlayerRecords records(setup.levels, profileIndex);
-    PlayerFigures& figures = records.Figures();
     std::shared_ptr<DeliveringHttpClient> delivering;
-    CommandWorld command(
-        {},
-        {.seed = static_cast<std::uint32_t>(seed),
-         .rendering = false,
-         .sceneDocuments = setup.scenes},
-        setup.ads, setup.store, PushAnswer("", profile, seed),
+    WorldSetup made;
+    made.engine.sceneDocuments = setup.scenes;
+    made.ads = setup.ads;
+    made.store = setup.store;
+    made.push = PushAnswer("", profile, seed);
+    made.http =
         [&](engine::Engine& world,
             const platform::CurlHttpClientOptions& http) -> std::shared_ptr<platform::HttpClient> {
-            if (!setup.delivery)
-                return std::make_shared<AnsweringHttpClient>(world.MainThread(), openAnswer);
-            return delivering = std::make_shared<DeliveringHttpClient>(world, openAnswer, http);
-        });
-    engine::Engine& world = command.world;
-    platform::DeviceProfile device = command.host.device->Profile();
+        if (!setup.delivery)
+            return std::make_shared<AnsweringHttpClient>(world.MainThread(), openAnswer);
+        return delivering = std::make_shared<DeliveringHttpClient>(world, openAnswer, http);
+    };
+    PlayerRun run(std::move(made), profile, seed);
+    engine::Engine& world = run.World();
+    platform::DeviceProfile device = run.Host().device->Profile();
     device.uniqueDeviceId = DeviceIdOf(seed, document);
-    command.host.device->SetProfile(std::move(device));
+    run.Host().device->SetProfile(std::move(device));
     // Thousands of worlds: what one of them warns of is not news.
     world.Logs().SetConsoleLevel(spdlog::level::critical);
     world.Time().SetWallClock(kStartMilliseconds);
-    if (!world.Scenes().LoadBuildList(ContentDir() / "build.json")) return figures;
+    if (!run.HasBuildList()) return records.Figures();
     if (setup.delivery) {
         setup.delivery->Aim(world);
     } else {
@@ -79,46 +142,15 @@ PlayerFigures PlaySimulatedPlayer(
             if (identity.GameSecret.empty()) identity.GameSecret = "simulated";
         });
     }
-    const platform::PreferenceStore& prefs = *command.host.prefs;
 
-    LevelWatch watch(
-        world, {.loaded = {},
-                .queued =
-                    [&](const VelmoraSDK::VelmoraRequest& r) {
-                        records.Add(r.url, r.data);
-                        if (onRecord) onRecord(r.url, r.data);
-                    },
-                .ended =
-                    [&](const game::LevelEnding& e) {
-                        if (e.outcome == game::LevelOutcome::RaceWon) ++figures.raceWins;
-                    },
-                .left =
-                    [&](const game::LevelEnding& e) {
-                        for (int pack = 1; pack <= kUnlockablePacks; ++pack) {
-                            int& at = figures.packUnlockLevel[static_cast<std::size_t>(pack - 1)];
-                            if (at == 0 && PackOwned(prefs, pack)) at = e.levelIndex + 1;
-                        }
-                        if (levelsLeft) levelsLeft->fetch_add(1, std::memory_order_relaxed);
-                    }});
-
-    sim::Autopilot player(world, profile, seed);
-    world.Scenes().LoadScene(0);
-    while (watch.Left() < setup.levels) {
-        world.Step(kFrameSeconds);
-        player.AfterFrame();
-        if (UpdateDemanded(*command.host.dialogs) || watch.Stalled()) break;
-    }
-    // As a player closes the game: the session's and the monitoring's records go at focus loss.
-    world.SetApplicationFocus(false);
-    if (delivering) SimulateDelivery::Drain(world, *delivering);
-    world.Quit();
-    if (delivering) setup.delivery->Count(figures.records, *delivering);
-    for (int pack = 1; pack <= kUnlockablePacks; ++pack)
-        figures.packsOwned += PackOwned(prefs, pack);
-    // The levels a player who stopped early did not leave count for the progress line.
-    if (levelsLeft && watch.Left() < setup.levels)
-        levelsLeft->fetch_add(setup.levels - watch.Left(), std::memory_order_relaxed);
-    return figures;
+    PlayerTally tally(run, records, setup.levels, onRecord, levelsLeft);
+    run.Watch(tally);
+    std::optional<DeliveryCount> delivered;
+    if (delivering)
+        run.Watch(delivered.emplace(run, *setup.delivery, *delivering, records.Figures()));
+    run.Play(setup.levels);
+    run.Close();
+    return records.Figures();
 }
 
 }  // namespace cli

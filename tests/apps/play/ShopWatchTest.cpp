@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ struct WatchedShop : testing_support::ContentWorld {
     }
     void Frame() {
         world.Step(0.01f);
-        watch.AfterFrame();
+        watch.PlayerMoved();
     }
     game::ShopUIController& Shop() {
         return *world.Objects().FindObjectOfType<game::ShopUIController>();
@@ -44,6 +45,9 @@ struct WatchedShop : testing_support::ContentWorld {
     cli::PlayReport report{out, true};
     cli::PlaySummary summary;
     cli::ShopWatch watch{world, report, summary};
+    // As a run tells its watchers.
+    engine::Connection loads = world.Scenes().sceneLoaded.ConnectScoped(
+        [this](int buildIndex) { watch.SceneLoaded(buildIndex, std::nullopt); });
 };
 
 TEST(ShopWatchTest, AVisitShowsItsOpeningClaimsSelectionsAndWhereItLeadsTo) {
@@ -62,7 +66,7 @@ TEST(ShopWatchTest, AVisitShowsItsOpeningClaimsSelectionsAndWhereItLeadsTo) {
     t.Frame();
     t.world.Scenes().LoadScene(8);
     t.Frame();
-    t.watch.Finish();
+    t.watch.Closed();
     EXPECT_EQ(t.Lines(), (std::vector<std::string>{
                              R"({"kind":"shop","event":"open","number":7,"pack":0,"owned":[0,4]})",
                              R"({"kind":"shop","event":"claim","pack":2,"in_use":true,"from":0})",
@@ -115,7 +119,7 @@ TEST(ShopWatchTest, OutsideTheShopNothingIsShownAndTheStartingPackIsOwned) {
     t.saved.Set(keys::kActivePack, 8);
     t.prefs->SetInt(keys::RewardPack(8), 1);
     t.Frame();
-    t.watch.Finish();
+    t.watch.Closed();
     EXPECT_TRUE(t.Lines().empty());
     EXPECT_EQ(t.summary.packsOwned, 2);
 }

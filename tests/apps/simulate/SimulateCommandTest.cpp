@@ -2,7 +2,7 @@
 
 #include "apps/nearmiss/common/CommandWorld.h"
 #include "apps/nearmiss/common/OpenAnswer.h"
-#include "apps/nearmiss/common/PlaySetup.h"
+#include "apps/nearmiss/common/SimulatedSettings.h"
 #include "apps/nearmiss/simulate/SimulatedPlayer.h"
 #include "support/TempDir.h"
 
