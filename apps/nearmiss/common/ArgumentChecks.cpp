@@ -8,13 +8,18 @@
 
 namespace cli {
 
+std::optional<long long> WholeNumber(std::string_view text) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 CLI::Validator WholeNumberIn(long long min, long long max) {
     return CLI::Validator(
         [min, max](std::string& text) -> std::string {
-            long long value = 0;
-            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (error != std::errc() || end != text.data() + text.size() || value < min ||
-                value > max) {
+            const std::optional<long long> value = WholeNumber(text);
+            if (!value || *value < min || *value > max) {
                 return engine::Quote(text) + " is not a whole number from " + std::to_string(min) +
                        " to " + std::to_string(max);
             }

@@ -8,6 +8,9 @@
 
 namespace cli {
 
+// The whole of `text` as a decimal whole number, or none.
+std::optional<long long> WholeNumber(std::string_view text);
+
 // A whole number in [min, max], with a one-line message naming the bounds.
 CLI::Validator WholeNumberIn(long long min, long long max);
 

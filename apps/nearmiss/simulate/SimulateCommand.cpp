@@ -4,10 +4,11 @@
 #include "apps/nearmiss/common/CommandWorld.h"
 #include "apps/nearmiss/common/DocumentFile.h"
 #include "apps/nearmiss/common/OpenAnswer.h"
-#include "apps/nearmiss/common/ProgressBar.h"
 #include "apps/nearmiss/common/SecretFile.h"
 #include "apps/nearmiss/common/SimulatedSettings.h"
-#include "apps/nearmiss/common/TextTable.h"
+#include "apps/nearmiss/simulate/FiguresTable.h"
+#include "apps/nearmiss/simulate/PlayerPool.h"
+#include "apps/nearmiss/simulate/ProfileShares.h"
 #include "apps/nearmiss/simulate/SimulateDelivery.h"
 #include "apps/nearmiss/simulate/SimulateFigures.h"
 #include "apps/nearmiss/simulate/SimulateHtml.h"
@@ -16,16 +17,9 @@
 #include "engine/Quote.h"
 #include "platform/Sha256.h"
 
-#include <algorithm>
 #include <atomic>
-#include <charconv>
-#include <chrono>
-#include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <thread>
 #include <variant>
 
 namespace cli {
@@ -39,50 +33,6 @@ using engine::Quote;
 int Fail(std::ostream& err, const std::string& message) {
     err << "nearmiss: " << message << "\n";
     return 2;
-}
-
-bool ParseInt(std::string_view text, long long& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-// "casual:70,perfect:30", each share a whole number above 0 and each name once.
-std::optional<std::vector<ProfileShare>> ParseProfiles(std::string_view text, std::string& error) {
-    std::vector<ProfileShare> shares;
-    while (true) {
-        const std::string_view item = text.substr(0, text.find(','));
-        const auto colon = item.find(':');
-        long long share = 0;
-        if (colon == std::string_view::npos || colon == 0 ||
-            !ParseInt(item.substr(colon + 1), share) || share < 1 || share > kMaxShare) {
-            error = "--profiles: " + Quote(std::string(item)) +
-                    " is not NAME:SHARE with a whole share above 0";
-            return std::nullopt;
-        }
-        const std::string name(item.substr(0, colon));
-        for (const ProfileShare& seen : shares) {
-            if (seen.name == name) {
-                error = "--profiles: " + Quote(name) + " is named twice";
-                return std::nullopt;
-            }
-        }
-        shares.push_back({name, static_cast<int>(share), 0, {}});
-        if (item.size() == text.size()) break;
-        text.remove_prefix(item.size() + 1);
-    }
-    return shares;
-}
-
-std::optional<Shard> ParseShard(std::string_view text, std::string& error) {
-    const auto slash = text.find('/');
-    long long k = 0;
-    long long n = 0;
-    if (slash == std::string_view::npos || !ParseInt(text.substr(0, slash), k) ||
-        !ParseInt(text.substr(slash + 1), n) || n < 1 || n > kMaxShards || k < 1 || k > n) {
-        error = "--shard: " + Quote(std::string(text)) + " is not K/N with 1 <= K <= N";
-        return std::nullopt;
-    }
-    return Shard{static_cast<int>(k), static_cast<int>(n)};
 }
 
 bool WriteFile(const fs::path& file, const std::string& text, std::string& error) {
@@ -123,73 +73,6 @@ bool CanWriteOut(const std::string& dir, const std::vector<std::string>& names,
     return true;
 }
 
-std::string Fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-std::string Signed(double value, int decimals) {
-    return (value >= 0 ? "+" : "") + Fixed(value, decimals);
-}
-
-double MeanLevel(const Json& group) {
-    const Json& reached = group["levels_reached"];
-    double sum = 0;
-    double players = 0;
-    for (std::size_t i = 0; i < reached.size(); ++i) {
-        sum += static_cast<double>(i) * reached[i].get<double>();
-        players += reached[i].get<double>();
-    }
-    return players > 0 ? sum / players : 0;
-}
-
-void PrintSummary(const Json& figures, std::ostream& out) {
-    TextTable table({{0, false},
-                     {0, false},
-                     {0, true},
-                     {0, true},
-                     {0, true},
-                     {0, true},
-                     {0, true},
-                     {0, true},
-                     {0, true},
-                     {0, true},
-                     {0, true},
-                     {0, true},
-                     {0, true}});
-    table.AddRow({"document", "group", "players", "level", "stuck", "inter/p", "rewarded/p",
-                  "revenue/p", "noads", "races/p", "packs/p", "records/l", "bytes/l"});
-    for (const Json& document : figures["documents"]) {
-        for (const Json& g : document["groups"]) {
-            table.AddRow({document["name"].get<std::string>(), g["profile"].get<std::string>(),
-                          std::to_string(g["players"].get<int>()), Fixed(MeanLevel(g), 1),
-                          Fixed(100 * g["stuck_share"].get<double>(), 1) + "%",
-                          Fixed(g["interstitials_per_player"].get<double>(), 2),
-                          Fixed(g["rewarded_per_player"].get<double>(), 2),
-                          Fixed(g["revenue_per_player"].get<double>(), 4),
-                          std::to_string(g["noads_purchases"].get<int>()),
-                          Fixed(g["race_wins_per_player"].get<double>(), 2),
-                          Fixed(g["packs_owned_per_player"].get<double>(), 2),
-                          Fixed(g["records_per_player_per_level"].get<double>(), 2),
-                          Fixed(g["bytes_per_player_per_level"].get<double>(), 0)});
-        }
-    }
-    table.Print(out);
-    if (figures["differences"].empty()) return;
-    out << "\ndifferences against " << figures["documents"][0]["name"].get<std::string>()
-        << " (95% bootstrap interval, * when it excludes 0)\n";
-    TextTable diffs({{0, false}, {0, false}, {0, false}, {0, true}, {0, true}, {0, false}});
-    for (const Json& d : figures["differences"]) {
-        diffs.AddRow({d["to"].get<std::string>(), d["profile"].get<std::string>(),
-                      d["figure"].get<std::string>(), Signed(d["difference"].get<double>(), 4),
-                      "[" + Signed(d["low"].get<double>(), 4) + ", " +
-                          Signed(d["high"].get<double>(), 4) + "]",
-                      d["significant"].get<bool>() ? "*" : ""});
-    }
-    diffs.Print(out);
-}
-
 // The figures on stdout (a table, or the document with --json), and in --out;
 // what became of the records when they were delivered, after them on stdout.
 int Report(const SimulateOptions& options, const SimulateResults& results, std::ostream& out,
@@ -206,7 +89,7 @@ int Report(const SimulateOptions& options, const SimulateResults& results, std::
         if (delivery) shown["delivery"] = *delivery;
         out << shown.dump(2) << "\n";
     } else {
-        PrintSummary(figures, out);
+        PrintFiguresTable(figures, out);
         if (delivery) out << "\n" << SimulateDelivery::Line(*delivery) << "\n";
     }
     return 0;
@@ -305,50 +188,25 @@ int RunSimulate(const SimulateOptions& options, std::istream& in, std::ostream& 
     const auto count = static_cast<std::size_t>(last - first);
     results.played.assign(answers.size(), std::vector<PlayerFigures>(count));
 
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int jobs =
-        std::max(1, std::min<int>(options.jobs > 0 ? options.jobs : static_cast<int>(cores),
-                                  static_cast<int>(std::max<std::size_t>(count, 1))));
-    std::atomic<std::size_t> next{0};
+    const int jobs = WorkerCount(options.jobs, count);
     std::atomic<long long> levelsLeft{0};
-    std::mutex failureMutex;
-    std::string failure;
-    auto work = [&] {
-        for (std::size_t k; (k = next.fetch_add(1)) < count;) {
+    const long long total =
+        static_cast<long long>(count) * options.levels * static_cast<long long>(answers.size());
+    const std::string failure = PlayOnWorkers(
+        count, jobs,
+        [&](std::size_t k) {
             const std::size_t index = static_cast<std::size_t>(first) + k;
             const int profile = profileOf[index];
             const std::uint64_t seed = PlayerSeed(options.seed, index);
-            try {
-                for (std::size_t d = 0; d < answers.size(); ++d)
-                    results.played[d][k] = PlaySimulatedPlayer(
-                        setup, answers[d], profiles[static_cast<std::size_t>(profile)], profile,
-                        seed, d, {}, &levelsLeft);
-            } catch (const std::exception& e) {
-                const std::lock_guard lock(failureMutex);
-                if (failure.empty()) failure = e.what();
-            }
-        }
-    };
-    const auto started = std::chrono::steady_clock::now();
-    const long long total =
-        static_cast<long long>(count) * options.levels * static_cast<long long>(answers.size());
-    {
-        ProgressBar progress(err, total, "player-levels");
-        std::vector<std::thread> workers;
-        for (int j = 0; j < jobs; ++j) workers.emplace_back(work);
-        while (progress.Shown() && levelsLeft.load() < total) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            progress.Show(levelsLeft.load(), "");
-        }
-        for (std::thread& worker : workers) worker.join();
-        if (!progress.Shown()) {
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            err << "simulate: " << count << " players x " << answers.size() << " documents x "
-                << options.levels << " levels on " << jobs << " jobs in " << Fixed(seconds, 1)
-                << " s\n";
-        }
-    }
+            for (std::size_t d = 0; d < answers.size(); ++d)
+                results.played[d][k] = PlaySimulatedPlayer(
+                    setup, answers[d], profiles[static_cast<std::size_t>(profile)], profile, seed,
+                    d, {}, &levelsLeft);
+        },
+        levelsLeft, total,
+        std::to_string(count) + " players x " + std::to_string(answers.size()) + " documents x " +
+            std::to_string(options.levels) + " levels",
+        err);
     if (!failure.empty()) return Fail(err, "a player's run failed: " + failure);
 
     if (shard) {

@@ -272,33 +272,6 @@ void PlayerRecords::Add(std::string_view url, std::string_view text) {
     }
 }
 
-void Apportion(std::vector<ProfileShare>& shares, int players) {
-    long long total = 0;
-    for (const ProfileShare& s : shares) total += s.share;
-    std::vector<std::pair<long long, std::size_t>> remainders;
-    int given = 0;
-    for (std::size_t i = 0; i < shares.size(); ++i) {
-        const long long exact = static_cast<long long>(shares[i].share) * players;
-        shares[i].players = static_cast<int>(exact / total);
-        given += shares[i].players;
-        remainders.emplace_back(exact % total, i);
-    }
-    std::stable_sort(remainders.begin(), remainders.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (std::size_t k = 0; given < players; ++k, ++given) ++shares[remainders[k].second].players;
-}
-
-std::vector<int> AssignProfiles(const std::vector<ProfileShare>& shares, std::uint64_t seed) {
-    std::vector<int> profile;
-    for (std::size_t i = 0; i < shares.size(); ++i)
-        profile.insert(profile.end(), static_cast<std::size_t>(shares[i].players),
-                       static_cast<int>(i));
-    std::mt19937_64 draw(seed);
-    for (std::size_t i = profile.size(); i > 1; --i)
-        std::swap(profile[i - 1], profile[static_cast<std::size_t>(draw() % i)]);
-    return profile;
-}
-
 nlohmann::ordered_json FiguresDocument(const SimulateResults& results) {
     Json profiles = Json::array();
     for (const ProfileShare& profile : results.profiles)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apps/nearmiss/simulate/ProfileShares.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -70,23 +72,6 @@ private:
 // The largest run: simulate's arguments are held to these, and so are a part's.
 inline constexpr int kMaxPlayers = 10'000'000;
 inline constexpr int kMaxLevels = 100'000;
-inline constexpr int kMaxShare = 1'000'000;
-
-struct ProfileShare {
-    std::string name;
-    int share = 0;
-    int players = 0;
-    // SHA-256 of the profile's values, which a part carries.
-    std::string digest;
-};
-
-// Each profile's players by its share, the remainders to the largest
-// fractions (the earlier on a tie).
-void Apportion(std::vector<ProfileShare>& shares, int players);
-
-// Which profile each player has: the counts shuffled by the run's seed, so
-// that a slice of the players has them in their shares.
-std::vector<int> AssignProfiles(const std::vector<ProfileShare>& shares, std::uint64_t seed);
 
 // Everything the figures document is made from: the players' figures for
 // each document, in player order.

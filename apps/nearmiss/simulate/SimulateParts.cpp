@@ -1,5 +1,6 @@
 #include "apps/nearmiss/simulate/SimulateParts.h"
 
+#include "apps/nearmiss/common/ArgumentChecks.h"
 #include "engine/Quote.h"
 #include "platform/JsonNumbers.h"
 
@@ -284,6 +285,19 @@ struct Slice {
 };
 
 }  // namespace
+
+std::optional<Shard> ParseShard(std::string_view text, std::string& error) {
+    const auto slash = text.find('/');
+    const std::optional<long long> k =
+        slash == std::string_view::npos ? std::nullopt : WholeNumber(text.substr(0, slash));
+    const std::optional<long long> n =
+        slash == std::string_view::npos ? std::nullopt : WholeNumber(text.substr(slash + 1));
+    if (!k || !n || *n < 1 || *n > kMaxShards || *k < 1 || *k > *n) {
+        error = "--shard: " + engine::Quote(std::string(text)) + " is not K/N with 1 <= K <= N";
+        return std::nullopt;
+    }
+    return Shard{static_cast<int>(*k), static_cast<int>(*n)};
+}
 
 std::pair<int, int> SliceOf(const Shard& shard, int players) {
     auto edge = [&](int k) {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct Shard {
     int index = 1;
     int count = 1;
 };
+
+// "K/N", as --shard gives it; none, with `error`, unless 1 <= K <= N <= kMaxShards.
+std::optional<Shard> ParseShard(std::string_view text, std::string& error);
 
 // The players of a slice: the indices from `first` up to, not including, `second`.
 std::pair<int, int> SliceOf(const Shard& shard, int players);
