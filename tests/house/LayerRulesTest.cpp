@@ -33,6 +33,25 @@ const std::vector<LayerRule> kRules = {
       "examples/"}},
     {"sim", {"apps/", "server/", "bench/", "examples/"}},
     {"server", {"game/", "sim/", "apps/"}},
+    // The program's commands stand on what they share (common), never on one another.
+    {"apps/nearmiss/common",
+     {"apps/nearmiss/play/", "apps/nearmiss/simulate/", "apps/nearmiss/serve/",
+      "apps/nearmiss/remote/", "apps/nearmiss/tables/"}},
+    {"apps/nearmiss/play",
+     {"apps/nearmiss/simulate/", "apps/nearmiss/serve/", "apps/nearmiss/remote/",
+      "apps/nearmiss/tables/"}},
+    {"apps/nearmiss/simulate",
+     {"apps/nearmiss/play/", "apps/nearmiss/serve/", "apps/nearmiss/remote/",
+      "apps/nearmiss/tables/"}},
+    {"apps/nearmiss/serve",
+     {"apps/nearmiss/play/", "apps/nearmiss/simulate/", "apps/nearmiss/remote/",
+      "apps/nearmiss/tables/"}},
+    {"apps/nearmiss/remote",
+     {"apps/nearmiss/play/", "apps/nearmiss/simulate/", "apps/nearmiss/serve/",
+      "apps/nearmiss/tables/"}},
+    {"apps/nearmiss/tables",
+     {"apps/nearmiss/play/", "apps/nearmiss/simulate/", "apps/nearmiss/serve/",
+      "apps/nearmiss/remote/"}},
 };
 
 // game/'s folders in layers, lowest first. A folder includes from itself and
