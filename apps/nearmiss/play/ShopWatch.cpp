@@ -19,21 +19,21 @@ ShopWatch::ShopWatch(engine::Engine& world, PlayReport& report, PlaySummary& sum
     game::ShopEvents& shop = game::ShopEvents::Of(world);
     claims_ = shop.packClaimed.ConnectScoped([this](const game::PackClaim& claim) {
         ++summary_.packsClaimed;
-        ShopLine line;
-        line.event = "claim";
-        line.pack = claim.pack;
-        line.inUse = claim.inUse;
-        line.from = claim.from;
-        held_.push_back(std::move(line));
+        Hold("claim", claim.pack, claim.from, claim.inUse);
     });
     selections_ = shop.packSelected.ConnectScoped([this](const game::PackSelection& selection) {
         ++summary_.packChanges;
-        ShopLine line;
-        line.event = "select";
-        line.pack = selection.pack;
-        line.from = selection.from;
-        held_.push_back(std::move(line));
+        Hold("select", selection.pack, selection.from, false);
     });
+}
+
+void ShopWatch::Hold(std::string event, int pack, std::optional<int> from, bool inUse) {
+    ShopLine line;
+    line.event = std::move(event);
+    line.pack = pack;
+    line.from = from;
+    line.inUse = inUse;
+    held_.push_back(std::move(line));
 }
 
 void ShopWatch::SceneLoaded(int buildIndex, const std::optional<game::LevelEnding>&) {

@@ -5,6 +5,7 @@
 #include "engine/Connection.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -29,6 +30,8 @@ public:
     void Closed() override;
 
 private:
+    // A line for the frame's end.
+    void Hold(std::string event, int pack, std::optional<int> from, bool inUse);
     std::vector<int> OwnedPacks() const;
     // None when the stored value is not a whole number, which the game logs.
     std::optional<int> ActivePack() const;

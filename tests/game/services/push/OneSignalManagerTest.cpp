@@ -44,6 +44,13 @@ struct PushWorld : testing_support::CoreWorld {
         settings.answerDelay = 0;
         return settings;
     }
+    // A player who answers a first prompt so, on a device an earlier run left so.
+    static platform::SimulatedPushSettings Answering(PromptAnswer answer, PushPermission before) {
+        platform::SimulatedPushSettings settings = Immediate();
+        settings.answer = answer;
+        settings.permission = before;
+        return settings;
+    }
 
     OneSignalManager& Made(std::string name = "OneSignal") {
         return world.CreateObject(std::move(name)).AddComponent<OneSignalManager>();
@@ -96,10 +103,7 @@ TEST(OneSignalManagerPrompt, EachAnswerIsReportedAtEveryStartByItsStateAndTheFla
     };
     for (const PromptCase& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::SimulatedPushSettings settings = PushWorld::Immediate();
-        settings.answer = c.answer;
-        settings.permission = c.before;
-        PushWorld t(settings);
+        PushWorld t(PushWorld::Answering(c.answer, c.before));
         t.Made();
         EXPECT_EQ(t.push->prompts, 0);
         t.Run(0.5);
@@ -349,10 +353,7 @@ TEST(OneSignalManagerEvents, WhatTheServiceReportsIsAnnouncedFirstAndAPromptOnly
     };
     for (const AnnouncedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::SimulatedPushSettings settings = PushWorld::Immediate();
-        settings.answer = c.answer;
-        settings.permission = c.before;
-        PushWorld t(settings);
+        PushWorld t(PushWorld::Answering(c.answer, c.before));
         if (c.flag) t.prefs->SetInt(kFlag, c.flag);
         Announced announced(t);
         t.Made();
