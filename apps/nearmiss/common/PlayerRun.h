@@ -30,7 +30,7 @@ enum class RunEnd {
 };
 
 // One player's run of the game: the world (as CommandWorld makes it, drawing
-// from the player's seed, nothing drawn on screen), the autopilot playing it
+// from the player's seed, nothing rendered), the autopilot playing it
 // frame by frame from the first scene, the times it spends away between
 // levels, and the close. Whatever follows the run does so as a RunWatcher:
 // the run tells its watchers of every scene load, record queued, level
@@ -47,7 +47,8 @@ public:
     // False when the game's build list cannot be read: there is nothing to play.
     bool HasBuildList() const { return hasBuildList_; }
 
-    // Made before the run plays; it must outlive the run's close.
+    // Attached before the run plays, it hears after those attached before it;
+    // it must outlive the run's close.
     void Watch(RunWatcher& watcher) { watchers_.push_back(&watcher); }
 
     // Plays frames of kFrameSeconds from the first scene until `levels`
