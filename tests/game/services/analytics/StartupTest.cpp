@@ -13,6 +13,7 @@
 #include "platform/simulated/MemorySecretStore.h"
 #include "support/LocalHttpServer.h"
 #include "support/ReferenceService.h"
+#include "support/RemoteDocument.h"
 #include "support/StepUntil.h"
 #include "support/TempDir.h"
 
@@ -34,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing_support::RemoteDocument;
 using VelmoraSDK::RemoteConfig;
 using VelmoraSDK::Velmora;
 using VelmoraSDK::VelmoraCore;
@@ -117,10 +119,6 @@ server::ServiceSettings Answering(json answer, std::string faults = "") {
     return settings;
 }
 
-json Settings(std::string tag, std::string key, std::string value) {
-    return {{"tag", tag}, {"data", {{"keys", {key}}, {"values", {value}}}}};
-}
-
 std::string ReadFile(const fs::path& file) { return testing_support::ReadFile(file); }
 
 TEST(StartupTest, AFirstStartOfflineStartsAfterFiveSecondsWithTheEmptySettings) {
@@ -171,7 +169,7 @@ TEST(StartupTest, AnAnswerFillsTheSettingsTheFilesAndTheHeaders) {
     testing_support::TempDir dir;
     const json answer = {
         {"user_id", "u-77"},
-        {"remote_config_json", Settings("B", "ablevelv1.7bc", "1").dump()},
+        {"remote_config_json", RemoteDocument("B", {{"ablevelv1.7bc", "1"}})},
         {"ad_config", {{"ad_callback_logs", true}, {"parameters", json::array()}}},
         {"internal_config", {{"monitoring_enabled", false}, {"focus_interval", 60}}},
         {"mirror_data", {{{"key", "cohort"}, {"value", "b"}}}},
@@ -228,12 +226,12 @@ TEST(StartupTest, NoChangeUsesTheCachedAnswerOnlyWhenThereIsOne) {
         testing_support::TempDir dir;
         fs::create_directories(dir / "data");
         testing_support::WriteFile(dir / "data" / "VELMORA_REMOTE_CONFIG_DATA",
-                                   Settings("FILE", "k", "file").dump());
+                                   RemoteDocument("FILE", {{"k", "file"}}));
         if (c.cached) {
             testing_support::WriteFile(
                 dir / "data" / "CACHED_OPEN_RESPONSE",
                 json{{"hash", "same"},
-                     {"remote_config_json", Settings("CACHED", "k", "cached").dump()}}
+                     {"remote_config_json", RemoteDocument("CACHED", {{"k", "cached"}})}}
                     .dump());
         }
         // A service that says nothing changed, whatever the hash.
@@ -258,7 +256,7 @@ TEST(StartupTest, NoChangeUsesTheCachedAnswerOnlyWhenThereIsOne) {
 TEST(StartupTest, AReplyAfterTheWaitChangesNothingInThisRunAndIsKeptForTheNext) {
     testing_support::TempDir dir;
     testing_support::ReferenceService service(
-        Answering({{"hash", "late"}, {"remote_config_json", Settings("LATE", "k", "v").dump()}},
+        Answering({{"hash", "late"}, {"remote_config_json", RemoteDocument("LATE", {{"k", "v"}})}},
                   "delay=1:2500ms,seed=1"));
     Start s(dir / "data", service.BaseUrl());
     s.Run(false);
@@ -464,7 +462,7 @@ TEST(StartupTest, EveryTextOfAnAnswerOrACachedFileIsBoundSoThatEveryRecordIsAcce
         testing_support::WriteFile(data / "USER_DB_ID", c.cachedUserId);
         testing_support::WriteFile(data / "CACHED_OPEN_RESPONSE",
                                    json{{"hash", c.cachedHash}}.dump());
-        const std::string settings = Settings(c.tag, "k", "v").dump();
+        const std::string settings = RemoteDocument(c.tag, {{"k", "v"}});
         json answer = {{"user_id", c.userId},
                        {"remote_config_json", settings},
                        {"mirror_data", c.mirror},
@@ -541,7 +539,7 @@ TEST(StartupTest, AnAnswerTooLargeToRideWithItsEventStillApplies) {
     testing_support::TempDir dir;
     const std::string value(600 * 1024, 'x');
     testing_support::ReferenceService service(
-        Answering({{"remote_config_json", Settings("big", "k", value).dump()}}));
+        Answering({{"remote_config_json", RemoteDocument("big", {{"k", value}})}}));
     Start s(dir / "data", service.BaseUrl());
     s.Run();
     ASSERT_TRUE(s.core->sdkIsReady);
