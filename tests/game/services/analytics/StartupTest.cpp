@@ -240,7 +240,8 @@ TEST(StartupTest, NoChangeUsesTheCachedAnswerOnlyWhenThereIsOne) {
         Start s(dir / "data", service.Url(""));
         s.Run();
         ASSERT_TRUE(s.core->sdkIsReady);
-        EXPECT_TRUE(s.log->Contains("Status Code: 204"));
+        // The answer ended the wait.
+        EXPECT_LT(s.Event("open_request")->at("value_double2"), 5000.0);
         EXPECT_EQ(RemoteConfig::GetInstance().GetTag(), c.tag);
         EXPECT_EQ(s.Count("hashed_open_response"), c.hashedEvents);
         s.world.Quit();
@@ -263,12 +264,15 @@ TEST(StartupTest, AReplyAfterTheWaitChangesNothingInThisRunAndIsKeptForTheNext) 
     ASSERT_TRUE(s.core->sdkIsReady);
     EXPECT_EQ(s.Event("open_request")->at("value_int1"), -1);
     EXPECT_EQ(RemoteConfig::GetInstance().GetTag(), "NO_TAG");
-    ASSERT_TRUE(
-        testing_support::StepUntil(s.world, [&] { return s.log->Contains("Status Code: 200"); }));
+    const auto cachedHash = [&] {
+        const json cached =
+            json::parse(ReadFile(dir / "data" / "CACHED_OPEN_RESPONSE"), nullptr, false);
+        return cached.is_object() ? cached.value("hash", "") : "";
+    };
+    ASSERT_TRUE(testing_support::StepUntil(s.world, [&] { return cachedHash() == "late"; }));
     EXPECT_TRUE(s.log->Contains("the open answer came after the wait"));
     EXPECT_EQ(RemoteConfig::GetInstance().GetTag(), "NO_TAG");
     EXPECT_EQ(s.core->GetOpenResponse().hash, "");
-    EXPECT_EQ(json::parse(ReadFile(dir / "data" / "CACHED_OPEN_RESPONSE")).at("hash"), "late");
     s.world.Quit();
 }
 
@@ -478,8 +482,8 @@ TEST(StartupTest, EveryTextOfAnAnswerOrACachedFileIsBoundSoThatEveryRecordIsAcce
         Start s(data, service.BaseUrl());
         s.Run();
         ASSERT_TRUE(s.core->sdkIsReady);
-        // The open request itself was taken.
-        ASSERT_TRUE(s.log->Contains("Status Code: 200"));
+        // The open request itself was answered and its answer used.
+        ASSERT_EQ(s.Event("open_request")->at("value_int1"), 1);
         for (const std::string& line : c.logged) EXPECT_TRUE(s.log->Contains(line)) << line;
         Velmora::Event("after", 1);
         for (const json& record : s.records) {
