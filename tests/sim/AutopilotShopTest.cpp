@@ -1,12 +1,12 @@
 #include "AdPlayed.h"
 
+#include "support/RemoteDocument.h"
+
 #include "game/state/ProgressKeys.h"
-#include "game/state/RemoteConfig.h"
 #include "sim/Autopilot.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -22,12 +22,8 @@ namespace keys = game::keys;
 struct ShopVisit : sim_testing::AdPlayed {
     ShopVisit(double claim, double select, std::uint64_t seed)
         : AdPlayed(Profile(claim, select), sim_testing::Dependable(), seed) {
-        VelmoraSDK::RemoteConfig::Of(world).Init(nlohmann::json{
-            {"tag", "A"},
-            {"data",
-             {{"keys", {"skinPackReorderv1.7", "packOfferInterval"}},
-              {"values",
-               {"0*1*2*3*4*5*6*7*8", "1"}}}}}.dump());
+        testing_support::SetRemote(
+            world, {{"skinPackReorderv1.7", "0*1*2*3*4*5*6*7*8"}, {"packOfferInterval", "1"}});
         prefs->SetInt(keys::kCLevel, 4);
     }
     static sim::PlayerProfile Profile(double claim, double select) {

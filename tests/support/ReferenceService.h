@@ -30,6 +30,8 @@ public:
     server::AnalyticsStore& Store() { return *store_; }
     int Port() const { return service_->Port(); }
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(Port()); }
+    // The service's /stats document.
+    std::string Stats() const { return service_->Stats(); }
 
 private:
     TempDir dir_;

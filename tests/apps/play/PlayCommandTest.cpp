@@ -3,6 +3,7 @@
 #include "apps/nearmiss/play/PlayCommand.h"
 #include "game/state/LevelSequence.h"
 #include "platform/desktop/FilePreferenceStore.h"
+#include "support/RemoteDocument.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -274,9 +275,9 @@ TEST_F(PlayCommandTest, StoredValuesAtTheirLimitsAreShownAsTheGameHoldsThem) {
 }
 
 TEST_F(PlayCommandTest, TheRemoteSettingsFileIsThisStartsAnswer) {
-    testing_support::WriteFile(dir / "remote.json",
-                               R"({"tag":"B","data":{"keys":["raceRewards"],)"
-                               R"("values":["M777*L1*L1*L1*L1*L1*L1*L1*L1*L1"]}})");
+    testing_support::WriteFile(
+        dir / "remote.json",
+        testing_support::RemoteDocument("B", {{"raceRewards", "M777*L1*L1*L1*L1*L1*L1*L1*L1*L1"}}));
     const CommandRun run = Play({"--fresh", "--levels", "10", "--profile", "perfect", "--json",
                                  "--remote-config", (dir / "remote.json").string()});
     ASSERT_EQ(run.status, 0) << run.err;

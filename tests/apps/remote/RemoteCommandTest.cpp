@@ -2,6 +2,7 @@
 
 #include "apps/nearmiss/common/DocumentFile.h"
 #include "apps/nearmiss/remote/RemoteCommand.h"
+#include "support/RemoteDocument.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,12 +13,8 @@
 namespace {
 
 using nlohmann::json;
+using testing_support::RemoteDocument;
 using testing_support::RunNearmiss;
-
-std::string Document(std::vector<std::string> keys, std::vector<std::string> values,
-                     std::string tag = "T") {
-    return json{{"tag", tag}, {"data", {{"keys", keys}, {"values", values}}}}.dump();
-}
 
 // Entries joined by "*".
 std::string Repeat(const std::string& entry, int times) {
@@ -49,7 +46,7 @@ std::vector<std::string> Messages(const json& report) {
 }
 
 TEST(RemoteCommandTest, ReportsEveryKeyTheGameReadsWithItsGetterAndDefault) {
-    json report = Report(Document({}, {}, "groupA"), 0);
+    json report = Report(RemoteDocument("groupA", {}), 0);
     EXPECT_EQ(report["tag"], "groupA");
     std::vector<std::string> keys;
     for (const auto& entry : report["keys"]) keys.push_back(entry["key"]);
@@ -96,7 +93,7 @@ TEST(RemoteCommandTest, ValuesAsTheGettersReadThem) {
         {"interstitialInterval", "30s", 0.0, true},
     };
     for (const Case& c : cases) {
-        json report = Report(Document({c.key}, {c.raw}), c.fallback ? 1 : 0);
+        json report = Report(RemoteDocument("T", {{c.key, c.raw}}), c.fallback ? 1 : 0);
         json entry = KeyOf(report, c.key);
         EXPECT_EQ(entry["raw"], c.raw);
         EXPECT_EQ(entry["value"], c.value) << c.key << " \"" << c.raw << "\"";
@@ -111,31 +108,31 @@ TEST(RemoteCommandTest, Warnings) {
     };
     const std::string tenL = "L1*L1*L1*L1*L1*L1*L1*L1*L1*L1";
     const Case cases[] = {
-        {Document({"interstitialInterval"}, {"30s"}),
+        {RemoteDocument("T", {{"interstitialInterval", "30s"}}),
          {"interstitialInterval: the text \"30s\" does not parse for GetFloat: the game uses the "
           "default 0"}},
-        {Document({"interstitialInterval"}, {"NaN"}),
+        {RemoteDocument("T", {{"interstitialInterval", "NaN"}}),
          {"interstitialInterval: the text \"NaN\" is not a finite number, which GetFloat "
           "refuses: the game uses the default 0"}},
-        {Document({"interstitialInterval"}, {" -infinity"}),
+        {RemoteDocument("T", {{"interstitialInterval", " -infinity"}}),
          {"interstitialInterval: the text \" -infinity\" is not a finite number, which GetFloat "
           "refuses: the game uses the default 0"}},
-        {Document({"raceRewards"}, {tenL + "*M5"}),
+        {RemoteDocument("T", {{"raceRewards", tenL + "*M5"}}),
          {"raceRewards: has 11 entries, not a multiple of 10: the last 1 entry lies past the last "
           "full "
           "ladder (ladder 0) and are granted only to races won after 10 or more wins"}},
-        {Document({"raceRewards"}, {tenL + "*" + tenL + "*M5*M6*M7"}),
+        {RemoteDocument("T", {{"raceRewards", tenL + "*" + tenL + "*M5*M6*M7"}}),
          {"raceRewards: has 23 entries, not a multiple of 10: the last 3 entries lie past the last "
           "full "
           "ladder (ladder 1) and are granted only to races won after 10 or more wins"}},
-        {Document({"raceRewards"}, {"L3*M1300"}),
+        {RemoteDocument("T", {{"raceRewards", "L3*M1300"}}),
          {"raceRewards: has 2 entries, fewer than 10: every level uses ladder -1, so the race won "
           "after k wins gets entry k - 10: nothing for k = 0 to 9, entries 0 to 1 for k = 10 to "
           "11"}},
-        {Document({"raceRewards"}, {"M5"}),
+        {RemoteDocument("T", {{"raceRewards", "M5"}}),
          {"raceRewards: has 1 entry, fewer than 10: every level uses ladder -1, so the race won "
           "after k wins gets entry k - 10: nothing for k = 0 to 9, entry 0 for k = 10"}},
-        {Document({"raceRewards"}, {"X5*Mab*L*P0**L1*MNaN*L\u221E*\u00E91*L1"}),
+        {RemoteDocument("T", {{"raceRewards", "X5*Mab*L*P0**L1*MNaN*L\u221E*\u00E91*L1"}}),
          {"raceRewards: entry 0 \"X5\" has the letter \"X\", not L, M or P: it grants nothing "
           "and keeps the layout's label",
           "raceRewards: entry 1 \"Mab\": the amount is not a finite number, so nothing is "
@@ -148,10 +145,10 @@ TEST(RemoteCommandTest, Warnings) {
           "granted",
           "raceRewards: entry 8 \"\u00E91\" has the letter \"\u00E9\", not L, M or P: it grants "
           "nothing and keeps the layout's label"}},
-        {Document({"raceRewards"}, {""}),
+        {RemoteDocument("T", {{"raceRewards", ""}}),
          {"raceRewards: is empty: races grant from, and the results screen shows, the built-in "
           "schedule"}},
-        {Document({"raceRewards"}, {Repeat("", 25)}),
+        {RemoteDocument("T", {{"raceRewards", Repeat("", 25)}}),
          {"raceRewards: has 25 entries, not a multiple of 10: the last 5 entries lie past the last "
           "full "
           "ladder (ladder 1) and are granted only to races won after 10 or more wins",
@@ -165,51 +162,55 @@ TEST(RemoteCommandTest, Warnings) {
           "raceRewards: entry 7 is empty: a race on that rung is granted nothing",
           "raceRewards: entry 8 is empty: a race on that rung is granted nothing",
           "raceRewards: ... and 16 more"}},
-        {Document({"skinPackReorderv1.7"}, {"0*1*9*x*0*1*2*3*4"}),
+        {RemoteDocument("T", {{"skinPackReorderv1.7", "0*1*9*x*0*1*2*3*4"}}),
          {"skinPackReorderv1.7: entry 2 \"9\" is not a pack number from 1 to 8",
           "skinPackReorderv1.7: entry 3 \"x\" is not a decimal integer: the shop stops reading "
           "there and relabels no pack"}},
-        {Document({"skinPackReorderv1.7"}, {"3*1*2*3*4*5*6*7*8"}),
+        {RemoteDocument("T", {{"skinPackReorderv1.7", "3*1*2*3*4*5*6*7*8"}}),
          {"skinPackReorderv1.7: entry 0 \"3\" is not the starting pack 0: node 0 keeps the "
           "scene's pack, but the shop passes pack 3 for it"}},
-        {Document({"skinPackReorderv1.7"}, {"12*0*2*3*4*5*6*7*8"}),
+        {RemoteDocument("T", {{"skinPackReorderv1.7", "12*0*2*3*4*5*6*7*8"}}),
          {"skinPackReorderv1.7: entry 0 \"12\" is not a pack number from 0 to 8",
           "skinPackReorderv1.7: entry 1 \"0\" is not a pack number from 1 to 8"}},
-        {Document({"skinPackReorderv1.7"}, {"0*1*2*3*4*5*6*7*8"}), {}},
+        {RemoteDocument("T", {{"skinPackReorderv1.7", "0*1*2*3*4*5*6*7*8"}}), {}},
         // Against the nine nodes of the game's shop scene.
-        {Document({"skinPackReorderv1.7"}, {"0*1*2"}),
+        {RemoteDocument("T", {{"skinPackReorderv1.7", "0*1*2"}}),
          {"skinPackReorderv1.7: has 3 entries, fewer than the shop's 9 nodes: positions 3 to 8 "
           "keep their scene's packs"}},
-        {Document({"skinPackReorderv1.7"}, {"0*1*2*3*4*5*6*7"}),
+        {RemoteDocument("T", {{"skinPackReorderv1.7", "0*1*2*3*4*5*6*7"}}),
          {"skinPackReorderv1.7: has 8 entries, fewer than the shop's 9 nodes: position 8 keeps "
           "its scene's pack"}},
-        {Document({"skinPackReorderv1.7"}, {"0*1*2*3*4*5*6*7*8*1"}),
+        {RemoteDocument("T", {{"skinPackReorderv1.7", "0*1*2*3*4*5*6*7*8*1"}}),
          {"skinPackReorderv1.7: has 10 entries, more than the shop's 9 nodes: those from "
           "position 9 on are not shown"}},
-        {Document({"skinPackReorderv1.7"},
-                  {"0*1*2*3*4*5*6*7*8*1*2*3*4*5*6*7*8*1*2*3*4*5*6*7*8*1*2*3*4*5*6"}),
+        {RemoteDocument("T", {{"skinPackReorderv1.7",
+                               "0*1*2*3*4*5*6*7*8*1*2*3*4*5*6*7*8*1*2*3*4*5*6*7*8*1*2*3*4*5*6"}}),
          {"skinPackReorderv1.7: has 31 entries, more than the shop's 30 positions",
           "skinPackReorderv1.7: has 31 entries, more than the shop's 9 nodes: those from "
           "position 9 on are not shown"}},
-        {Document({"ablevelv1.7bc"}, {"2"}),
+        {RemoteDocument("T", {{"ablevelv1.7bc", "2"}}),
          {"ablevelv1.7bc: is 2, neither 0 nor 1: legal, but it routes with table B and the opening "
           "bound of table A"}},
-        {Document({"ablevelv1.7bc"}, {"1"}), {}},
-        {Document({"interstitialIntervall", "IsBannerActive", "myGraphSetting", "raceReward",
-                   "raceRewards_v2", "ISBANNERACTIVE", "a\nraceRewards"},
-                  {"30", "True", "1", "", "", "", ""}),
+        {RemoteDocument("T", {{"ablevelv1.7bc", "1"}}), {}},
+        {RemoteDocument("T", {{"interstitialIntervall", "30"},
+                              {"IsBannerActive", "True"},
+                              {"myGraphSetting", "1"},
+                              {"raceReward", ""},
+                              {"raceRewards_v2", ""},
+                              {"ISBANNERACTIVE", ""},
+                              {"a\nraceRewards", ""}}),
          {"ISBANNERACTIVE: is not read by the game; did you mean \"isBannerActive\"?",
           "IsBannerActive: is not read by the game; did you mean \"isBannerActive\"?",
           "a\nraceRewards: is not read by the game; did you mean \"raceRewards\"?",
           "interstitialIntervall: is not read by the game; did you mean "
           "\"interstitialInterval\"?",
           "raceReward: is not read by the game; did you mean \"raceRewards\"?"}},
-        {Document({"iosReviewLevel", "iosReviewLevel"}, {"3", "4"}),
+        {RemoteDocument("T", {{"iosReviewLevel", "3"}, {"iosReviewLevel", "4"}}),
          {"iosReviewLevel: is listed more than once: the last value wins"}},
-        {Document({"iosReviewLevel", "packOfferInterval"}, {"3"}),
+        {R"({"tag":"T","data":{"keys":["iosReviewLevel","packOfferInterval"],"values":["3"]}})",
          {"packOfferInterval: has no value (\"values\" is shorter than \"keys\"): it and every key "
           "after it are not read"}},
-        {Document({"iosReviewLevel"}, {"3", "4"}),
+        {R"({"tag":"T","data":{"keys":["iosReviewLevel"],"values":["3","4"]}})",
          {"\"values\" has 1 more entries than \"keys\": they belong to no key and are not read"}},
         {R"({"data":{"keys":["iosReviewLevel","packOfferInterval"],"values":["3",5]}})",
          {"packOfferInterval: its value is not a text: it and every key after it are not read"}},
@@ -219,7 +220,7 @@ TEST(RemoteCommandTest, Warnings) {
         {R"({"data":{"keys":["iosReviewLevel",5],"values":["3"]}})",
          {"key 1 has no value (\"values\" is shorter than \"keys\"): it and every key after it "
           "are not read"}},
-        {Document({"iosReviewLevel"}, {"3"}, std::string(1025, 'T')),
+        {RemoteDocument(std::string(1025, 'T'), {{"iosReviewLevel", "3"}}),
          {"\"tag\" has 1025 bytes, more than 1024: the game ignores it and tags its records "
           "\"NO_TAG\""}},
     };
@@ -230,21 +231,23 @@ TEST(RemoteCommandTest, Warnings) {
 }
 
 TEST(RemoteCommandTest, AnEmptyTextIsATextForAPlainRead) {
-    json entry = KeyOf(Report(Document({"raceRewards"}, {""}), 1), "raceRewards");
+    json entry = KeyOf(Report(RemoteDocument("T", {{"raceRewards", ""}}), 1), "raceRewards");
     EXPECT_EQ(entry["raw"], "");
     EXPECT_EQ(entry["value"], "");
     EXPECT_EQ(entry["fallback"], false);
 }
 
 TEST(RemoteCommandTest, ShorterValuesStoreEveryPairButTheLast) {
-    json report = Report(Document({"iosReviewLevel", "packOfferInterval"}, {"3"}), 1);
+    json report = Report(
+        R"({"tag":"T","data":{"keys":["iosReviewLevel","packOfferInterval"],"values":["3"]}})", 1);
     EXPECT_EQ(KeyOf(report, "iosReviewLevel")["value"], 3);
     EXPECT_EQ(KeyOf(report, "packOfferInterval")["raw"], nullptr);
 }
 
 TEST(RemoteCommandTest, AnOpenAnswerIsReadThroughItsSettingsText) {
-    json answer = {{"user_id", "u1"},
-                   {"remote_config_json", Document({"packOfferInterval"}, {"7"}, "fromServer")}};
+    json answer = {
+        {"user_id", "u1"},
+        {"remote_config_json", RemoteDocument("fromServer", {{"packOfferInterval", "7"}})}};
     json report = Report(answer.dump(), 0);
     EXPECT_EQ(report["tag"], "fromServer");
     EXPECT_EQ(KeyOf(report, "packOfferInterval")["value"], 7);
@@ -253,7 +256,7 @@ TEST(RemoteCommandTest, AnOpenAnswerIsReadThroughItsSettingsText) {
 }
 
 TEST(RemoteCommandTest, ReadableTableWithWarningsLast) {
-    auto run = RunNearmiss({"remote", "-"}, Document({"isBannerActive"}, {"1"}));
+    auto run = RunNearmiss({"remote", "-"}, RemoteDocument("T", {{"isBannerActive", "1"}}));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("isBannerActive          GetBool   false    \"1\"                     "
                            "false  (fallback"),
@@ -328,7 +331,7 @@ TEST(RemoteCommandTest, FilesThatCannotBeReadOrAreTooLargeEndWithStatusTwo) {
         EXPECT_TRUE(run.out.empty());
     }
     // Exactly at the limit the text is read (and here is not JSON).
-    std::string atLimit = Document({}, {});
+    std::string atLimit = RemoteDocument("T", {});
     atLimit.resize(cli::kMaxDocumentBytes, ' ');
     EXPECT_EQ(RunNearmiss({"remote", "-"}, atLimit).status, 0);
 }
@@ -373,8 +376,9 @@ TEST(RemoteCommandTest, HostileDocumentsAreRefusedOnOneLine) {
 // Warnings quote whole characters, and what is written as JSON is valid UTF-8.
 TEST(RemoteCommandTest, WarningsQuoteWholeCharactersAndKeepToOneLine) {
     const std::string document =
-        Document({"raceRewards", "skinPackReorderv1.7", "isBannerActive"},
-                 {"\u00E91*L1*L1*L1*L1*L1*L1*L1*L1*L1", "0*1*2*3*4*5*6*7*\u00E9", "tr\nue"});
+        RemoteDocument("T", {{"raceRewards", "\u00E91*L1*L1*L1*L1*L1*L1*L1*L1*L1"},
+                             {"skinPackReorderv1.7", "0*1*2*3*4*5*6*7*\u00E9"},
+                             {"isBannerActive", "tr\nue"}});
     auto run = RunNearmiss({"remote", "-", "--json"}, document);
     EXPECT_EQ(run.status, 1);
     json report = json::parse(run.out);
@@ -393,8 +397,10 @@ TEST(RemoteCommandTest, WarningsQuoteWholeCharactersAndKeepToOneLine) {
 TEST(RemoteCommandTest, TheTableStaysAlignedWhateverTheTextLength) {
     const std::string longText = Repeat("L1", 40);
     auto run =
-        RunNearmiss({"remote", "-"}, Document({"raceRewards", "isBannerActive", "iosReviewLevel"},
-                                              {longText, "True", "12345678901234567890123456789"}));
+        RunNearmiss({"remote", "-"},
+                    RemoteDocument("T", {{"raceRewards", longText},
+                                         {"isBannerActive", "True"},
+                                         {"iosReviewLevel", "12345678901234567890123456789"}}));
     std::istringstream lines(run.out);
     std::string line;
     std::getline(lines, line);  // the tag
@@ -413,15 +419,15 @@ TEST(RemoteCommandTest, TheTableStaysAlignedWhateverTheTextLength) {
 }
 
 TEST(RemoteCommandTest, FloatsAreWrittenByTheirShortestText) {
-    auto run =
-        RunNearmiss({"remote", "-", "--json"}, Document({"interstitialInterval"}, {"0.126"}));
+    auto run = RunNearmiss({"remote", "-", "--json"},
+                           RemoteDocument("T", {{"interstitialInterval", "0.126"}}));
     EXPECT_NE(run.out.find(R"("value":0.126})"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(R"("default":0,)"), std::string::npos) << run.out;
 }
 
 TEST(RemoteCommandTest, ReadsAFile) {
     std::string path = ::testing::TempDir() + "remote-document.json";
-    std::ofstream(path) << Document({"ablevelv1.7bc"}, {"1"});
+    std::ofstream(path) << RemoteDocument("T", {{"ablevelv1.7bc", "1"}});
     auto run = RunNearmiss({"remote", path, "--json"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(KeyOf(json::parse(run.out), "ablevelv1.7bc")["value"], 1);

@@ -4,6 +4,7 @@
 #include "apps/nearmiss/common/OpenAnswer.h"
 #include "apps/nearmiss/common/SimulatedSettings.h"
 #include "apps/nearmiss/simulate/SimulatedPlayer.h"
+#include "support/RemoteDocument.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,9 @@ using testing_support::WriteFile;
 
 // The settings the game reads by default, and one that puts the first
 // interstitial far beyond the levels played.
-constexpr std::string_view kPlain = R"({"tag":"A","data":{"keys":[],"values":[]}})";
-constexpr std::string_view kLateAds =
-    R"({"tag":"B","data":{"keys":["firstInterstitialLevel"],"values":["1000"]}})";
+const std::string kPlain = testing_support::RemoteDocument("A", {});
+const std::string kLateAds =
+    testing_support::RemoteDocument("B", {{"firstInterstitialLevel", "1000"}});
 
 class SimulateCommandTest : public testing::Test {
 protected:
@@ -279,7 +280,7 @@ TEST_F(SimulateCommandTest, AForgedPartIsRefused) {
 TEST_F(SimulateCommandTest, ShardsOfAnEditedDocumentAreNoOneRun) {
     for (const char* folder : {"edited", "copied"})
         std::filesystem::create_directories(*dir_ / folder);
-    WriteFile(*dir_ / "edited" / "A.json", std::string(kPlain) + " ");
+    WriteFile(*dir_ / "edited" / "A.json", kPlain + " ");
     WriteFile(*dir_ / "copied" / "A.json", kPlain);
     const auto first = RunNearmiss(Args({"--shard", "1/2", "--out", Dir("halves"), "--jobs", "1"}));
     ASSERT_EQ(first.status, 0) << first.err;

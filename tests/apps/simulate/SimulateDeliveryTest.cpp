@@ -2,6 +2,7 @@
 
 #include "platform/HmacSha256.h"
 #include "server/AnalyticsService.h"
+#include "support/RemoteDocument.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,7 @@ class SimulateDeliveryTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new testing_support::TempDir;
-        testing_support::WriteFile(*dir_ / "A.json",
-                                   R"({"tag":"A","data":{"keys":[],"values":[]}})");
+        testing_support::WriteFile(*dir_ / "A.json", testing_support::RemoteDocument("A", {}));
     }
     static void TearDownTestSuite() {
         delete counted_;

@@ -20,7 +20,6 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <map>
 #include <memory>
 #include <string>
 #include <variant>
@@ -48,7 +47,7 @@ void RegisterOnce(engine::ComponentRegistry& registry, const char* name) {
 struct AdWorld : LevelWorld {
     static constexpr int kShop = kScenes;
 
-    explicit AdWorld(int cLevel = 3, const std::map<std::string, std::string>& remote = {},
+    explicit AdWorld(int cLevel = 3, const testing_support::RemoteSettingList& remote = {},
                      std::string culture = "en-US")
         : LevelWorld(std::move(culture)) {
         world.Services().Provide<platform::AdNetwork>(network);
@@ -56,7 +55,7 @@ struct AdWorld : LevelWorld {
         RegisterOnce<PembleAdManager>(world.Registry(), "PembleAdManager");
         RegisterOnce<game::CarOfferNoThanks>(world.Registry(), "CarOfferNoThanks");
         world.Scenes().AddScene({"Shop", {}, shop_testing::ShopScene(9)});
-        shop_testing::SetRemote(world, remote);
+        testing_support::SetRemote(world, remote);
         Play(cLevel);
         Listen();
         manager = &world.CreateObject("Ads").AddComponent<PembleAdManager>();
@@ -475,7 +474,7 @@ TEST(PembleAdManagerTest, AWatchedVideoPaysOrIsNeverShown) {
     const auto none = [](AdWorld&) {};
     struct Case {
         const char* what;
-        std::map<std::string, std::string> remote;
+        testing_support::RemoteSettingList remote;
         Ask ask;
         std::function<void(AdWorld&)> watch;
         std::vector<std::string> said;
@@ -755,8 +754,8 @@ TEST(PembleAdManagerTest, TheBannerRunsOnlyWhenRemoteAsksAndNeverOnceNoAdsIsOwne
     const Case cases[] = {{"", 0, 0}, {"true", 0, 1}, {"false", 0, 0}, {"true", 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.isBannerActive + " no-ads " + std::to_string(c.noAds));
-        std::map<std::string, std::string> remote;
-        if (!c.isBannerActive.empty()) remote["isBannerActive"] = c.isBannerActive;
+        testing_support::RemoteSettingList remote;
+        if (!c.isBannerActive.empty()) remote.emplace_back("isBannerActive", c.isBannerActive);
         AdWorld t(3, remote);
         t.saved.Set(keys::kIapNoads, c.noAds);
         t.Ready();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/LevelWorld.h"
+#include "support/RemoteDocument.h"
 #include "support/ScriptedStore.h"
 
 #include "engine/ComponentRegistry.h"
@@ -10,7 +11,6 @@
 #include "game/ads/IAPListener.h"
 #include "game/ads/IapObject.h"
 #include "game/ads/PurchaseEvents.h"
-#include "game/state/RemoteConfig.h"
 #include "platform/HttpClient.h"
 
 #include <fmt/format.h>
@@ -120,10 +120,7 @@ struct PurchaseWorld : LevelWorld {
     }
 
     void SetTestMode(bool on) {
-        VelmoraSDK::RemoteConfig::Of(world).Init(nlohmann::json{
-            {"tag", "A"},
-            {"data", {{"keys", {"is_drd_test_mode"}}, {"values", {on ? "true" : "false"}}}}}
-                                                     .dump());
+        testing_support::SetRemote(world, {{"is_drd_test_mode", on ? "true" : "false"}});
     }
 
     // The core's start-up scene once, then the purchase scene and its first frame.

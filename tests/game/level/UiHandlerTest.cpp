@@ -1,7 +1,7 @@
 #include "support/LevelWorld.h"
+#include "support/RemoteDocument.h"
 
 #include "game/level/Blur.h"
-#include "game/state/RemoteConfig.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,18 +18,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing_support::LevelWorld;
 namespace keys = game::keys;
-
-void SetRemote(const std::vector<std::pair<std::string, std::string>>& values) {
-    nlohmann::json keysList = nlohmann::json::array();
-    nlohmann::json valuesList = nlohmann::json::array();
-    for (const auto& [key, value] : values) {
-        keysList.push_back(key);
-        valuesList.push_back(value);
-    }
-    VelmoraSDK::RemoteConfig::GetInstance().Init(
-        nlohmann::json{{"tag", "A"}, {"data", {{"keys", keysList}, {"values", valuesList}}}}
-            .dump());
-}
 
 struct UiHandlerTest : ::testing::Test {
     LevelWorld t;
@@ -146,18 +134,17 @@ TEST_F(UiHandlerTest, AFinishAdvancesAndPopsTheBlurredWinScreenHalfASecondLater)
 }
 
 TEST_F(UiHandlerTest, TheControllerKeepsTheRemoteSettingsItReadsWhenCreated) {
-    SetRemote({{"firstInterstitialLevel", "4"},
-               {"iosReviewLevel", "7"},
-               {"skinPackReorderv1.7", "0*2*1"},
-               {"ablevelv1.7bc", "1"},
-               {"raceRewards", "M5*L1"}});
+    testing_support::SetRemote(t.world, {{"firstInterstitialLevel", "4"},
+                                         {"iosReviewLevel", "7"},
+                                         {"skinPackReorderv1.7", "0*2*1"},
+                                         {"ablevelv1.7bc", "1"},
+                                         {"raceRewards", "M5*L1"}});
     UiHandler& level = t.Play(0);
     EXPECT_EQ(level.interstitialStartLevel, 4);
     EXPECT_EQ(level.iosReviewLevel, 7);
     EXPECT_EQ(level.skinPackReorder, "0*2*1");
     EXPECT_EQ(level.ablevelno, 1);
     EXPECT_EQ(level.rewardString, "M5*L1");
-    SetRemote({});
 }
 
 TEST_F(UiHandlerTest, PastTheOpeningRunTheStoredSceneLoadsAndOneOutsideTheBuildIsRepaired) {
@@ -189,7 +176,8 @@ TEST_F(UiHandlerTest, TheInterstitialGateGoesByTheFirstInterstitialLevel) {
         SCOPED_TRACE(c.firstInterstitialLevel + " after " + std::to_string(c.finished));
         LevelWorld t;
         if (!c.firstInterstitialLevel.empty())
-            SetRemote({{"firstInterstitialLevel", c.firstInterstitialLevel}});
+            testing_support::SetRemote(t.world,
+                                       {{"firstInterstitialLevel", c.firstInterstitialLevel}});
         UiHandler& level = t.Play(c.finished);
         t.UseAdManager();
         level.LevelFinish();
@@ -198,7 +186,6 @@ TEST_F(UiHandlerTest, TheInterstitialGateGoesByTheFirstInterstitialLevel) {
         const std::vector<std::string> asked = {"showInterstitial", "showInterstitialRetry"};
         EXPECT_EQ(t.ads.asked, c.asks ? asked : std::vector<std::string>{});
         EXPECT_EQ(t.world.Scenes().HasPendingLoad(), !c.asks);
-        SetRemote({});
     }
 }
 
@@ -237,7 +224,8 @@ TEST(OutOfRangeIntegersTest, EveryRoundGoesOnAndEveryRepairIsLogged) {
         SCOPED_TRACE(c.name);
         LevelWorld t;
         if (!c.firstInterstitialLevel.empty())
-            SetRemote({{"firstInterstitialLevel", c.firstInterstitialLevel}});
+            testing_support::SetRemote(t.world,
+                                       {{"firstInterstitialLevel", c.firstInterstitialLevel}});
         t.prefs->SetInt(keys::kCLevel, c.cLevel);
         t.prefs->SetInt(keys::kAttempt, c.attempt);
         const game::LevelRouting boot{game::kLevelCount, 3, 0, game::kLevelNos, game::kLevelNosB};
@@ -269,7 +257,6 @@ TEST(OutOfRangeIntegersTest, EveryRoundGoesOnAndEveryRepairIsLogged) {
         } else {
             EXPECT_TRUE(t.log->Contains(c.logged));
         }
-        SetRemote({});
     }
 }
 

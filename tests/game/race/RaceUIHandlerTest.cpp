@@ -2,12 +2,11 @@
 
 #include "engine/ui/Text.h"
 #include "game/state/ProgressKeys.h"
-#include "game/state/RemoteConfig.h"
 #include "support/GameWorld.h"
+#include "support/RemoteDocument.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -70,9 +69,7 @@ struct ResultsScreen {
         return popped;
     }
     void SetRemote(const std::string& raceRewards) {
-        VelmoraSDK::RemoteConfig::Of(t.world).Init(nlohmann::json{
-            {"tag", "A"}, {"data", {{"keys", {"raceRewards"}}, {"values", {raceRewards}}}}}
-                                                       .dump());
+        testing_support::SetRemote(t.world, {{"raceRewards", raceRewards}});
     }
 
     testing_support::GameWorld t;

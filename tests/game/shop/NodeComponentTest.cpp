@@ -21,9 +21,9 @@ struct NodeWorld : testing_support::GameWorld {
             {"Node", {}, json{{"objects", {shop_testing::Node("", 0, no, order)}}}});
     }
     NodeComponent& Open(std::optional<std::string> interval) {
-        std::map<std::string, std::string> remote;
-        if (interval) remote["packOfferInterval"] = *interval;
-        shop_testing::SetRemote(world, remote);
+        testing_support::RemoteSettingList remote;
+        if (interval) remote.emplace_back("packOfferInterval", *interval);
+        testing_support::SetRemote(world, remote);
         world.Scenes().LoadScene(0);
         world.Step(0);
         return *world.Objects().FindObjectOfType<NodeComponent>();
@@ -89,7 +89,7 @@ TEST(NodeComponentTest, TheStoresDecideTheStateInOrderOfPrecedence) {
 TEST(NodeComponentTest, AnEvaluationBeforeItsFirstFrameUsesLevelZeroAndIntervalFour) {
     testing_support::GameWorld t;
     t.prefs->SetInt("cLevel", 7);
-    shop_testing::SetRemote(t.world, {{"packOfferInterval", "6"}});
+    testing_support::SetRemote(t.world, {{"packOfferInterval", "6"}});
     NodeComponent& node = t.world.CreateObject("Node").AddComponent<NodeComponent>();
     node.no = 2;
     node.order = 1;

@@ -15,8 +15,8 @@ using game::ShopUIController;
 
 // The game's build list with the shop opened by name, as a level's shop button would.
 struct ContentShop : testing_support::GameWorld {
-    explicit ContentShop(const std::map<std::string, std::string>& remote = {}) {
-        shop_testing::SetRemote(world, remote);
+    explicit ContentShop(const testing_support::RemoteSettingList& remote = {}) {
+        testing_support::SetRemote(world, remote);
         world.Scenes().LoadBuildList(NEARMISS_SOURCE_DIR "/content/build.json");
         world.Scenes().LoadScene("Shop");
         world.Step(0.01f);
@@ -80,7 +80,7 @@ TEST(ShopContentTest, TheShopSceneLoadsNineNodesWhoseButtonsCallTheShop) {
 
 TEST(ShopContentTest, APlayerBrowsesToAnOwnedPackSelectsItAndLeaves) {
     // The order the remote settings give.
-    ContentShop t(std::map<std::string, std::string>{{"skinPackReorderv1.7", "0*1*2*3*4*5*6*7*8"}});
+    ContentShop t(testing_support::RemoteSettingList{{"skinPackReorderv1.7", "0*1*2*3*4*5*6*7*8"}});
     t.prefs->SetInt("rewardPack2", 1);
     t.Shop().HandleChildrenNodes();
     t.Click(*t.world.Objects().Find("Canvas/Browse/Pack2"));

@@ -1,17 +1,16 @@
 #pragma once
 
 #include "support/GameWorld.h"
+#include "support/RemoteDocument.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/shop/NodeComponent.h"
 #include "game/shop/ShopUIController.h"
-#include "game/state/RemoteConfig.h"
 
 #include <nlohmann/json.hpp>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -84,16 +83,6 @@ inline json ShopScene(int nodes) {
                {"children", {{{"name", "Row"}, {"children", row}}}}}}}};
 }
 
-// Remote settings as the start-up leaves them.
-inline void SetRemote(engine::Engine& world, const std::map<std::string, std::string>& values) {
-    json data{{"keys", json::array()}, {"values", json::array()}};
-    for (const auto& [key, value] : values) {
-        data["keys"].push_back(key);
-        data["values"].push_back(value);
-    }
-    VelmoraSDK::RemoteConfig::Of(world).Init(json{{"tag", "A"}, {"data", data}}.dump());
-}
-
 // A build of 57 empty level scenes (every table entry is one) and the shop after them.
 struct ShopWorld : testing_support::GameWorld {
     static constexpr int kShop = 57;
@@ -106,8 +95,8 @@ struct ShopWorld : testing_support::GameWorld {
     }
 
     // Opens the shop with the remote settings given; its first frame takes no time.
-    game::ShopUIController& Open(const std::map<std::string, std::string>& remote = {}) {
-        SetRemote(world, remote);
+    game::ShopUIController& Open(const testing_support::RemoteSettingList& remote = {}) {
+        testing_support::SetRemote(world, remote);
         world.Scenes().LoadScene(kShop);
         world.Step(0);
         return Shop();

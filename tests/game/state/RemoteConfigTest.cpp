@@ -1,4 +1,5 @@
 #include "support/GameWorld.h"
+#include "support/RemoteDocument.h"
 
 #include "game/state/AdConfig.h"
 #include "game/state/DeviceCulture.h"
@@ -23,7 +24,7 @@ using VelmoraSDK::RemoteConfig;
 
 // One key "k" holding the given text.
 std::string Document(const std::string& value) {
-    return nlohmann::json{{"tag", "A"}, {"data", {{"keys", {"k"}}, {"values", {value}}}}}.dump();
+    return testing_support::RemoteDocument("A", {{"k", value}});
 }
 
 struct RemoteConfigTest : ::testing::Test {
@@ -304,8 +305,7 @@ TEST_F(RemoteConfigTest, ATagPastItsBoundIsIgnoredAndTheSettingsApply) {
         testing_support::GameWorld fresh;
         auto& store = RemoteConfig::GetInstance();
         const std::string tag(bytes, 'T');
-        auto merge = store.Init(
-            nlohmann::json{{"tag", tag}, {"data", {{"keys", {"k"}}, {"values", {"7"}}}}}.dump());
+        auto merge = store.Init(testing_support::RemoteDocument(tag, {{"k", "7"}}));
         merge.Log(*fresh.world.Log("Velmora"));
         const bool kept = bytes <= VelmoraSDK::kMaxUserTagBytes;
         EXPECT_EQ(store.GetTag(), kept ? tag : "NO_TAG") << bytes;

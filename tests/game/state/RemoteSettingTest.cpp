@@ -1,4 +1,5 @@
 #include "support/GameWorld.h"
+#include "support/RemoteDocument.h"
 
 #include "game/state/DeviceCulture.h"
 #include "game/state/RemoteSettings.h"
@@ -32,8 +33,7 @@ TEST(RemoteSettingTest, ParseAndReadAgreeForEverySetting) {
                 }
                 for (const std::string& text : texts) {
                     store.Init(
-                        nlohmann::json{{"data", {{"keys", {setting.key}}, {"values", {text}}}}}
-                            .dump());
+                        testing_support::RemoteDocument("A", {{std::string(setting.key), text}}));
                     if constexpr (std::is_same_v<T, NoDefault>) {
                         EXPECT_EQ(setting.Read(store, culture), text) << setting.key;
                     } else {

@@ -1,6 +1,5 @@
 #include "support/GameWorld.h"
-
-#include "game/state/RemoteConfig.h"
+#include "support/RemoteDocument.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,8 +22,7 @@ struct BootedWorld : testing_support::GameWorld {
         }
         prefs->SetInt("cLevel", cLevel);
         prefs->SetInt("rLevel", rLevel);
-        VelmoraSDK::RemoteConfig::GetInstance().Init(
-            nlohmann::json{{"data", {{"keys", {"ablevelv1.7bc"}}, {"values", {ab}}}}}.dump());
+        testing_support::SetRemote(world, {{"ablevelv1.7bc", ab}});
         world.Scenes().LoadScene(1);
         world.Step(0.1f);
     }

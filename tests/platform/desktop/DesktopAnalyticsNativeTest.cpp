@@ -129,17 +129,22 @@ TEST_F(DesktopAnalyticsNativeTest, APostRefusedForGoodIsDroppedAndATransientRefu
     };
     const Case cases[] = {{400, false}, {401, false}, {404, false}, {499, false},
                           {408, true},  {429, true},  {500, true}};
+    std::vector<std::string> refused;
+    auto settled = native.Settled().ConnectScoped([&](const SettledPost& post) {
+        if (!post.accepted) refused.emplace_back(post.url.substr(post.url.rfind('/') + 1));
+    });
     for (const Case& c : cases)
         controller->VelmoraPost(server.Url("/status/" + std::to_string(c.status)), "{}", "game-7",
                                 "signature", c.status, 0);
     ASSERT_TRUE(StepUntil(world, [&] { return server.Received().size() == std::size(cases); }));
-    ASSERT_TRUE(StepUntil(
-        world, [&] { return receiver->reports.size() == 3 && log->Count("for good") == 4; }));
+    ASSERT_TRUE(
+        StepUntil(world, [&] { return receiver->reports.size() == 3 && refused.size() == 4; }));
     for (int i = 0; i < 10; ++i) world.Step(0.01f);
     std::vector<int> retried;
     for (const std::string& report : receiver->reports)
         retried.push_back(nlohmann::json::parse(report)["tryCount"].get<int>());
     EXPECT_THAT(retried, ::testing::UnorderedElementsAre(408, 429, 500));
+    EXPECT_THAT(refused, ::testing::UnorderedElementsAre("400", "401", "404", "499"));
     EXPECT_TRUE(log->Contains("(status 401); it is dropped"));
 }
 

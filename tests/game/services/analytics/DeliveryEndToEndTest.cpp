@@ -10,8 +10,8 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -44,7 +44,6 @@ struct DeliveryWorld {
     testing_support::TempDir dir;
     testing_support::ReferenceService service;
     engine::Engine world;
-    std::shared_ptr<engine::LogCapture> log = world.Logs().Capture();
     platform::HostPlatform host;
     VelmoraCore* core = nullptr;
     // Record text to the path it was queued to.
@@ -86,13 +85,6 @@ struct DeliveryWorld {
         for (const auto& [record, path] : made)
             if (!stored.contains(record)) missing.push_back(record);
         return missing;
-    }
-
-    std::size_t LogLinesWith(std::string_view text) const {
-        const auto lines = log->Lines();
-        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](auto& line) {
-            return line.text.find(text) != std::string::npos;
-        }));
     }
 };
 
@@ -176,9 +168,9 @@ TEST(DeliveryEndToEndTest, EveryRecordArrivesSignedThroughInjectedFaultsAndAFocu
     // The forced pass at the focus loss left posts in flight, and some failed while away.
     EXPECT_GT(failedWhileAway, 0u);
     // Both kinds of fault were met: answers of 500, and posts that got no answer.
-    const std::size_t errors = d.LogLinesWith("failed, try 1: status 500");
-    EXPECT_GT(errors, 0u);
-    EXPECT_GT(d.LogLinesWith("failed, try 1: "), errors);
+    const auto faults = nlohmann::json::parse(d.service.Stats())["faults"];
+    EXPECT_GT(faults["500"].get<int>(), 0);
+    EXPECT_GT(faults["drop"].get<int>(), 0);
     std::map<std::string, int> paths;
     for (const auto& [record, path] : d.made) ++paths[path];
     EXPECT_EQ(paths["/v2/session"], 1);

@@ -13,6 +13,7 @@
 #include "platform/simulated/MemorySecretStore.h"
 #include "support/LocalHttpServer.h"
 #include "support/ReferenceService.h"
+#include "support/RemoteDocument.h"
 #include "support/StepUntil.h"
 #include "support/TempDir.h"
 
@@ -34,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing_support::RemoteDocument;
 using VelmoraSDK::RemoteConfig;
 using VelmoraSDK::Velmora;
 using VelmoraSDK::VelmoraCore;
@@ -117,10 +119,6 @@ server::ServiceSettings Answering(json answer, std::string faults = "") {
     return settings;
 }
 
-json Settings(std::string tag, std::string key, std::string value) {
-    return {{"tag", tag}, {"data", {{"keys", {key}}, {"values", {value}}}}};
-}
-
 std::string ReadFile(const fs::path& file) { return testing_support::ReadFile(file); }
 
 TEST(StartupTest, AFirstStartOfflineStartsAfterFiveSecondsWithTheEmptySettings) {
@@ -171,7 +169,7 @@ TEST(StartupTest, AnAnswerFillsTheSettingsTheFilesAndTheHeaders) {
     testing_support::TempDir dir;
     const json answer = {
         {"user_id", "u-77"},
-        {"remote_config_json", Settings("B", "ablevelv1.7bc", "1").dump()},
+        {"remote_config_json", RemoteDocument("B", {{"ablevelv1.7bc", "1"}})},
         {"ad_config", {{"ad_callback_logs", true}, {"parameters", json::array()}}},
         {"internal_config", {{"monitoring_enabled", false}, {"focus_interval", 60}}},
         {"mirror_data", {{{"key", "cohort"}, {"value", "b"}}}},
@@ -228,12 +226,12 @@ TEST(StartupTest, NoChangeUsesTheCachedAnswerOnlyWhenThereIsOne) {
         testing_support::TempDir dir;
         fs::create_directories(dir / "data");
         testing_support::WriteFile(dir / "data" / "VELMORA_REMOTE_CONFIG_DATA",
-                                   Settings("FILE", "k", "file").dump());
+                                   RemoteDocument("FILE", {{"k", "file"}}));
         if (c.cached) {
             testing_support::WriteFile(
                 dir / "data" / "CACHED_OPEN_RESPONSE",
                 json{{"hash", "same"},
-                     {"remote_config_json", Settings("CACHED", "k", "cached").dump()}}
+                     {"remote_config_json", RemoteDocument("CACHED", {{"k", "cached"}})}}
                     .dump());
         }
         // A service that says nothing changed, whatever the hash.
@@ -242,7 +240,8 @@ TEST(StartupTest, NoChangeUsesTheCachedAnswerOnlyWhenThereIsOne) {
         Start s(dir / "data", service.Url(""));
         s.Run();
         ASSERT_TRUE(s.core->sdkIsReady);
-        EXPECT_TRUE(s.log->Contains("Status Code: 204"));
+        // The answer ended the wait.
+        EXPECT_LT(s.Event("open_request")->at("value_double2"), 5000.0);
         EXPECT_EQ(RemoteConfig::GetInstance().GetTag(), c.tag);
         EXPECT_EQ(s.Count("hashed_open_response"), c.hashedEvents);
         s.world.Quit();
@@ -258,19 +257,22 @@ TEST(StartupTest, NoChangeUsesTheCachedAnswerOnlyWhenThereIsOne) {
 TEST(StartupTest, AReplyAfterTheWaitChangesNothingInThisRunAndIsKeptForTheNext) {
     testing_support::TempDir dir;
     testing_support::ReferenceService service(
-        Answering({{"hash", "late"}, {"remote_config_json", Settings("LATE", "k", "v").dump()}},
+        Answering({{"hash", "late"}, {"remote_config_json", RemoteDocument("LATE", {{"k", "v"}})}},
                   "delay=1:2500ms,seed=1"));
     Start s(dir / "data", service.BaseUrl());
     s.Run(false);
     ASSERT_TRUE(s.core->sdkIsReady);
     EXPECT_EQ(s.Event("open_request")->at("value_int1"), -1);
     EXPECT_EQ(RemoteConfig::GetInstance().GetTag(), "NO_TAG");
-    ASSERT_TRUE(
-        testing_support::StepUntil(s.world, [&] { return s.log->Contains("Status Code: 200"); }));
+    const auto cachedHash = [&] {
+        const json cached =
+            json::parse(ReadFile(dir / "data" / "CACHED_OPEN_RESPONSE"), nullptr, false);
+        return cached.is_object() ? cached.value("hash", "") : "";
+    };
+    ASSERT_TRUE(testing_support::StepUntil(s.world, [&] { return cachedHash() == "late"; }));
     EXPECT_TRUE(s.log->Contains("the open answer came after the wait"));
     EXPECT_EQ(RemoteConfig::GetInstance().GetTag(), "NO_TAG");
     EXPECT_EQ(s.core->GetOpenResponse().hash, "");
-    EXPECT_EQ(json::parse(ReadFile(dir / "data" / "CACHED_OPEN_RESPONSE")).at("hash"), "late");
     s.world.Quit();
 }
 
@@ -464,7 +466,7 @@ TEST(StartupTest, EveryTextOfAnAnswerOrACachedFileIsBoundSoThatEveryRecordIsAcce
         testing_support::WriteFile(data / "USER_DB_ID", c.cachedUserId);
         testing_support::WriteFile(data / "CACHED_OPEN_RESPONSE",
                                    json{{"hash", c.cachedHash}}.dump());
-        const std::string settings = Settings(c.tag, "k", "v").dump();
+        const std::string settings = RemoteDocument(c.tag, {{"k", "v"}});
         json answer = {{"user_id", c.userId},
                        {"remote_config_json", settings},
                        {"mirror_data", c.mirror},
@@ -480,8 +482,8 @@ TEST(StartupTest, EveryTextOfAnAnswerOrACachedFileIsBoundSoThatEveryRecordIsAcce
         Start s(data, service.BaseUrl());
         s.Run();
         ASSERT_TRUE(s.core->sdkIsReady);
-        // The open request itself was taken.
-        ASSERT_TRUE(s.log->Contains("Status Code: 200"));
+        // The open request itself was answered and its answer used.
+        ASSERT_EQ(s.Event("open_request")->at("value_int1"), 1);
         for (const std::string& line : c.logged) EXPECT_TRUE(s.log->Contains(line)) << line;
         Velmora::Event("after", 1);
         for (const json& record : s.records) {
@@ -541,7 +543,7 @@ TEST(StartupTest, AnAnswerTooLargeToRideWithItsEventStillApplies) {
     testing_support::TempDir dir;
     const std::string value(600 * 1024, 'x');
     testing_support::ReferenceService service(
-        Answering({{"remote_config_json", Settings("big", "k", value).dump()}}));
+        Answering({{"remote_config_json", RemoteDocument("big", {{"k", value}})}}));
     Start s(dir / "data", service.BaseUrl());
     s.Run();
     ASSERT_TRUE(s.core->sdkIsReady);

@@ -82,7 +82,9 @@ TEST(TransportTest, AFailedAttemptIsRetriedOnlyOnceItsDelayHasPassed) {
     w.t.world.Step(0.05f);
     EXPECT_TRUE(w.t.core->FailedQueue().empty());
     ASSERT_TRUE(w.Received(2));
-    EXPECT_TRUE(w.t.log->Contains("1 - "));
+    // The second post is the failed record's retry.
+    const auto envelope = nlohmann::json::parse(w.server.Received().at(1).body);
+    EXPECT_EQ(nlohmann::json::parse(envelope["data"].get<std::string>())["type"], "flaky");
 }
 
 }  // namespace
