@@ -1,9 +1,13 @@
 #include "apps/nearmiss/common/ArgumentChecks.h"
 
+#include "engine/FloatFromChars.h"
 #include "engine/Quote.h"
 
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <sstream>
 #include <string>
 
 namespace cli {
@@ -22,6 +26,37 @@ CLI::Validator WholeNumberIn(long long min, long long max) {
             if (!value || *value < min || *value > max) {
                 return engine::Quote(text) + " is not a whole number from " + std::to_string(min) +
                        " to " + std::to_string(max);
+            }
+            return {};
+        },
+        "");
+}
+
+CLI::Validator SeedNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::uint64_t value = 0;
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error != std::errc() || end != text.data() + text.size())
+                return engine::Quote(text) + " is not a whole number from 0 to " +
+                       std::to_string(std::numeric_limits<std::uint64_t>::max());
+            return {};
+        },
+        "");
+}
+
+CLI::Validator NumberIn(double min, double max) {
+    return CLI::Validator(
+        [min, max](std::string& text) -> std::string {
+            double value = 0;
+            const auto [end, error] =
+                engine::FloatFromChars(text.data(), text.data() + text.size(), value);
+            if (error != std::errc() || end != text.data() + text.size() || !(value >= min) ||
+                !(value <= max)) {
+                std::ostringstream bounds;
+                bounds << " is not a number from " << min << " to " << max;
+                return engine::Quote(text) + bounds.str();
             }
             return {};
         },

@@ -3,6 +3,7 @@
 #include "apps/nearmiss/common/ArgumentChecks.h"
 #include "apps/nearmiss/common/DocumentFile.h"
 #include "apps/nearmiss/common/GameIdentity.h"
+#include "apps/nearmiss/common/HelpFooter.h"
 #include "apps/nearmiss/common/InterruptScope.h"
 #include "apps/nearmiss/common/OpenAnswer.h"
 #include "apps/nearmiss/common/PlayerRun.h"
@@ -177,8 +178,9 @@ void AddPlayCommand(CLI::App& app, int& status, std::istream& in, std::ostream& 
     CLI::App* play = app.add_subcommand(
         "play", "plays the game headless from its first scene with an autopilot player");
     play->add_option("--levels", options->levels, "levels to play before stopping")
-        ->check(CLI::Range(1, 1'000'000));
-    play->add_option("--seed", options->seed, "the seed of the player's and the game's draws");
+        ->check(WholeNumberIn(1, 1'000'000));
+    play->add_option("--seed", options->seed, "the seed of the player's and the game's draws")
+        ->check(SeedNumber());
     play->add_option("--profile", options->profile, "the player profile (content/profiles.json)");
     play->add_option("--data", options->data, "the data folder that keeps the player's progress")
         ->check(FolderPath());
@@ -219,10 +221,22 @@ void AddPlayCommand(CLI::App& app, int& status, std::istream& in, std::ostream& 
                      "the simulated ad network's settings (default: content/ads.json)");
     CLI::Option* fill =
         play->add_option("--ad-fill", options->adFill, "the share of ad loads that find an ad")
-            ->check(CLI::Range(0.0, 1.0));
+            ->check(NumberIn(0.0, 1.0));
     play->add_flag_callback(
             "--no-ad-fill", [options] { options->adFill = 0.0; }, "no ad load finds an ad")
         ->excludes(fill);
+    SetHelpFooter(
+        *play,
+        {{0, "the levels were played"},
+         {1, "no level was left in 600 s of game time"},
+         {2, "a bad argument, or an --ads, --store or --remote-config file that cannot be used"},
+         {3, "the service asks for a newer build: the game shows the update prompt"},
+         {4, "records were lost (the summary's lost)"},
+         {5, "the service refused every record for good (a wrong game id or secret)"},
+         {130, "Ctrl-C: the progress is stored and the summary so far printed"}},
+        {"nearmiss play --levels 60 --profile perfect --fresh",
+         "nearmiss play --levels 200 --remote-config settings.json --json",
+         "nearmiss play --offline --levels 5 --data /tmp/player"});
     play->callback(
         [options, &status, &in, &out, &err] { status = RunPlay(*options, in, out, err); });
 }

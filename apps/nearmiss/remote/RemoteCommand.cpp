@@ -1,6 +1,7 @@
 #include "apps/nearmiss/remote/RemoteCommand.h"
 
 #include "apps/nearmiss/common/DocumentFile.h"
+#include "apps/nearmiss/common/HelpFooter.h"
 #include "apps/nearmiss/common/TextTable.h"
 #include "apps/nearmiss/remote/RemoteReport.h"
 #include "engine/Quote.h"
@@ -78,6 +79,13 @@ void AddRemoteCommand(CLI::App& app, int& status, std::istream& in, std::ostream
                      "settings document or open answer (at most 1 MiB); \"-\" reads standard input")
         ->required();
     command->add_flag("--json", options->json, "one JSON object");
+    SetHelpFooter(*command,
+                  {{0, "the document was read and nothing in it needs a warning"},
+                   {1, "the document was read, with warnings"},
+                   {2,
+                    "the file cannot be read, or holds neither a settings document nor an "
+                    "open answer"}},
+                  {"nearmiss remote settings.json", "nearmiss remote --json - < answer.json"});
     command->callback(
         [options, &status, &in, &out, &err] { status = RunRemote(*options, in, out, err); });
 }

@@ -1,6 +1,8 @@
 #include "apps/nearmiss/serve/ServeCommand.h"
 
+#include "apps/nearmiss/common/ArgumentChecks.h"
 #include "apps/nearmiss/common/DocumentFile.h"
+#include "apps/nearmiss/common/HelpFooter.h"
 #include "apps/nearmiss/common/InterruptScope.h"
 #include "apps/nearmiss/common/SecretFile.h"
 #include "engine/ParseJson.h"
@@ -111,7 +113,7 @@ void AddServeCommand(CLI::App& app, int& status, std::istream& in, std::ostream&
         "in a browser is a page of the figures, redrawn every second");
     serve->add_option("--data", options->data, "the data folder with the game's secret");
     serve->add_option("--port", options->port, "the port to listen on (0: a free one)")
-        ->check(CLI::Range(0, 65535));
+        ->check(WholeNumberIn(0, 65535));
     serve->add_option("--bind", options->bind, "the address to listen on");
     serve->add_option("--db", options->db, "the database file (default DIR/analytics.db)");
     serve->add_option("--game-id", options->gameId, "the game id its requests carry");
@@ -128,6 +130,13 @@ void AddServeCommand(CLI::App& app, int& status, std::istream& in, std::ostream&
                       "(\"Authorization: Bearer TOKEN\"); beyond loopback, no token closes them; "
                       "the page at / sends the token given after its address as /#token=TOKEN, "
                       "which the browser keeps to itself");
+    SetHelpFooter(
+        *serve,
+        {{0, "stopped by Ctrl-C or SIGTERM, once what was in hand is answered"},
+         {2,
+          "a bad argument, a file that cannot be used, a database that cannot be "
+          "opened, or a data folder another process holds"}},
+        {"nearmiss serve --port 8080", "nearmiss serve --port 8080 --faults 500=0.2,seed=7"});
     serve->callback(
         [options, &status, &in, &out, &err] { status = RunServe(*options, in, out, err); });
 }

@@ -3,6 +3,7 @@
 #include "apps/nearmiss/common/ArgumentChecks.h"
 #include "apps/nearmiss/common/CommandWorld.h"
 #include "apps/nearmiss/common/DocumentFile.h"
+#include "apps/nearmiss/common/HelpFooter.h"
 #include "apps/nearmiss/common/OpenAnswer.h"
 #include "apps/nearmiss/common/SecretFile.h"
 #include "apps/nearmiss/common/SimulatedSettings.h"
@@ -228,22 +229,24 @@ void AddSimulateCommand(CLI::App& app, int& status, std::istream& in, std::ostre
         "the figures their analytics records give");
     CLI::Option* players =
         simulate->add_option("--players", options->players, "players per document")
-            ->check(CLI::Range(1, kMaxPlayers));
+            ->check(WholeNumberIn(1, kMaxPlayers));
     CLI::Option* levels =
         simulate->add_option("--levels", options->levels, "levels each player leaves")
-            ->check(CLI::Range(1, kMaxLevels));
-    CLI::Option* profiles = simulate->add_option(
-        "--profiles", options->profiles,
-        "profiles of content/profiles.json and their shares, NAME:SHARE,... (default casual:100)");
+            ->check(WholeNumberIn(1, kMaxLevels));
+    CLI::Option* profiles =
+        simulate->add_option("--profiles", options->profiles,
+                             "profiles of content/profiles.json and their shares, NAME:SHARE,...");
     CLI::Option* configs = simulate->add_option(
         "--config", options->configs,
         "a remote settings document (or an open answer); repeat it to compare several");
     CLI::Option* seed =
-        simulate->add_option("--seed", options->seed, "the seed the players' seeds are drawn from");
+        simulate->add_option("--seed", options->seed, "the seed the players' seeds are drawn from")
+            ->check(SeedNumber());
     CLI::Option* jobs =
         simulate
             ->add_option("--jobs", options->jobs, "worker threads (default: the machine's cores)")
-            ->check(CLI::Range(1, 4096));
+            ->check(WholeNumberIn(1, 4096))
+            ->default_str("");
     simulate->add_option("--out", options->out,
                          "a folder for figures.json and report.html, or for a shard's part");
     simulate->add_flag("--json", options->json, "print the figures document instead of the table");
@@ -274,6 +277,17 @@ void AddSimulateCommand(CLI::App& app, int& status, std::istream& in, std::ostre
     for (CLI::Option* option :
          {players, levels, profiles, configs, seed, jobs, shard, analytics, serve})
         merge->excludes(option);
+    SetHelpFooter(
+        *simulate,
+        {{0, "the figures were reported"},
+         {2,
+          "a bad argument, a file that cannot be used, a part refused, or a player's run that "
+          "failed"}},
+        {"nearmiss simulate --players 300 --levels 100 --config A.json --config B.json",
+         "nearmiss simulate --players 1000 --levels 100 --profiles casual:70,perfect:30 "
+         "--config A.json --out report",
+         "nearmiss simulate --players 1000 --config A.json --shard 1/4 --out parts",
+         "nearmiss simulate --merge parts/part-*.json --out report"});
     simulate->callback([options, &status, &in, &out, &err] {
         if (!options->shard.empty() && options->out.empty()) {
             status = Fail(err, "--shard: needs --out DIR for its part");

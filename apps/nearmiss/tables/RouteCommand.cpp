@@ -2,6 +2,7 @@
 
 #include "apps/nearmiss/common/ArgumentChecks.h"
 #include "apps/nearmiss/common/CommandWorld.h"
+#include "apps/nearmiss/common/HelpFooter.h"
 #include "game/state/LevelSequence.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/RemoteConfig.h"
@@ -81,6 +82,10 @@ void AddRouteCommand(CLI::App& app, int& status, std::ostream& out, std::ostream
     command->add_option("--levels", options->levels, "levels completed one after another")
         ->check(WholeNumberIn(0, 1'000'000));
     command->add_flag("--json", options->json, "one JSON object per line");
+    SetHelpFooter(
+        *command,
+        {{0, "the table was printed"}, {2, "a bad argument, or a boot scene that does not load"}},
+        {"nearmiss route --levels 60", "nearmiss route --ab 1 --levels 5 --json"});
     command->callback([options, &status, &out, &err] { status = RunRoute(*options, out, err); });
 }
 

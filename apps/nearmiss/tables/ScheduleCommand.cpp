@@ -2,6 +2,7 @@
 
 #include "apps/nearmiss/common/ArgumentChecks.h"
 #include "apps/nearmiss/common/CommandWorld.h"
+#include "apps/nearmiss/common/HelpFooter.h"
 #include "apps/nearmiss/common/JsonNumber.h"
 #include "apps/nearmiss/common/TextTable.h"
 #include "engine/Quote.h"
@@ -107,6 +108,8 @@ void AddScheduleCommand(CLI::App& app, int& status, std::ostream& out) {
     command->add_option("--wins", options->wins, "races won since the last reset")
         ->check(WholeNumberIn(0, std::numeric_limits<int>::max()));
     command->add_flag("--json", options->json, "one JSON object");
+    SetHelpFooter(*command, {{0, "the ladder was printed"}, {2, "a bad argument"}},
+                  {"nearmiss schedule --level 120 --wins 2", "nearmiss schedule --json"});
     command->callback([options, &status, &out] { status = RunSchedule(*options, out); });
 }
 

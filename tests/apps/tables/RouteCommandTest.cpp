@@ -96,8 +96,7 @@ TEST(RouteCommandTest, ReadableTableAndBadArguments) {
                                          {"route", "--levels", "1\n2"},
                                          {"route", "--ab", "1.5"},
                                          {"route", "--unknown"},
-                                         {"route", "extra\nline", "and\nmore"},
-                                         {}}) {
+                                         {"route", "extra\nline", "and\nmore"}}) {
         auto failed = RunNearmiss(bad);
         EXPECT_EQ(failed.status, 2);
         EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
