@@ -1,8 +1,8 @@
 #include "apps/nearmiss/CommandLine.h"
 
-#include "apps/nearmiss/NearestName.h"
 #include "apps/nearmiss/VersionCommand.h"
 #include "apps/nearmiss/common/HelpFooter.h"
+#include "apps/nearmiss/common/NearestName.h"
 #include "apps/nearmiss/play/PlayCommand.h"
 #include "apps/nearmiss/remote/RemoteCommand.h"
 #include "apps/nearmiss/serve/ServeCommand.h"

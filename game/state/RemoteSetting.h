@@ -25,6 +25,19 @@ struct RemoteSetting {
 
     std::string_view key;
     T defaultValue{};
+    // For the settings reference (`nearmiss remote --keys`): what a value
+    // counts, what it changes, and who reads it when.
+    std::string_view unit;
+    std::string_view changes;
+    std::string_view readBy;
+
+    // How a designer writes a value the getter reads.
+    static constexpr std::string_view Type() {
+        if constexpr (std::is_same_v<T, int>) return "whole number";
+        if constexpr (std::is_same_v<T, float>) return "number";
+        if constexpr (std::is_same_v<T, bool>) return "True or False";
+        return "text";
+    }
 
     static constexpr std::string_view Getter() {
         if constexpr (std::is_same_v<T, int>) return "GetInt";

@@ -27,6 +27,30 @@ bool IsOpenAnswer(const json& document) {
                        [&](std::string_view member) { return document.contains(member); });
 }
 
+bool IsPlainForm(const json& document) {
+    return document.is_object() && !document.contains("data") && !document.contains("tag");
+}
+
+// The document the plain form stands for, untagged as a document without a
+// tag is; numbers and true or false are written as the getters read them.
+std::variant<std::string, NotADocument> WrapPlainForm(const json& plain) {
+    json keys = json::array();
+    json values = json::array();
+    for (const auto& [key, value] : plain.items()) {
+        keys.push_back(key);
+        if (value.is_string())
+            values.push_back(value);
+        else if (value.is_boolean())
+            values.push_back(value.get<bool>() ? "True" : "False");
+        else if (value.is_number())
+            values.push_back(value.dump());
+        else
+            return NotADocument{"the value of \"" + key +
+                                "\" is not a text, a number, true or false"};
+    }
+    return json{{"data", {{"keys", keys}, {"values", values}}}}.dump();
+}
+
 // A document the store refuses as a whole, in the words this command has
 // always used; none for one it reads, even in part.
 std::optional<std::string> Refusal(const VelmoraSDK::RemoteMerge& merge) {
@@ -73,6 +97,11 @@ std::variant<SettingsDocument, NotADocument> ExtractSettingsDocument(std::string
             return NotADocument{"the open answer's \"remote_config_json\" is not JSON: " +
                                 inner.error};
         }
+    } else if (IsPlainForm(*outer.document)) {
+        auto wrapped = WrapPlainForm(*outer.document);
+        if (auto* failure = std::get_if<NotADocument>(&wrapped)) return *failure;
+        settings.plainForm = true;
+        settings.text = std::get<std::string>(wrapped);
     }
     settings.merge = settings.store.Init(settings.text);
     if (auto refusal = Refusal(settings.merge)) return NotADocument{*refusal};

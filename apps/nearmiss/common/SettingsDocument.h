@@ -13,13 +13,15 @@ struct NotADocument {
     std::string message;
 };
 
-// The settings document a file holds: the file itself, or the text in an
-// open answer's "remote_config_json"; its text, and what the game's store
-// makes of it, merged into a fresh one. A document the store refuses as a
-// whole is none.
+// The settings document a file holds: the file itself, the text in an open
+// answer's "remote_config_json", or the plain form {"KEY": "VALUE", ...}
+// (an object with no "tag", "data" or open answer's member) wrapped into
+// one; its text, and what the game's store makes of it, merged into a fresh
+// one. A document the store refuses as a whole is none.
 struct SettingsDocument {
     std::string text;
     bool inOpenAnswer = false;
+    bool plainForm = false;
     VelmoraSDK::RemoteConfig store;
     VelmoraSDK::RemoteMerge merge;
 };

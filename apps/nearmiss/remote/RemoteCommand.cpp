@@ -1,5 +1,7 @@
 #include "apps/nearmiss/remote/RemoteCommand.h"
 
+#include "apps/nearmiss/remote/SettingsReference.h"
+
 #include "apps/nearmiss/common/DocumentFile.h"
 #include "apps/nearmiss/common/HelpFooter.h"
 #include "apps/nearmiss/common/TextTable.h"
@@ -29,6 +31,7 @@ std::string Shown(const nlohmann::json& value) {
 
 void PrintTable(const RemoteReport& report, std::ostream& out) {
     out << "tag: " << Quote(report.tag) << "\n";
+    if (report.wrapped) out << "plain form, sent to the game as: " << *report.wrapped << "\n";
     // The widths are the least each column takes, so short values line up as they always have.
     TextTable table({{22}, {8}, {7}, {22}, {}});
     table.AddRow({"key", "getter", "default", "raw", "value"});
@@ -49,6 +52,17 @@ void PrintTable(const RemoteReport& report, std::ostream& out) {
 
 int RunRemote(const RemoteOptions& options, std::istream& in, std::ostream& out,
               std::ostream& err) {
+    if (options.keys) {
+        if (options.json)
+            out << SettingsReferenceJson().dump() << "\n";
+        else
+            out << SettingsReferenceTable();
+        return 0;
+    }
+    if (options.file.empty()) {
+        err << "nearmiss: FILE is required (or --keys for the settings the game reads)\n";
+        return 2;
+    }
     std::string error;
     auto text = ReadDocumentFile(options.file, in, error);
     if (!text) {
@@ -74,18 +88,23 @@ void AddRemoteCommand(CLI::App& app, int& status, std::istream& in, std::ostream
     auto options = std::make_shared<RemoteOptions>();
     auto* command =
         app.add_subcommand("remote", "check a remote settings document before it reaches players");
-    command
-        ->add_option("FILE", options->file,
-                     "settings document or open answer (at most 1 MiB); \"-\" reads standard input")
-        ->required();
+    CLI::Option* file = command->add_option(
+        "FILE", options->file,
+        "settings document, plain {\"KEY\": \"VALUE\"} object or open answer (at most 1 MiB); "
+        "\"-\" reads standard input");
     command->add_flag("--json", options->json, "one JSON object");
+    command
+        ->add_flag("--keys", options->keys,
+                   "print every setting the game reads: type, default, unit, what it changes")
+        ->excludes(file);
     SetHelpFooter(*command,
                   {{0, "the document was read and nothing in it needs a warning"},
                    {1, "the document was read, with warnings"},
                    {2,
                     "the file cannot be read, or holds neither a settings document nor an "
                     "open answer"}},
-                  {"nearmiss remote settings.json", "nearmiss remote --json - < answer.json"});
+                  {"nearmiss remote settings.json", "nearmiss remote --json - < answer.json",
+                   "nearmiss remote --keys"});
     command->callback(
         [options, &status, &in, &out, &err] { status = RunRemote(*options, in, out, err); });
 }

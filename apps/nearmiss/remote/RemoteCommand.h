@@ -12,6 +12,8 @@ namespace cli {
 struct RemoteOptions {
     std::string file;  // "-" reads standard input
     bool json = false;
+    // Print the reference of every setting the game reads instead.
+    bool keys = false;
 };
 
 // Status 0 without warnings, 1 with warnings, 2 when the file cannot be read,

@@ -2,6 +2,7 @@
 
 #include "apps/nearmiss/common/CommandWorld.h"
 #include "apps/nearmiss/common/JsonNumber.h"
+#include "apps/nearmiss/common/NearestName.h"
 #include "engine/ParseJson.h"
 #include "engine/Quote.h"
 #include "game/shop/PackOrder.h"
@@ -32,23 +33,6 @@ constexpr std::string_view kShopScene = "Shop";
 
 // Keys this much apart from a key the game reads are taken for a typo of it.
 constexpr std::size_t kTypoDistance = 2;
-
-// Edit distance with adjacent swaps, for spotting misspelt keys.
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-            }
-        }
-    }
-    return d[a.size()][b.size()];
-}
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -152,6 +136,16 @@ public:
                 }
                 Warn(entry.key, "the text " + Quote(*entry.raw) + why +
                                     ": the game uses the default " + entry.defaultValue.dump());
+            }
+            if constexpr (std::is_same_v<T, float>) {
+                // "1,000" fails the whole-number getter, but the number getter takes the
+                // comma for a group separator: "3,5" is 35.
+                if (!entry.fallback && entry.raw && entry.raw->find(',') != std::string::npos) {
+                    Warn(entry.key, "the text " + Quote(*entry.raw) + " reads as " +
+                                        entry.value.dump() +
+                                        ": a comma separates thousands there, and a decimal "
+                                        "point is written \".\"");
+                }
             }
         }
         return entry;
@@ -284,7 +278,9 @@ nlohmann::json RemoteReport::ToJson() const {
     for (const auto& w : warnings) {
         warningsJson.push_back({{"key", w.key ? json(*w.key) : json()}, {"message", w.message}});
     }
-    return {{"tag", tag}, {"keys", keysJson}, {"warnings", warningsJson}};
+    json document = {{"tag", tag}, {"keys", keysJson}, {"warnings", warningsJson}};
+    if (wrapped) document["wrapped"] = *wrapped;
+    return document;
 }
 
 std::variant<RemoteReport, NotADocument> CheckRemoteDocument(std::string_view text) {
@@ -298,6 +294,7 @@ std::variant<RemoteReport, NotADocument> CheckRemoteDocument(std::string_view te
 
     RemoteReport report;
     report.tag = store.GetTag();
+    if (settings.plainForm) report.wrapped = settings.text;
     Checker checker(report);
     checker.CheckMerge(settings.merge);
     for (const auto& any : remote::kAll) {

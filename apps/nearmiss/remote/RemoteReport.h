@@ -29,14 +29,16 @@ struct RemoteWarning {
 
 struct RemoteReport {
     std::string tag;
+    // A plain {"KEY": "VALUE"} object: the settings document it is read as.
+    std::optional<std::string> wrapped;
     std::vector<KeyReport> keys;
     std::vector<RemoteWarning> warnings;
 
     nlohmann::json ToJson() const;
 };
 
-// Reads a settings document, or an open answer whose "remote_config_json"
-// holds one, with the game's remote store, and reports what the game will
+// Reads a settings document, its plain form, or an open answer whose
+// "remote_config_json" holds one, with the game's remote store, and reports what the game will
 // read and what looks wrong.
 std::variant<RemoteReport, NotADocument> CheckRemoteDocument(std::string_view text);
 

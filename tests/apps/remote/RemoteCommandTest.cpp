@@ -93,7 +93,9 @@ TEST(RemoteCommandTest, ValuesAsTheGettersReadThem) {
         {"interstitialInterval", "30s", 0.0, true},
     };
     for (const Case& c : cases) {
-        json report = Report(RemoteDocument("T", {{c.key, c.raw}}), c.fallback ? 1 : 0);
+        // A comma in a number reads, with a warning.
+        const bool warned = c.fallback || c.raw.find(',') != std::string::npos;
+        json report = Report(RemoteDocument("T", {{c.key, c.raw}}), warned ? 1 : 0);
         json entry = KeyOf(report, c.key);
         EXPECT_EQ(entry["raw"], c.raw);
         EXPECT_EQ(entry["value"], c.value) << c.key << " \"" << c.raw << "\"";
@@ -111,6 +113,12 @@ TEST(RemoteCommandTest, Warnings) {
         {RemoteDocument("T", {{"interstitialInterval", "30s"}}),
          {"interstitialInterval: the text \"30s\" does not parse for GetFloat: the game uses the "
           "default 0"}},
+        {RemoteDocument("T", {{"interstitialInterval", "3,5"}}),
+         {"interstitialInterval: the text \"3,5\" reads as 35: a comma separates thousands "
+          "there, and a decimal point is written \".\""}},
+        {RemoteDocument("T", {{"firstInterstitialLevel", "1,000"}}),
+         {"firstInterstitialLevel: the text \"1,000\" does not parse for GetInt: the game uses "
+          "the default 0"}},
         {RemoteDocument("T", {{"interstitialInterval", "NaN"}}),
          {"interstitialInterval: the text \"NaN\" is not a finite number, which GetFloat "
           "refuses: the game uses the default 0"}},
@@ -284,6 +292,10 @@ TEST(RemoteCommandTest, FilesThatHoldNoDocumentEndWithStatusTwo) {
         {R"({"data": {"values": 1}})", "not a settings document: \"data.values\" is not a list"},
         {R"({"tag": 5, "data": {}})", "not a settings document: \"tag\" is not a text"},
         {R"({"remote_config_json": 5})", "the open answer's \"remote_config_json\" is not a text"},
+        {R"({"interstitialInterval": [30]})",
+         "the value of \"interstitialInterval\" is not a text, a number, true or false"},
+        {R"({"isBannerActive": null})",
+         "the value of \"isBannerActive\" is not a text, a number, true or false"},
         {R"({"remote_config_json": "{oops"})",
          "the open answer's \"remote_config_json\" is not JSON: syntax error at byte 2"},
     };

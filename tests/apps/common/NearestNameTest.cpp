@@ -1,4 +1,4 @@
-#include "apps/nearmiss/NearestName.h"
+#include "apps/nearmiss/common/NearestName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,11 @@
-#include "apps/nearmiss/NearestName.h"
+#include "apps/nearmiss/common/NearestName.h"
 
 #include <algorithm>
 #include <cstddef>
 
 namespace cli {
 
-namespace {
-
-// The optimal string alignment distance: a swap of two neighbours is one slip.
-std::size_t Slips(std::string_view a, std::string_view b) {
+std::size_t EditDistance(std::string_view a, std::string_view b) {
     const std::size_t width = b.size() + 1;
     std::vector<std::size_t> d((a.size() + 1) * width);
     const auto at = [&](std::size_t i, std::size_t j) -> std::size_t& { return d[i * width + j]; };
@@ -25,14 +22,12 @@ std::size_t Slips(std::string_view a, std::string_view b) {
     return at(a.size(), b.size());
 }
 
-}  // namespace
-
 std::optional<std::string> NearestName(std::string_view typed,
                                        const std::vector<std::string>& names) {
     std::optional<std::string> nearest;
     std::size_t fewest = std::min<std::size_t>(2, typed.size() / 3);
     for (const std::string& name : names) {
-        const std::size_t slips = Slips(typed, name);
+        const std::size_t slips = EditDistance(typed, name);
         if (slips <= fewest && (!nearest || slips < fewest)) {
             nearest = name;
             fewest = slips;
