@@ -3,6 +3,7 @@
 #include "apps/nearmiss/VersionCommand.h"
 #include "apps/nearmiss/common/HelpFooter.h"
 #include "apps/nearmiss/common/NearestName.h"
+#include "apps/nearmiss/common/Verbosity.h"
 #include "apps/nearmiss/play/PlayCommand.h"
 #include "apps/nearmiss/remote/RemoteCommand.h"
 #include "apps/nearmiss/serve/ServeCommand.h"
@@ -48,6 +49,12 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     app.require_subcommand(1);
     // Every option's help shows its default; the commands inherit this.
     app.option_defaults()->always_capture_default();
+    SetVerbosity(0);
+    app.add_flag_function(
+        "-v,--verbose", [](std::int64_t count) { SetVerbosity(static_cast<int>(count)); },
+        "Show the game's log beyond its warnings and errors: -v its information, -vv all of it");
+    // -v may follow the command too.
+    app.fallthrough();
     app.set_version_flag("--version", std::string("nearmiss ") + NEARMISS_VERSION,
                          "Print the program's version and exit");
     SetHelpFooter(

@@ -201,7 +201,14 @@ void SimulatedStore::Start(std::vector<std::string> wanted) {
                              .availableToPurchase = true,
                              .transactionId = {}});
     }
-    if (products_.empty()) return FailStart(InitializationFailureReason::NoProductsAvailable);
+    if (products_.empty()) {
+        // The game's own line says only that billing failed.
+        logger_->warn(
+            "store: none of the {} products the game asked for is in the catalogue (HostOptions "
+            "store, content/products.json for nearmiss): purchases are off for this run",
+            wanted.size());
+        return FailStart(InitializationFailureReason::NoProductsAvailable);
+    }
     ready_ = true;
     logger_->debug("store ready with {} products, {} to hand over", products_.size(),
                    unacknowledged_.size());

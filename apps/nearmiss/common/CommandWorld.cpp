@@ -1,5 +1,6 @@
 #include "apps/nearmiss/common/CommandWorld.h"
 
+#include "apps/nearmiss/common/Verbosity.h"
 #include "engine/resources/Resources.h"
 #include "game/GameComponents.h"
 #include "game/state/BuildSettings.h"
@@ -47,7 +48,7 @@ platform::HostOptions Host(const game::BuildSettings& settings, std::filesystem:
 }  // namespace
 
 CommandWorld::CommandWorld(WorldSetup setup) : world(setup.engine) {
-    world.Logs().SetConsoleLevel(spdlog::level::warn);
+    world.Logs().SetConsoleLevel(ConsoleLevel());
     auto settings = std::make_shared<game::BuildSettings>(
         game::BuildSettings::Load(ContentDir() / "settings.json", *world.Log("state")));
     platform::HostOptions hostOptions =

@@ -124,7 +124,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
 
     PlayReport report(out, options.json);
     PlaySummary summary;
-    PlayProgress progress(err, run, options.levels, summary);
+    PlayProgress progress(err, run, options.levels, report, summary);
     TimelineWatch timeline(world, report, summary);
     DeliveryWatch delivery(host, analytics.embedded ? &analytics.embedded->Store() : nullptr,
                            report, summary);
@@ -143,7 +143,9 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
         host.push->OpenThroughNotification({options.pushOpen, "", "Your car is waiting for you."});
 
     int status = 0;
-    switch (run.Play(options.levels, [&] { return interrupts.Interrupted(); })) {
+    const RunEnd end = run.Play(options.levels, [&] { return interrupts.Interrupted(); });
+    progress.Clear();
+    switch (end) {
         case RunEnd::Levels:
             break;
         case RunEnd::Interrupted:

@@ -7,8 +7,11 @@
 
 namespace cli {
 
-PlayProgress::PlayProgress(std::ostream& err, PlayerRun& run, int levels, PlaySummary& summary)
-    : run_(run), summary_(summary), bar_(err, levels, "levels") {}
+PlayProgress::PlayProgress(std::ostream& err, PlayerRun& run, int levels, PlayReport& report,
+                           PlaySummary& summary)
+    : run_(run), summary_(summary), bar_(err, levels, "levels") {
+    report.KeepClearOf(bar_);
+}
 
 void PlayProgress::PlayerMoved() {
     if (!bar_.Shown()) return;

@@ -16,8 +16,12 @@ class PlayerRun;
 // machine's it took, in the summary. The machine's count from its making.
 class PlayProgress final : public RunWatcher {
 public:
-    PlayProgress(std::ostream& err, PlayerRun& run, int levels, PlaySummary& summary);
+    // The report's lines clear the bar before they are written.
+    PlayProgress(std::ostream& err, PlayerRun& run, int levels, PlayReport& report,
+                 PlaySummary& summary);
 
+    // Wipes the bar for a line of another's.
+    void Clear() { bar_.Clear(); }
     void PlayerMoved() override;
     void Closed() override;
 

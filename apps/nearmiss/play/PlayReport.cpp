@@ -1,5 +1,7 @@
 #include "apps/nearmiss/play/PlayReport.h"
 
+#include "apps/nearmiss/common/Counted.h"
+
 #include "engine/Quote.h"
 #include "game/state/LevelIndex.h"
 
@@ -42,7 +44,10 @@ void PlaySummary::Add(const std::map<std::string, cli::Delivery>& deliveries) {
 
 void PlayReport::EndFrame() {
     if (out_.tellp() <= 0) return;
+    if (bar_) bar_->Clear();
     sink_ << out_.str();
+    // Out before the bar is drawn again on the terminal both share.
+    if (bar_ && bar_->Shown()) sink_.flush();
     out_.str({});
 }
 
@@ -262,23 +267,29 @@ void PlayReport::Summary(const PlaySummary& s) {
         return;
     }
     out_ << "\n"
-         << s.levels << " levels in " << s.scenes << " scene loads: " << s.completed
-         << " completed, " << s.failed << " failed, " << s.racesWon << " races won, " << s.racesLost
-         << " races lost (" << s.racesSkipped << " skipped, " << s.racesRetried
-         << " retried by video)\n"
-         << "shop: " << s.shopVisits << " visits, " << s.packsClaimed << " packs claimed, "
-         << s.packChanges << " packs selected; " << s.packsOwned << " packs owned\n"
-         << "away from the game " << s.absences << " times\n"
-         << "push: " << s.pushPrompts << " prompts, " << s.notificationsOpened
-         << " notifications opened, permission " << s.pushPermission << " at the end\n"
-         << "analytics: " << s.analyticsRecords << " records made, " << s.delivered
-         << " delivered, " << s.pending << " pending, " << OrUnknown(s.duplicates)
+         << Counted(s.levels, "level", "levels") << " in "
+         << Counted(s.scenes, "scene load", "scene loads") << ": " << s.completed << " completed, "
+         << s.failed << " failed, " << Counted(s.racesWon, "race", "races") << " won, "
+         << Counted(s.racesLost, "race", "races") << " lost (" << s.racesSkipped << " skipped, "
+         << s.racesRetried << " retried by video)\n"
+         << "shop: " << Counted(s.shopVisits, "visit", "visits") << ", "
+         << Counted(s.packsClaimed, "pack", "packs") << " claimed, "
+         << Counted(s.packChanges, "pack", "packs") << " selected; "
+         << Counted(s.packsOwned, "pack", "packs") << " owned\n"
+         << "away from the game " << Counted(s.absences, "time", "times") << "\n"
+         << "push: " << Counted(s.pushPrompts, "prompt", "prompts") << ", "
+         << Counted(s.notificationsOpened, "notification", "notifications")
+         << " opened, permission " << s.pushPermission << " at the end\n"
+         << "analytics: " << Counted(s.analyticsRecords, "record", "records") << " made, "
+         << s.delivered << " delivered, " << s.pending << " pending, " << OrUnknown(s.duplicates)
          << " duplicates, " << s.refused << " refused, lost " << s.lost << "\n"
-         << "ads: " << s.ads.interstitialsShown << " interstitials shown, " << s.ads.videosFinished
-         << " videos watched to the end, " << s.ads.videosSkipped << " skipped, "
-         << s.ads.videosFailed << " failed to show, " << s.ads.videosUnavailable
-         << " asked for with none to show, " << s.ads.rewardsGranted << " rewards granted; "
-         << s.ads.impressions << " impressions, " << Format("%.4f USD", s.ads.revenue) << "\n"
+         << "ads: " << Counted(s.ads.interstitialsShown, "interstitial", "interstitials")
+         << " shown, " << Counted(s.ads.videosFinished, "video", "videos")
+         << " watched to the end, " << s.ads.videosSkipped << " skipped, " << s.ads.videosFailed
+         << " failed to show, " << s.ads.videosUnavailable << " asked for with none to show, "
+         << Counted(s.ads.rewardsGranted, "reward", "rewards") << " granted; "
+         << Counted(s.ads.impressions, "impression", "impressions") << ", "
+         << Format("%.4f USD", s.ads.revenue) << "\n"
          << "purchases: " << s.purchases << " bought, " << s.purchasesFailed << " failed, "
          << Format("%.2f", s.purchaseRevenue) << " in revenue\n"
          << Format("game time %.1f s in %.2f s of real time (%.0fx)", s.gameSeconds, s.realSeconds,

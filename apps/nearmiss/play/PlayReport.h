@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/nearmiss/common/ProgressBar.h"
 #include "apps/nearmiss/common/RunWatcher.h"
 #include "apps/nearmiss/play/DeliveryTally.h"
 
@@ -158,8 +159,10 @@ class PlayReport {
 public:
     PlayReport(std::ostream& out, bool json) : sink_(out), json_(json) {}
 
-    // Writes the lines held since the last call.
+    // Writes the lines held since the last call, `bar` cleared first.
     void EndFrame();
+    // The progress line on the same terminal, cleared before each write.
+    void KeepClearOf(ProgressBar& bar) { bar_ = &bar; }
 
     void Scene(int buildIndex, std::string_view name);
     void Level(const LevelLine& level);
@@ -181,6 +184,7 @@ private:
     std::ostream& sink_;
     std::ostringstream out_;
     bool json_;
+    ProgressBar* bar_ = nullptr;
 };
 
 }  // namespace cli

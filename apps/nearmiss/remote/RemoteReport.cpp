@@ -1,6 +1,7 @@
 #include "apps/nearmiss/remote/RemoteReport.h"
 
 #include "apps/nearmiss/common/CommandWorld.h"
+#include "apps/nearmiss/common/Counted.h"
 #include "apps/nearmiss/common/JsonNumber.h"
 #include "apps/nearmiss/common/NearestName.h"
 #include "engine/ParseJson.h"
@@ -47,9 +48,8 @@ std::string_view FirstCharacter(std::string_view text) {
     return text.substr(0, length);
 }
 
-// "1 entry" or "3 entries".
 std::string Entries(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " entry" : " entries");
+    return Counted(static_cast<long long>(count), "entry", "entries");
 }
 
 // "3" or "3 to 5".

@@ -203,9 +203,9 @@ void VelmoraCore::LoadSettings() {
         GameSecret = std::move(settings->GameSecret);
     } else {
         Logger().error(
-            "[Velmora SDK]  Velmora SDK settings isn't setup, use Window -> Velmora -> Edit "
-            "Settings "
-            "to enter your Game ID and Game Secret");
+            "[Velmora SDK]  Velmora SDK settings isn't setup: give the world a "
+            "VelmoraSDK::VelmoraSettings, or put the resource \"VelmoraSettings\" in the "
+            "resources folder, with your Game ID and Game Secret");
     }
     auto missing = [](const std::string& value, const std::string& placeholder) {
         const auto first = value.find_first_not_of(" \t\r\n");
@@ -214,8 +214,7 @@ void VelmoraCore::LoadSettings() {
     if (missing(GameID, defaultGameID) || missing(GameSecret, defaultGameSecret)) {
         Logger().error(
             "[Velmora SDK]  Game ID and Game Secret are not present, make sure you replace them "
-            "with "
-            "yours using Window -> Velmora -> Edit Settings");
+            "with yours in the VelmoraSDK::VelmoraSettings or the resource \"VelmoraSettings\"");
     }
 }
 

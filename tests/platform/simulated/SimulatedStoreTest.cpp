@@ -159,10 +159,14 @@ TEST_F(SimulatedStoreTest, AStoreThatFailsToStartSaysWhyAndSellsNothing) {
         SimulatedStoreSettings settings = Certain();
         settings.startFailure = c.startFailure;
         listener.heard.clear();
+        auto log = world.Logs().Capture();
         Make(settings);
         store->Initialize(listener, c.asked);
         Run(1, 0.25);
         EXPECT_THAT(listener.Reports(), ElementsAre(c.report));
+        // A catalogue that lacks what the game sells is the host's to mend: it is told so.
+        EXPECT_EQ(log->Contains("products the game asked for is in the catalogue"),
+                  !c.startFailure.has_value());
         EXPECT_THAT(store->Products(), IsEmpty());
         store->InitiatePurchase(kNoAds);
         Run(5, 0.25);

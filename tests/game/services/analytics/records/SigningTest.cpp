@@ -17,11 +17,12 @@ using VelmoraSDK::SignEnvelope;
 using VelmoraSDK::VelmoraCore;
 
 constexpr const char* kNoSettings =
-    "[Velmora SDK]  Velmora SDK settings isn't setup, use Window -> Velmora -> Edit Settings to "
-    "enter your Game ID and Game Secret";
+    "[Velmora SDK]  Velmora SDK settings isn't setup: give the world a "
+    "VelmoraSDK::VelmoraSettings, or put the resource \"VelmoraSettings\" in the resources "
+    "folder, with your Game ID and Game Secret";
 constexpr const char* kNoIdentity =
     "[Velmora SDK]  Game ID and Game Secret are not present, make sure you replace them with "
-    "yours using Window -> Velmora -> Edit Settings";
+    "yours in the VelmoraSDK::VelmoraSettings or the resource \"VelmoraSettings\"";
 
 TEST(SigningTest, TheEnvelopeHoldsTheRecordAsTextAndIsSignedWithTheSecret) {
     testing_support::TestWorld t;
