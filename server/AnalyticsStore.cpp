@@ -3,8 +3,8 @@
 #include "engine/ParseJson.h"
 #include "engine/Quote.h"
 #include "platform/Fnv1a.h"
-#include "platform/SqliteDatabase.h"
-#include "platform/SqliteStatement.h"
+#include "platform/desktop/SqliteDatabase.h"
+#include "platform/desktop/SqliteStatement.h"
 #include "server/WalCheckpointer.h"
 
 #include <sqlite3.h>

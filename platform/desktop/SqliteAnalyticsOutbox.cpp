@@ -1,10 +1,10 @@
 #include "platform/desktop/SqliteAnalyticsOutbox.h"
 
 #include "engine/Quote.h"
-#include "platform/SqliteDatabase.h"
 #include "platform/WordHash.h"
 #include "platform/desktop/CoalescedWalVfs.h"
 #include "platform/desktop/MachineSeconds.h"
+#include "platform/desktop/SqliteDatabase.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/AnalyticsOutbox.h"
-#include "platform/SqliteDatabase.h"
-#include "platform/SqliteStatement.h"
+#include "platform/desktop/SqliteDatabase.h"
+#include "platform/desktop/SqliteStatement.h"
 
 #include <spdlog/logger.h>
 

@@ -26,8 +26,8 @@ TEST(HmacSha256Test, KnownValues) {
     for (const HmacCase& c : cases) EXPECT_EQ(platform::HmacSha256(c.key, c.message), c.expected);
 }
 
-// Each call re-keys the thread's context: an empty key after a long one must
-// not sign with the long one, and a key must not leak into another thread.
+// An empty key after a long one must not sign with the long one, and a key
+// must not leak into another thread.
 TEST(HmacSha256Test, EveryCallUsesItsOwnKey) {
     const std::string empty = platform::HmacSha256("", "");
     platform::HmacSha256("Jefe", "what do ya want for nothing?");

@@ -8,12 +8,21 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <system_error>
 
 namespace cli {
 
 std::filesystem::path ContentDir() {
     // A moved tree can point the program at its content.
     if (const char* dir = std::getenv("NEARMISS_CONTENT_DIR")) return dir;
+    // An installed program finds the content installed beside it, wherever its prefix went.
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path installed =
+            program.parent_path() / NEARMISS_INSTALLED_CONTENT_DIR;
+        if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal();
+    }
     return NEARMISS_CONTENT_DIR;
 }
 

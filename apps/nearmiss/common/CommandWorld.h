@@ -10,7 +10,9 @@
 
 namespace cli {
 
-// The game's content folder (build list, scenes, settings, declarations, resources).
+// The game's content folder (build list, scenes, settings, declarations,
+// resources): $NEARMISS_CONTENT_DIR when set, else the one installed with the
+// program (../share/nearmiss/content from its own folder), else the tree's.
 std::filesystem::path ContentDir();
 
 // Makes the world's HTTP client in place of the host's libcurl one, which

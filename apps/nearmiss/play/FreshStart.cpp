@@ -6,8 +6,8 @@
 #include "game/services/analytics/records/QueueData.h"
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
-#include "platform/SqliteDatabase.h"
 #include "platform/desktop/HostPlatform.h"
+#include "platform/desktop/SqliteDatabase.h"
 
 #include <spdlog/sinks/null_sink.h>
 

@@ -1,4 +1,4 @@
-#include "platform/SqliteStatement.h"
+#include "platform/desktop/SqliteStatement.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/SqliteDatabase.h"
+#include "platform/desktop/SqliteDatabase.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/QuotePath.h"
