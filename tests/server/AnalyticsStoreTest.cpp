@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <iterator>
 
 namespace {
@@ -244,17 +245,18 @@ TEST(AnalyticsStoreTest, CountsEachInstallAndSessionOnce) {
     auto store = server::AnalyticsStore::Open(file, error);
     ASSERT_TRUE(store) << error;
     int order = 0;
-    auto add = [&](const char* install, std::optional<std::int64_t> session,
-                   std::optional<std::int64_t> level, std::string body = "{}") {
-        server::AcceptedRequest request = Event(std::to_string(order), "Level_start", order);
+    auto request = [&](const char* install, std::optional<std::int64_t> session,
+                       std::optional<std::int64_t> level, std::string body = "{}") {
+        server::AcceptedRequest made = Event(std::to_string(order), "Level_start", order);
         ++order;
-        request.body = std::move(body);
-        if (*install) request.install = install;
-        request.session = session;
-        request.level = level;
-        return store->Add(request, error);
+        made.body = std::move(body);
+        if (*install) made.install = install;
+        made.session = session;
+        made.level = level;
+        return made;
     };
-    for (const Sent& each : sent) ASSERT_TRUE(add(each.install, each.session, each.level)) << error;
+    for (const Sent& each : sent)
+        ASSERT_TRUE(store->Add(request(each.install, each.session, each.level), error)) << error;
     auto expectCounts = [](const server::StoreCounts& counts, std::int64_t installs) {
         EXPECT_EQ(counts.installs, installs);
         EXPECT_EQ(counts.sessions, 3);  // A's 100 and 200, B's 100
@@ -264,13 +266,28 @@ TEST(AnalyticsStoreTest, CountsEachInstallAndSessionOnce) {
     };
     expectCounts(store->Counts(), 2);
 
-    // The database refuses one write of install C: C is counted when a later write stores it.
+    // A write of install C shares its transaction with one the database
+    // refuses: queued while another commits, they go in together, and
+    // neither is stored. C is counted when a later write stores it.
     ASSERT_TRUE(RunIn(file,
                       "CREATE TRIGGER refuse BEFORE INSERT ON requests WHEN NEW.body = 'refuse' "
                       "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
-    EXPECT_FALSE(add("C", std::nullopt, std::nullopt, "refuse"));
+    std::promise<void> bothTold;
+    std::atomic<int> told = 0, stored = 0;
+    const server::AnalyticsStore::Done tell = [&](bool ok, const std::string&) {
+        stored += ok ? 1 : 0;
+        if (++told == 2) bothTold.set_value();
+    };
+    const server::AcceptedRequest ofC = request("C", std::nullopt, std::nullopt);
+    const server::AcceptedRequest refused = request("C", std::nullopt, std::nullopt, "refuse");
+    store->Add(request("A", 100, 1), [&](bool, const std::string&) {
+        store->Add(ofC, tell);
+        store->Add(refused, tell);
+    });
+    bothTold.get_future().wait();
+    EXPECT_EQ(stored, 0);
     expectCounts(store->Counts(), 2);
-    ASSERT_TRUE(add("C", std::nullopt, std::nullopt)) << error;
+    ASSERT_TRUE(store->Add(ofC, error)) << error;
     expectCounts(store->Counts(), 3);
     store.reset();
     store = server::AnalyticsStore::Open(file, error);
