@@ -15,8 +15,8 @@
 namespace {
 
 // Signed event bodies of about 600 bytes, as the game posts them, each with
-// its "Authorization" value; made before the clock runs, so that only the
-// service is measured.
+// its "Authorization" value, a client an install; made before the clock runs,
+// so that only the service is measured.
 struct SignedPost {
     std::string body;
     std::string authorization;
@@ -24,18 +24,20 @@ struct SignedPost {
 std::vector<std::vector<SignedPost>> SignedPosts(int clients, int posts, const std::string& secret,
                                                  int& order) {
     std::vector<std::vector<SignedPost>> made(static_cast<std::size_t>(clients));
-    for (auto& client : made) {
+    for (std::size_t c = 0; c < made.size(); ++c) {
         for (int i = 0; i < posts; ++i) {
             const nlohmann::json record = {{"type", "Level_start"},
                                            {"order", order++},
                                            {"level", 12},
+                                           {"idfv", "device-" + std::to_string(c)},
+                                           {"session_id", 1700000000000},
                                            {"custom_data", std::string(400, 'p')}};
             std::string body = nlohmann::json{
                 {"data", record.dump()},
                 {"current_session_id",
                  1700000000000}}.dump();
             std::string signature = platform::HmacSha256(secret, body);
-            client.push_back({std::move(body), std::move(signature)});
+            made[c].push_back({std::move(body), std::move(signature)});
         }
     }
     return made;
@@ -157,6 +159,9 @@ void BM_StoreAddsAReplayedRecord(benchmark::State& state) {
                                          .record = std::string(500, 'r'),
                                          .type = "Level_start",
                                          .order = 7,
+                                         .level = 12,
+                                         .install = "device-0",
+                                         .session = 1700000000000,
                                          .receivedMs = 1700000000000};
     std::atomic<int> failed = 0;
     std::vector<std::thread> writers;

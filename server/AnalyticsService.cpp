@@ -3,6 +3,7 @@
 #include "engine/ParseJson.h"
 #include "platform/HmacSha256.h"
 #include "server/LivePage.h"
+#include "server/RecordFields.h"
 #include "server/SameText.h"
 
 #include <spdlog/logger.h>
@@ -148,13 +149,8 @@ void AnalyticsService::Accept(std::string_view endpoint, HttpRequest& request, R
                              .receivedMs = NowMs(),
                              .authorization = signature};
     const engine::ParsedJson record = engine::ParseJson(accepted.record);
-    const json* inner =
-        record.document && record.document->is_object() ? &*record.document : nullptr;
-    if (const std::string* type = TextMember(inner, "type")) accepted.type = *type;
-    if (inner && inner->contains("order") && (*inner)["order"].is_number_integer())
-        accepted.order = (*inner)["order"].get<std::int64_t>();
-    if (inner && inner->contains("level") && (*inner)["level"].is_number_integer())
-        accepted.level = (*inner)["level"].get<std::int64_t>();
+    const json* inner = record.document ? &*record.document : nullptr;
+    if (inner) ReadRecordFields(*inner, accepted);
 
     // Made now, sent once the request is stored.
     HttpAnswer answer = Json(200, R"({"status":"ok"})");

@@ -5,10 +5,12 @@
 #include "platform/Fnv1a.h"
 #include "platform/desktop/SqliteDatabase.h"
 #include "platform/desktop/SqliteStatement.h"
+#include "server/RecordFields.h"
 #include "server/WalCheckpointer.h"
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <future>
 #include <utility>
 
@@ -21,7 +23,7 @@ constexpr std::string_view kRequestsColumns =
     "(id INTEGER PRIMARY KEY, endpoint TEXT NOT NULL, body TEXT NOT NULL, record TEXT, "
     "type TEXT, record_order INTEGER, received_ms INTEGER NOT NULL, "
     "duplicate_of INTEGER NOT NULL, authorization TEXT NOT NULL DEFAULT '', "
-    "record_key INTEGER NOT NULL DEFAULT 0, level INTEGER)";
+    "record_key INTEGER NOT NULL DEFAULT 0, level INTEGER, install TEXT, session_id INTEGER)";
 
 const std::string kSchema =
     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
@@ -61,11 +63,33 @@ std::string RecordAt(const Run& run, int column) {
     return RecordOfBody(run.TextViewAt(column - 1)).value_or("");
 }
 
-// The record's "level" when it is a whole number, as the service reads it.
-std::optional<std::int64_t> LevelOf(std::string_view record) {
-    const std::optional<nlohmann::json> level = MemberOf(record, "level");
-    if (!level || !level->is_number_integer()) return std::nullopt;
-    return level->get<std::int64_t>();
+// nearmiss_record_field(record, body, name): the field `name` ("level",
+// "install" or "session_id") of a row's record as the service reads it; a row
+// without a record column of its own carries it in its body.
+void RecordFieldOfRow(sqlite3_context* context, int, sqlite3_value** values) {
+    AcceptedRequest fields;
+    const std::optional<std::string> record =
+        sqlite3_value_type(values[0]) != SQLITE_NULL
+            ? std::optional<std::string>(platform::ValueText(values[0]))
+            : RecordOfBody(platform::ValueText(values[1]));
+    if (record) {
+        const engine::ParsedJson parsed = engine::ParseJson(*record);
+        if (parsed.document) ReadRecordFields(*parsed.document, fields);
+    }
+    const std::string_view name = platform::ValueText(values[2]);
+    if (name == "install") {
+        if (fields.install)
+            sqlite3_result_text(context, fields.install->data(),
+                                static_cast<int>(fields.install->size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_result_null(context);
+        return;
+    }
+    const std::optional<std::int64_t> number = name == "level" ? fields.level : fields.session;
+    if (number)
+        sqlite3_result_int64(context, *number);
+    else
+        sqlite3_result_null(context);
 }
 
 bool HasColumn(sqlite3* db, const char* column, bool* notNull = nullptr) {
@@ -87,8 +111,8 @@ bool Exec(sqlite3* db, const char* sql) {
 
 // A file from an earlier version gains what it lacks and keeps its rows: the
 // signatures' column (empty for old rows), the record keys, computed once for
-// every row, the records' levels, and a record column that may be empty. Its
-// indexes go: the copies are found in memory.
+// every row, the records' levels, installs and sessions, and a record column
+// that may be empty. Its indexes go: the copies are found in memory.
 bool Upgrade(sqlite3* db) {
     if (!HasColumn(db, "authorization") &&
         !Exec(db, "ALTER TABLE requests ADD COLUMN authorization TEXT NOT NULL DEFAULT ''"))
@@ -106,35 +130,30 @@ bool Upgrade(sqlite3* db) {
                   "DROP INDEX IF EXISTS requests_by_record; COMMIT;"))
             return false;
     }
-    if (!HasColumn(db, "level")) {
-        // (record, body): a row without a record column of its own carries it in its body.
-        auto level = [](sqlite3_context* context, int, sqlite3_value** values) {
-            const std::optional<std::string> record =
-                sqlite3_value_type(values[0]) != SQLITE_NULL
-                    ? std::optional<std::string>(platform::ValueText(values[0]))
-                    : RecordOfBody(platform::ValueText(values[1]));
-            const std::optional<std::int64_t> number = record ? LevelOf(*record) : std::nullopt;
-            if (number)
-                sqlite3_result_int64(context, *number);
-            else
-                sqlite3_result_null(context);
-        };
-        if (sqlite3_create_function(db, "nearmiss_record_level", 2,
-                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, level, nullptr,
-                                    nullptr) != SQLITE_OK ||
-            !Exec(db,
-                  "BEGIN; ALTER TABLE requests ADD COLUMN level INTEGER; UPDATE requests SET "
-                  "level = nearmiss_record_level(record, body); COMMIT;"))
-            return false;
-    }
+    if (sqlite3_create_function(db, "nearmiss_record_field", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                nullptr, RecordFieldOfRow, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    if (!HasColumn(db, "level") &&
+        !Exec(db,
+              "BEGIN; ALTER TABLE requests ADD COLUMN level INTEGER; UPDATE requests SET "
+              "level = nearmiss_record_field(record, body, 'level'); COMMIT;"))
+        return false;
+    if (!HasColumn(db, "install") &&
+        !Exec(db,
+              "BEGIN; ALTER TABLE requests ADD COLUMN install TEXT; ALTER TABLE requests ADD "
+              "COLUMN session_id INTEGER; UPDATE requests SET install = "
+              "nearmiss_record_field(record, body, 'install'), session_id = "
+              "nearmiss_record_field(record, body, 'session_id'); COMMIT;"))
+        return false;
     bool recordRequired = false;
     if (HasColumn(db, "record", &recordRequired) && recordRequired &&
         !Exec(db,
               ("BEGIN; CREATE TABLE requests_next " + std::string(kRequestsColumns) +
                "; INSERT INTO requests_next (id, endpoint, body, record, type, record_order, "
-               "received_ms, duplicate_of, authorization, record_key, level) SELECT id, endpoint, "
-               "body, record, type, record_order, received_ms, duplicate_of, authorization, "
-               "record_key, level FROM requests; DROP TABLE requests; ALTER TABLE requests_next "
+               "received_ms, duplicate_of, authorization, record_key, level, install, session_id) "
+               "SELECT id, endpoint, body, record, type, record_order, received_ms, "
+               "duplicate_of, authorization, record_key, level, install, session_id FROM "
+               "requests; DROP TABLE requests; ALTER TABLE requests_next "
                "RENAME TO requests; "
                "COMMIT;")
                   .c_str()))
@@ -142,11 +161,31 @@ bool Upgrade(sqlite3* db) {
     return true;
 }
 
+// A key for `part` of what `base` names.
+std::int64_t KeyWith(std::uint64_t base, std::int64_t part) {
+    char bytes[sizeof part];
+    std::memcpy(bytes, &part, sizeof part);
+    return static_cast<std::int64_t>(platform::Fnv1a(std::string_view(bytes, sizeof bytes), base));
+}
+
+void AddCounts(StoreCounts& counts, const StoreCounts& more) {
+    counts.accepted += more.accepted;
+    counts.duplicates += more.duplicates;
+    counts.installs += more.installs;
+    counts.sessions += more.sessions;
+    for (const auto& [endpoint, n] : more.byEndpoint) counts.byEndpoint[endpoint] += n;
+    for (const auto& [type, n] : more.byType) counts.byType[type] += n;
+    for (const auto& [level, n] : more.byLevel) counts.byLevel[level] += n;
+    for (const auto& [level, n] : more.installsByLevel) counts.installsByLevel[level] += n;
+    for (const auto& [level, n] : more.sessionsByLevel) counts.sessionsByLevel[level] += n;
+    for (const auto& [reason, n] : more.rejections) counts.rejections[reason] += n;
+}
+
 }  // namespace
 
-// The latest row of every record key: an open-addressed table of two numbers
-// a slot, a quarter of what a node-based map holds for the same.
-class AnalyticsStore::RecordKeys {
+// A 64-bit key to a number not 0: an open-addressed table of two numbers a
+// slot, a quarter of what a node-based map holds for the same.
+class AnalyticsStore::KeyTable {
 public:
     // 0 for none.
     std::int64_t Latest(std::int64_t key) const { return slots_[Find(key)].id; }
@@ -208,6 +247,16 @@ private:
     std::size_t used_ = 0;
 };
 
+// What a row is counted by.
+struct AnalyticsStore::Row {
+    std::string_view endpoint;
+    std::optional<std::string_view> type;
+    std::optional<std::int64_t> level;
+    std::optional<std::string_view> install;
+    std::optional<std::int64_t> session;
+    bool duplicate = false;
+};
+
 struct AnalyticsStore::Statements {
     Statement begin, commit, rollback, insert, reject, row, rowsOfKey, after, lastId;
 };
@@ -221,23 +270,60 @@ struct AnalyticsStore::Write {
     Done done{};
 };
 
-bool AnalyticsStore::Load(sqlite3* db, StoreCounts& counts, RecordKeys& keys) {
+void AnalyticsStore::Count(const Row& row, StoreCounts& counts, KeyTable& seen,
+                           std::vector<std::int64_t>* marked) {
+    ++counts.accepted;
+    counts.duplicates += row.duplicate ? 1 : 0;
+    ++counts.byEndpoint[std::string(row.endpoint)];
+    if (row.type) ++counts.byType[std::string(*row.type)];
+    if (row.level) ++counts.byLevel[*row.level];
+    if (!row.install) return;
+    // Counted once, by a key of what it names: a 64-bit key all but never
+    // stands for two.
+    auto first = [&](std::int64_t key) {
+        if (seen.Latest(key) != 0) return false;
+        seen.Set(key, 1);
+        if (marked) marked->push_back(key);
+        return true;
+    };
+    const std::int64_t install =
+        static_cast<std::int64_t>(platform::Fnv1a(*row.install, platform::Fnv1a("install")));
+    const std::uint64_t ofInstall = platform::Fnv1a(*row.install, platform::Fnv1a("session"));
+    const std::optional<std::int64_t> session =
+        row.session ? std::optional(KeyWith(ofInstall, *row.session)) : std::nullopt;
+    counts.installs += first(install) ? 1 : 0;
+    if (session) counts.sessions += first(*session) ? 1 : 0;
+    if (!row.level) return;
+    if (first(KeyWith(static_cast<std::uint64_t>(install), *row.level)))
+        ++counts.installsByLevel[*row.level];
+    if (session && first(KeyWith(static_cast<std::uint64_t>(*session), *row.level)))
+        ++counts.sessionsByLevel[*row.level];
+}
+
+bool AnalyticsStore::Load(sqlite3* db, StoreCounts& counts, KeyTable& keys, KeyTable& seen) {
     const Statement rows = platform::PrepareStatement(
-        db, "SELECT id, record_key, endpoint, type, duplicate_of, level FROM requests ORDER BY id");
+        db,
+        "SELECT id, record_key, endpoint, type, duplicate_of, level, install, session_id FROM "
+        "requests ORDER BY id");
     const Statement rejections =
         platform::PrepareStatement(db, "SELECT reason, count FROM rejections");
     if (!rows || !rejections) return false;
     Run run(rows);
     int step;
+    auto optionalText = [&](int column) {
+        return sqlite3_column_type(rows.get(), column) != SQLITE_NULL
+                   ? std::optional(run.TextViewAt(column))
+                   : std::nullopt;
+    };
     while ((step = run.Step()) == SQLITE_ROW) {
         keys.Set(run.NumberAt(1), run.NumberAt(0));
-        ++counts.accepted;
-        counts.duplicates += run.NumberAt(4) > 0 ? 1 : 0;
-        ++counts.byEndpoint[std::string(run.TextViewAt(2))];
-        if (sqlite3_column_type(rows.get(), 3) != SQLITE_NULL)
-            ++counts.byType[std::string(run.TextViewAt(3))];
-        if (const std::optional<std::int64_t> level = run.OptionalNumberAt(5))
-            ++counts.byLevel[*level];
+        Count({.endpoint = run.TextViewAt(2),
+               .type = optionalText(3),
+               .level = run.OptionalNumberAt(5),
+               .install = optionalText(6),
+               .session = run.OptionalNumberAt(7),
+               .duplicate = run.NumberAt(4) > 0},
+              counts, seen, nullptr);
     }
     if (step != SQLITE_DONE) return false;
     Run reasons(rejections);
@@ -267,7 +353,8 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
         {&statements->rollback, "ROLLBACK"},
         {&statements->insert,
          "INSERT INTO requests (endpoint, body, record, type, record_order, received_ms, "
-         "authorization, record_key, duplicate_of, level) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"},
+         "authorization, record_key, duplicate_of, level, install, session_id) VALUES (?, ?, ?, "
+         "?, ?, ?, ?, ?, ?, ?, ?, ?)"},
         {&statements->reject,
          "INSERT INTO rejections (reason, count) VALUES (?, 1) "
          "ON CONFLICT (reason) DO UPDATE SET count = count + 1"},
@@ -277,7 +364,7 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
          "SELECT duplicate_of, body, record FROM requests WHERE record_key = ? ORDER BY id DESC"},
         {&statements->after,
          "SELECT endpoint, body, record, type, record_order, received_ms, duplicate_of, "
-         "authorization, id, level FROM requests WHERE id > ? ORDER BY id"},
+         "authorization, id, level, install, session_id FROM requests WHERE id > ? ORDER BY id"},
         {&statements->lastId, "SELECT COALESCE(MAX(id), 0) FROM requests"},
     };
     for (const auto& [statement, text] : sql) {
@@ -285,24 +372,28 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
         if (!*statement) return fail(sqlite3_errmsg(db));
     }
     StoreCounts counts;
-    auto keys = std::make_unique<RecordKeys>();
-    if (!Load(db, counts, *keys)) return fail(sqlite3_errmsg(db));
+    auto keys = std::make_unique<KeyTable>();
+    auto seen = std::make_unique<KeyTable>();
+    if (!Load(db, counts, *keys, *seen)) return fail(sqlite3_errmsg(db));
     std::unique_ptr<WalCheckpointer> checkpointer = WalCheckpointer::Start(db, file, error);
     if (!checkpointer) {
         sqlite3_close_v2(db);
         return nullptr;
     }
-    return std::unique_ptr<AnalyticsStore>(new AnalyticsStore(
-        db, std::move(statements), std::move(counts), std::move(keys), std::move(checkpointer)));
+    return std::unique_ptr<AnalyticsStore>(
+        new AnalyticsStore(db, std::move(statements), std::move(counts), std::move(keys),
+                           std::move(seen), std::move(checkpointer)));
 }
 
 AnalyticsStore::AnalyticsStore(sqlite3* db, std::unique_ptr<Statements> statements,
-                               StoreCounts counts, std::unique_ptr<RecordKeys> keys,
+                               StoreCounts counts, std::unique_ptr<KeyTable> keys,
+                               std::unique_ptr<KeyTable> seen,
                                std::unique_ptr<WalCheckpointer> checkpointer)
     : db_(db),
       statements_(std::move(statements)),
       counts_(std::move(counts)),
       keys_(std::move(keys)),
+      seen_(std::move(seen)),
       checkpointer_(std::move(checkpointer)),
       writer_([this] { CommitQueued(); }) {}
 
@@ -430,14 +521,17 @@ bool AnalyticsStore::WriteBatch(const std::vector<std::unique_ptr<Write>>& batch
                                 std::string& error) {
     static const std::optional<std::string> kInBody;
     std::lock_guard lock(mutex_);
-    // The keys' rows as they were before this transaction, undone if it is.
+    // The keys' rows as they were before this transaction, and what it
+    // counted as seen, undone if it is.
     std::vector<std::pair<std::int64_t, std::int64_t>> replaced;
+    std::vector<std::int64_t> marked;
     auto fail = [&](std::string_view what) {
         error = std::string("the analytics database refused ") + std::string(what) + ": " +
                 sqlite3_errmsg(db_);
         if (!sqlite3_get_autocommit(db_)) Run(statements_->rollback).Step();
         for (auto undo = replaced.rbegin(); undo != replaced.rend(); ++undo)
             keys_->Set(undo->first, undo->second);
+        for (const std::int64_t key : marked) seen_->Set(key, 0);
         return false;
     };
     if (Run(statements_->begin).Step() != SQLITE_DONE) return fail("a transaction");
@@ -466,15 +560,19 @@ bool AnalyticsStore::WriteBatch(const std::vector<std::unique_ptr<Write>>& batch
                 .Text(request.authorization)
                 .Number(write->key)
                 .Number(before)
-                .Number(request.level);
+                .Number(request.level)
+                .OptionalText(request.install)
+                .Number(request.session);
             if (run.Step() != SQLITE_DONE) return fail("a request");
             replaced.emplace_back(write->key,
                                   keys_->Set(write->key, sqlite3_last_insert_rowid(db_)));
-            ++counts.accepted;
-            counts.duplicates += before > 0 ? 1 : 0;
-            ++counts.byEndpoint[request.endpoint];
-            if (request.type) ++counts.byType[*request.type];
-            if (request.level) ++counts.byLevel[*request.level];
+            Count({.endpoint = request.endpoint,
+                   .type = request.type,
+                   .level = request.level,
+                   .install = request.install,
+                   .session = request.session,
+                   .duplicate = before > 0},
+                  counts, *seen_, &marked);
         } else {
             Run run(statements_->reject);
             run.Text(write->reason);
@@ -483,12 +581,7 @@ bool AnalyticsStore::WriteBatch(const std::vector<std::unique_ptr<Write>>& batch
         }
     }
     if (Run(statements_->commit).Step() != SQLITE_DONE) return fail("a transaction");
-    counts_.accepted += counts.accepted;
-    counts_.duplicates += counts.duplicates;
-    for (const auto& [endpoint, n] : counts.byEndpoint) counts_.byEndpoint[endpoint] += n;
-    for (const auto& [type, n] : counts.byType) counts_.byType[type] += n;
-    for (const auto& [level, n] : counts.byLevel) counts_.byLevel[level] += n;
-    for (const auto& [reason, n] : counts.rejections) counts_.rejections[reason] += n;
+    AddCounts(counts_, counts);
     return true;
 }
 
@@ -515,6 +608,8 @@ void AnalyticsStore::ForEachRequest(std::int64_t afterId, const RequestVisitor& 
                                  .type = run.TextAt(3),
                                  .order = run.OptionalNumberAt(4),
                                  .level = run.OptionalNumberAt(9),
+                                 .install = run.TextAt(10),
+                                 .session = run.OptionalNumberAt(11),
                                  .receivedMs = run.NumberAt(5),
                                  .authorization = run.TextAt(7).value_or("")},
                                 static_cast<int>(run.NumberAt(6))});

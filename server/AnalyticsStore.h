@@ -30,6 +30,9 @@ struct AcceptedRequest {
     std::optional<std::string> type{};
     std::optional<std::int64_t> order{};
     std::optional<std::int64_t> level{};
+    // The install that sent it (its "idfv") and that install's session (its "session_id").
+    std::optional<std::string> install{};
+    std::optional<std::int64_t> session{};
     std::int64_t receivedMs = 0;  // milliseconds since the epoch
     // The "Authorization" header as sent; "" in rows kept from before it was stored.
     std::string authorization{};
@@ -46,7 +49,13 @@ struct StoreCounts {
     std::int64_t duplicates = 0;  // accepted requests whose record came before
     std::map<std::string, std::int64_t> byEndpoint;
     std::map<std::string, std::int64_t> byType;
-    std::map<std::int64_t, std::int64_t> byLevel;    // of the records that name one
+    std::map<std::int64_t, std::int64_t> byLevel;  // of the records that name one
+    // Distinct installs, and distinct sessions of an install, among the records
+    // that name them; then among those of each level.
+    std::int64_t installs = 0;
+    std::int64_t sessions = 0;
+    std::map<std::int64_t, std::int64_t> installsByLevel;
+    std::map<std::int64_t, std::int64_t> sessionsByLevel;
     std::map<std::string, std::int64_t> rejections;  // by reason
 };
 
@@ -58,8 +67,9 @@ struct StoreCounts {
 // transaction, and a write is done only once that transaction is in the WAL.
 // A record that is the "data" of its envelope is kept once, in the body. The
 // earlier copies of a record are found by a key of its text, held in memory
-// for every row and read back when the file is opened; another process
-// writing to the same file is not seen.
+// for every row and read back when the file is opened, and so are the keys of
+// the installs and sessions counted; another process writing to the same file
+// is not seen.
 class AnalyticsStore {
 public:
     // The store in `file`, made when missing; none with a one-line `error`.
@@ -99,14 +109,20 @@ public:
 private:
     struct Statements;
     struct Write;
-    class RecordKeys;
+    struct Row;
+    class KeyTable;
 
     AnalyticsStore(sqlite3* db, std::unique_ptr<Statements> statements, StoreCounts counts,
-                   std::unique_ptr<RecordKeys> keys, std::unique_ptr<WalCheckpointer> checkpointer);
+                   std::unique_ptr<KeyTable> keys, std::unique_ptr<KeyTable> seen,
+                   std::unique_ptr<WalCheckpointer> checkpointer);
 
-    // The counts and the record keys as the file holds them, read in one
-    // pass when it is opened.
-    static bool Load(sqlite3* db, StoreCounts& counts, RecordKeys& keys);
+    // The counts, the record keys and what was counted as the file holds
+    // them, read in one pass when it is opened.
+    static bool Load(sqlite3* db, StoreCounts& counts, KeyTable& keys, KeyTable& seen);
+    // Counts a stored row in `counts`, and marks in `seen` the installs and
+    // sessions it is the first of, adding their keys to `marked` when given.
+    static void Count(const Row& row, StoreCounts& counts, KeyTable& seen,
+                      std::vector<std::int64_t>* marked);
     void Queue(std::unique_ptr<Write> write);
     // The store's thread: commits what is queued until the store goes.
     void CommitQueued();
@@ -123,7 +139,10 @@ private:
     // What the file holds, counted when it was opened and kept up by every
     // commit, so that the statistics do not read every row.
     StoreCounts counts_;
-    std::unique_ptr<RecordKeys> keys_;
+    // The latest row of each record key.
+    std::unique_ptr<KeyTable> keys_;
+    // The installs and sessions counted, overall and by level.
+    std::unique_ptr<KeyTable> seen_;
     std::unique_ptr<WalCheckpointer> checkpointer_;
 
     std::mutex queueMutex_;

@@ -19,7 +19,8 @@ std::string_view LivePage();
 const std::vector<std::pair<std::string, std::string>>& LivePageHeaders();
 
 // The /live document: the store's counts, with the levels as [level, count]
-// pairs in order, and the accepted requests of each second up to `second`
+// pairs in order and again as {level, records, installs, sessions} in
+// "by_level", and the accepted requests of each second up to `second`
 // (seconds since the epoch), oldest first.
 std::string LiveDocument(const StoreCounts& counts, const std::vector<std::int64_t>& perSecond,
                          std::int64_t second);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <iterator>
 
 namespace {
@@ -111,6 +112,15 @@ std::int64_t NumberIn(const std::filesystem::path& file, const char* query) {
     return number;
 }
 
+// Runs `sql` on the file over a connection of its own; false when it fails.
+bool RunIn(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    const bool ran = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+                     sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ran;
+}
+
 // A file from an earlier version gains what it lacks and keeps its rows: an
 // old record's copy is still numbered after it, and its indexes are gone.
 TEST(AnalyticsStoreTest, AFileFromAnEarlierVersionKeepsItsRows) {
@@ -139,12 +149,7 @@ TEST(AnalyticsStoreTest, AFileFromAnEarlierVersionKeepsItsRows) {
         SCOPED_TRACE(layout.name);
         testing_support::TempDir dir;
         const std::filesystem::path file = dir / "analytics.db";
-        {
-            sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-            ASSERT_EQ(sqlite3_exec(db, layout.sql, nullptr, nullptr, nullptr), SQLITE_OK);
-            sqlite3_close(db);
-        }
+        ASSERT_TRUE(RunIn(file, layout.sql));
         std::string error;
         auto store = server::AnalyticsStore::Open(file, error);
         ASSERT_TRUE(store) << error;
@@ -172,41 +177,122 @@ TEST(AnalyticsStoreTest, AFileFromAnEarlierVersionKeepsItsRows) {
 TEST(AnalyticsStoreTest, CountsTheLevelsRecordsNameAcrossAnUpgradeAndAReopen) {
     testing_support::TempDir dir;
     const std::filesystem::path file = dir / "analytics.db";
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(
-            sqlite3_exec(db,
-                         "CREATE TABLE requests (id INTEGER PRIMARY KEY, endpoint TEXT NOT NULL, "
-                         "body TEXT NOT NULL, record TEXT, type TEXT, record_order INTEGER, "
-                         "received_ms INTEGER NOT NULL, duplicate_of INTEGER NOT NULL, "
-                         "authorization TEXT NOT NULL DEFAULT '', record_key INTEGER NOT NULL "
-                         "DEFAULT 0);"
-                         R"sql(INSERT INTO requests (endpoint, body, record, received_ms,
-                      duplicate_of) VALUES ('/v2/event', '{}', '{"level":3}', 5, 0),
-                      ('/v2/event', '{"data":"{\"level\":4}"}', NULL, 5, 0),
+    ASSERT_TRUE(RunIn(file,
+                      "CREATE TABLE requests (id INTEGER PRIMARY KEY, endpoint TEXT NOT NULL, "
+                      "body TEXT NOT NULL, record TEXT, type TEXT, record_order INTEGER, "
+                      "received_ms INTEGER NOT NULL, duplicate_of INTEGER NOT NULL, "
+                      "authorization TEXT NOT NULL DEFAULT '', record_key INTEGER NOT NULL "
+                      "DEFAULT 0);"
+                      R"sql(INSERT INTO requests (endpoint, body, record, received_ms,
+                      duplicate_of) VALUES
+                      ('/v2/event', '{}', '{"level":3,"idfv":"A","session_id":1}', 5, 0),
+                      ('/v2/event', '{"data":"{\"level\":4,\"idfv\":\"B\",\"session_id\":2}"}',
+                       NULL, 5, 0),
                       ('/v2/event', '{}', 'not a record', 5, 0),
-                      ('/v2/event', '{}', '{"level":"5"}', 5, 0);)sql",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-        sqlite3_close(db);
-    }
+                      ('/v2/event', '{}', '{"level":"5","idfv":"","session_id":"3"}', 5, 0);)sql"));
     std::string error;
     auto store = server::AnalyticsStore::Open(file, error);
     ASSERT_TRUE(store) << error;
     EXPECT_THAT(store->Counts().byLevel, UnorderedElementsAre(Pair(3, 1), Pair(4, 1)));
+    EXPECT_THAT(store->Counts().installsByLevel, UnorderedElementsAre(Pair(3, 1), Pair(4, 1)));
+    EXPECT_EQ(store->Counts().sessions, 2);
     server::AcceptedRequest next = Event(R"({"level":4})", "Level_start", 9);
     next.level = 4;
+    next.install = "B";
+    next.session = 2;
     ASSERT_TRUE(store->Add(next, error)) << error;
     store.reset();
     store = server::AnalyticsStore::Open(file, error);
     ASSERT_TRUE(store) << error;
-    EXPECT_THAT(store->Counts().byLevel, UnorderedElementsAre(Pair(3, 1), Pair(4, 2)));
+    const server::StoreCounts counts = store->Counts();
+    EXPECT_THAT(counts.byLevel, UnorderedElementsAre(Pair(3, 1), Pair(4, 2)));
+    EXPECT_THAT(counts.installsByLevel, UnorderedElementsAre(Pair(3, 1), Pair(4, 1)));
+    EXPECT_THAT(counts.sessionsByLevel, UnorderedElementsAre(Pair(3, 1), Pair(4, 1)));
+    EXPECT_EQ(counts.installs, 2);
+    EXPECT_EQ(counts.sessions, 2);
     const auto stored = store->Requests();
     ASSERT_EQ(stored.size(), 5u);
     EXPECT_EQ(stored[1].request.level, 4);
+    EXPECT_EQ(stored[1].request.install, "B");
+    EXPECT_EQ(stored[1].request.session, 2);
     EXPECT_EQ(stored[2].request.level, std::nullopt);
+    EXPECT_EQ(stored[3].request.install, std::nullopt);
+    EXPECT_EQ(stored[3].request.session, std::nullopt);
     EXPECT_EQ(stored[4].request.level, 4);
+}
+
+// Installs and an install's sessions are counted once each, overall and by
+// level, as they are stored, again when the file is opened, and not for a
+// write the database refused.
+TEST(AnalyticsStoreTest, CountsEachInstallAndSessionOnce) {
+    struct Sent {
+        const char* install;  // "" for none
+        std::optional<std::int64_t> session;
+        std::optional<std::int64_t> level;
+    };
+    const Sent sent[] = {
+        {"A", 100, 1},
+        {"A", 100, 1},
+        {"A", 200, 2},
+        {"B", 100, 2},
+        {"", 5, 2},
+        {"A", std::nullopt, 3},
+        {"B", 100, std::nullopt},
+    };
+    testing_support::TempDir dir;
+    const std::filesystem::path file = dir / "analytics.db";
+    std::string error;
+    auto store = server::AnalyticsStore::Open(file, error);
+    ASSERT_TRUE(store) << error;
+    int order = 0;
+    auto request = [&](const char* install, std::optional<std::int64_t> session,
+                       std::optional<std::int64_t> level, std::string body = "{}") {
+        server::AcceptedRequest made = Event(std::to_string(order), "Level_start", order);
+        ++order;
+        made.body = std::move(body);
+        if (*install) made.install = install;
+        made.session = session;
+        made.level = level;
+        return made;
+    };
+    for (const Sent& each : sent)
+        ASSERT_TRUE(store->Add(request(each.install, each.session, each.level), error)) << error;
+    auto expectCounts = [](const server::StoreCounts& counts, std::int64_t installs) {
+        EXPECT_EQ(counts.installs, installs);
+        EXPECT_EQ(counts.sessions, 3);  // A's 100 and 200, B's 100
+        EXPECT_THAT(counts.installsByLevel,
+                    UnorderedElementsAre(Pair(1, 1), Pair(2, 2), Pair(3, 1)));
+        EXPECT_THAT(counts.sessionsByLevel, UnorderedElementsAre(Pair(1, 1), Pair(2, 2)));
+    };
+    expectCounts(store->Counts(), 2);
+
+    // A write of install C shares its transaction with one the database
+    // refuses: queued while another commits, they go in together, and
+    // neither is stored. C is counted when a later write stores it.
+    ASSERT_TRUE(RunIn(file,
+                      "CREATE TRIGGER refuse BEFORE INSERT ON requests WHEN NEW.body = 'refuse' "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    std::promise<void> bothTold;
+    std::atomic<int> told = 0, stored = 0;
+    const server::AnalyticsStore::Done tell = [&](bool ok, const std::string&) {
+        stored += ok ? 1 : 0;
+        if (++told == 2) bothTold.set_value();
+    };
+    const server::AcceptedRequest ofC = request("C", std::nullopt, std::nullopt);
+    const server::AcceptedRequest refused = request("C", std::nullopt, std::nullopt, "refuse");
+    store->Add(request("A", 100, 1), [&](bool, const std::string&) {
+        store->Add(ofC, tell);
+        store->Add(refused, tell);
+    });
+    bothTold.get_future().wait();
+    EXPECT_EQ(stored, 0);
+    expectCounts(store->Counts(), 2);
+    ASSERT_TRUE(store->Add(ofC, error)) << error;
+    expectCounts(store->Counts(), 3);
+    store.reset();
+    store = server::AnalyticsStore::Open(file, error);
+    ASSERT_TRUE(store) << error;
+    expectCounts(store->Counts(), 3);
 }
 
 // A record that is its envelope's "data" is kept once, in the body, and read

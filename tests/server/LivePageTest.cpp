@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <numeric>
 #include <regex>
@@ -32,9 +33,12 @@ public:
     explicit LiveService(std::string token = "")
         : service_(Settings(std::move(token))), client_("127.0.0.1", service_.Port()) {}
 
+    // A record of `install` ("" for a device whose id is unknown) in its session `session`.
     int PostEvent(const std::string& type, std::optional<int> level, int order,
+                  const std::string& install, std::int64_t session,
                   const std::string& endpoint = "/v2/event") {
-        json record = {{"type", type}, {"order", order}};
+        json record = {
+            {"type", type}, {"order", order}, {"idfv", install}, {"session_id", session}};
         if (level) record["level"] = *level;
         return Post(endpoint, json{{"data", record.dump()}, {"current_session_id", 7}}.dump());
     }
@@ -62,14 +66,19 @@ private:
     testing_support::BlockingHttpClient client_;
 };
 
-// Level_start on levels 1 and 2, Level_complete on 2 posted twice, a session
-// record that names no level, and two refused requests.
+// Install A starts levels 1 and 2 in its session 100 and completes 2 in its
+// session 200, posted twice; install B starts level 2 in a session 100 of its
+// own and sends an ad callback outside a level; a device whose id is unknown
+// starts level 1; A's session record names no level; two requests are refused.
 void PostKnownRun(LiveService& service) {
-    ASSERT_EQ(service.PostEvent("Level_start", 1, 1), 200);
-    ASSERT_EQ(service.PostEvent("Level_start", 2, 2), 200);
-    ASSERT_EQ(service.PostEvent("Level_complete", 2, 3), 200);
-    ASSERT_EQ(service.PostEvent("Level_complete", 2, 3), 200);
-    ASSERT_EQ(service.PostEvent("session", std::nullopt, 4, "/v2/session"), 200);
+    ASSERT_EQ(service.PostEvent("Level_start", 1, 1, "A", 100), 200);
+    ASSERT_EQ(service.PostEvent("Level_start", 2, 2, "A", 100), 200);
+    ASSERT_EQ(service.PostEvent("Level_complete", 2, 3, "A", 200), 200);
+    ASSERT_EQ(service.PostEvent("Level_complete", 2, 3, "A", 200), 200);
+    ASSERT_EQ(service.PostEvent("Level_start", 2, 1, "B", 100), 200);
+    ASSERT_EQ(service.PostEvent("ads_sdk_loaded", -1, 2, "B", 100), 200);
+    ASSERT_EQ(service.PostEvent("Level_start", 1, 5, "", 300), 200);
+    ASSERT_EQ(service.PostEvent("session", std::nullopt, 4, "A", 200, "/v2/session"), 200);
     ASSERT_EQ(service.Post("/v2/event", R"({"data":"{}","current_session_id":1})", "not it"), 401);
     ASSERT_EQ(service.Post("/v2/event", R"({"data":1})"), 400);
 }
@@ -82,16 +91,25 @@ TEST(LivePageTest, TheLiveFiguresCountWhatWasAcceptedAndRefused) {
     ASSERT_EQ(answer->status, 200);
     EXPECT_EQ(answer->Header("Cache-Control"), "no-store");
     const json live = json::parse(answer->body);
-    EXPECT_EQ(live["accepted"], 5);
+    EXPECT_EQ(live["accepted"], 8);
     EXPECT_EQ(live["duplicates"], 1);
     EXPECT_EQ(live["rejected"], 2);
-    EXPECT_EQ(live["types"], json({{"Level_complete", 2}, {"Level_start", 2}, {"session", 1}}));
-    EXPECT_EQ(live["levels"], json::parse("[[1,1],[2,3]]"));
+    EXPECT_EQ(
+        live["types"],
+        json({{"Level_complete", 2}, {"Level_start", 4}, {"ads_sdk_loaded", 1}, {"session", 1}}));
+    EXPECT_EQ(live["levels"], json::parse("[[-1,1],[1,2],[2,4]]"));
+    // A's two sessions and B's; the unknown device is no install.
+    EXPECT_EQ(live["installs"], 2);
+    EXPECT_EQ(live["sessions"], 3);
+    EXPECT_EQ(live["by_level"], json::parse(R"([
+        {"level": -1, "records": 1, "installs": 1, "sessions": 1},
+        {"level": 1, "records": 2, "installs": 1, "sessions": 1},
+        {"level": 2, "records": 4, "installs": 2, "sessions": 3}])"));
     EXPECT_EQ(live["rejections"], json({{"bad signature", 1}, {"not an envelope", 1}}));
     // Every accepted request fell in the last two minutes, the latest second last.
     const auto perSecond = live["per_second"].get<std::vector<std::int64_t>>();
     EXPECT_EQ(perSecond.size(), 120u);
-    EXPECT_EQ(std::accumulate(perSecond.begin(), perSecond.end(), std::int64_t{0}), 5);
+    EXPECT_EQ(std::accumulate(perSecond.begin(), perSecond.end(), std::int64_t{0}), 8);
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
@@ -181,14 +199,22 @@ TEST(LivePageTest, SecondCountsKeepTheLastSecondsOnly) {
 // What the page shows, read in the browser.
 constexpr const char* kShown = R"js(
 const rows = (id) => Array.from(document.querySelectorAll("#" + id + " tbody tr"),
-    (row) => Array.from(row.cells).slice(0, 2).map((cell) => cell.textContent).join(" "));
+    (row) => Array.from(row.cells).slice(0, -1).map((cell) => cell.textContent).join(" "));
+const texts = (selector) => Array.from(document.querySelectorAll(selector),
+    (element) => element.textContent);
 return {
   accepted: document.getElementById("accepted").textContent,
   duplicates: document.getElementById("duplicates").textContent,
   rejected: document.getElementById("rejected").textContent,
   minute: document.getElementById("minute").textContent,
+  installs: document.getElementById("installs").textContent,
+  sessions: document.getElementById("sessions").textContent,
   status: document.getElementById("status").textContent,
   bars: document.querySelectorAll("#chart rect").length,
+  axisTitles: texts("#chart text.title"),
+  yTicks: texts("#chart text.y-tick"),
+  xTicks: texts("#chart text.x-tick"),
+  notes: texts(".note").join(" "),
   types: rows("types"), levels: rows("levels"), rejections: rows("rejections"),
   markup: document.querySelectorAll("#types b").length,
   sameDocument: window.nearmissMark === 1,
@@ -230,23 +256,45 @@ TEST(LivePageTest, ABrowserShowsTheFiguresAndTheirChangesWithoutAReload) {
     ASSERT_TRUE(browser->Execute("window.nearmissMark = 1;", error)) << error;
     ASSERT_TRUE(browser->Navigate(service.BaseUrl() + "/#token=browser-token", error)) << error;
 
-    shown = ShownWhen(*browser, [](const json& s) { return s["accepted"] == "5"; });
+    shown = ShownWhen(*browser, [](const json& s) { return s["accepted"] == "8"; });
     EXPECT_EQ(shown["duplicates"], "1");
     EXPECT_EQ(shown["rejected"], "2");
-    EXPECT_EQ(shown["minute"], "5");
+    EXPECT_EQ(shown["minute"], "8");
+    EXPECT_EQ(shown["installs"], "2");
+    EXPECT_EQ(shown["sessions"], "3");
     EXPECT_GE(shown["bars"], 1);
-    EXPECT_EQ(shown["types"], json({"Level_complete 2", "Level_start 2", "session 1"}));
-    EXPECT_EQ(shown["levels"], json({"1 1", "2 3"}));
-    EXPECT_EQ(shown["rejections"], json({"bad signature 1", "not an envelope 1"}));
-
-    // A type that looks like markup is shown as the text it is.
-    ASSERT_EQ(service.PostEvent("<b>bold</b>", 3, 5), 200);
-    ASSERT_EQ(service.PostEvent("<b>bold</b>", 3, 6), 200);
-    ASSERT_EQ(service.PostEvent("<b>bold</b>", 3, 7), 200);
-    shown = ShownWhen(*browser, [](const json& s) { return s["accepted"] == "8"; });
     EXPECT_EQ(shown["types"],
-              json({"<b>bold</b> 3", "Level_complete 2", "Level_start 2", "session 1"}));
-    EXPECT_EQ(shown["levels"], json({"1 1", "2 3", "3 3"}));
+              json({"Level_start 4", "Level_complete 2", "ads_sdk_loaded 1", "session 1"}));
+    // Level, records, installs, sessions.
+    EXPECT_EQ(shown["levels"], json({"-1, outside a level 1 1 1", "1 2 1 1", "2 4 2 3"}));
+    EXPECT_EQ(shown["rejections"], json({"bad signature 1", "not an envelope 1"}));
+    // Both axes say what they count, and the counts' ticks reach the busiest
+    // second from 0 in steps.
+    EXPECT_EQ(shown["axisTitles"], json({"time, seconds before now", "records per second"}));
+    EXPECT_EQ(shown["xTicks"], json({"now", "-30 s", "-60 s", "-90 s", "-120 s"}));
+    const auto live = service.Client().Get("/live", {{"Authorization", "Bearer browser-token"}});
+    ASSERT_TRUE(live);
+    const auto perSecond = json::parse(live->body)["per_second"].get<std::vector<int>>();
+    const int busiest = *std::max_element(perSecond.begin(), perSecond.end());
+    const auto yTicks = shown["yTicks"].get<std::vector<std::string>>();
+    ASSERT_GE(yTicks.size(), 2u);
+    EXPECT_LE(yTicks.size(), 5u);
+    EXPECT_EQ(yTicks.front(), "0");
+    EXPECT_GE(std::stoi(yTicks.back()), busiest);
+    EXPECT_LT(std::stoi(yTicks[yTicks.size() - 2]), busiest);
+    for (const char* explained : {"outside a level", "sent again", "idfv", "session_id"})
+        EXPECT_THAT(shown["notes"].get<std::string>(), HasSubstr(explained));
+
+    // A type that looks like markup is shown as the text it is; records of
+    // an unknown device count no install.
+    ASSERT_EQ(service.PostEvent("<b>bold</b>", 3, 5, "", 0), 200);
+    ASSERT_EQ(service.PostEvent("<b>bold</b>", 3, 6, "", 0), 200);
+    ASSERT_EQ(service.PostEvent("<b>bold</b>", 3, 7, "", 0), 200);
+    shown = ShownWhen(*browser, [](const json& s) { return s["accepted"] == "11"; });
+    EXPECT_EQ(shown["types"], json({"Level_start 4", "<b>bold</b> 3", "Level_complete 2",
+                                    "ads_sdk_loaded 1", "session 1"}));
+    EXPECT_EQ(shown["levels"],
+              json({"-1, outside a level 1 1 1", "1 2 1 1", "2 4 2 3", "3 3 0 0"}));
     EXPECT_EQ(shown["markup"], 0);
     EXPECT_EQ(shown["sameDocument"], true);
     for (const json& fetched : shown["fetched"])
