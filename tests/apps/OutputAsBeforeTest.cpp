@@ -58,6 +58,8 @@ struct Case {
     // Run one after another on one data folder.
     std::vector<std::vector<std::string>> runs;
     bool delivered = false;
+    // gtest names the case by it instead of dumping its bytes.
+    friend void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 };
 
 std::vector<Case> Cases() {
