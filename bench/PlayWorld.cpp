@@ -23,8 +23,13 @@ FirstLevelWorld::FirstLevelWorld(std::string_view name, platform::SimulatedAdSet
     : data_(std::filesystem::temp_directory_path() /
             (std::string(name) + "-" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(data_);
-    command_.emplace(cli::WorldSetup{
-        .dataFolder = data_, .engine = {.seed = 1, .rendering = false}, .ads = std::move(ads)});
+    // Member by member: g++ 12 takes the nested designated form's shared_ptr for uninitialized.
+    cli::WorldSetup setup;
+    setup.dataFolder = data_;
+    setup.engine.seed = 1;
+    setup.engine.rendering = false;
+    setup.ads = std::move(ads);
+    command_.emplace(std::move(setup));
     engine::Engine& world = command_->world;
     if (!(service_ = StartAsPlayDoes(world, error_))) return;
     cli::ServiceWaitPacer pacer(world);
