@@ -2,7 +2,7 @@
 # builds and runs every test. Each installs and configures what it needs.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test bench format deps release asan clang clean
+.PHONY: play test bench format deps release asan clang arm64 clean
 
 deps:
 	@./scripts/install-deps
@@ -20,13 +20,21 @@ clang: deps
 	cmake --preset clang >/dev/null
 	cmake --build --preset clang -j $(JOBS)
 
+# A phone's CPU: the libraries and the engine, platform and game tests built
+# for arm64 and run under qemu-user.
+arm64: deps
+	cmake --preset arm64 >/dev/null
+	cmake --build --preset arm64 -j $(JOBS)
+	ctest --preset arm64 -j $(JOBS)
+
 # The player's progress stays in build/play-data, so a second `make play`
 # continues where the first stopped.
 play: release
 	./build/release/apps/nearmiss/nearmiss play --data build/play-data
 
-# The suite twice: under the sanitizers with g++, and with clang on libc++.
-test: asan clang
+# The suite twice, under the sanitizers with g++ and with clang on libc++, after
+# the libraries' tests on arm64.
+test: asan clang arm64
 	ctest --preset asan -j $(JOBS)
 	ctest --preset clang -j $(JOBS)
 

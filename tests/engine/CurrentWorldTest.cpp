@@ -122,7 +122,9 @@ TEST(CurrentWorldDeathTest, DrivingAWorldFromAnotherThreadIsAnError) {
 #ifdef NDEBUG
     GTEST_SKIP() << "the check is a debug assertion";
 #else
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked rather than started again ("threadsafe"): the phone's build runs
+    // its tests under an emulator, whose programs the kernel cannot start.
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_DEATH(
         {
             Engine world;

@@ -34,6 +34,8 @@ TEST(WordHashTest, AStoredKeyStaysTheSameInEveryBuild) {
     EXPECT_EQ(WordHash(""), 10723405418788926240ull);
     EXPECT_EQ(WordHash("{\"event\":\"rw_offerSuccess\"}", WordHash("/v2/event")),
               6785771967093649692ull);
+    // Bytes past ASCII in the tail: plain char is signed on a desktop, unsigned on a phone.
+    EXPECT_EQ(WordHash("r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC"), 10740173449581016236ull);
 }
 
 }  // namespace
