@@ -1,5 +1,6 @@
 #include "AdPlayed.h"
 
+#include "engine/SceneManager.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/RemoteConfig.h"
 #include "sim/Autopilot.h"

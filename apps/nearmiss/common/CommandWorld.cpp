@@ -1,5 +1,8 @@
 #include "apps/nearmiss/common/CommandWorld.h"
 
+#include "engine/ComponentRegistry.h"
+#include "engine/Log.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/resources/Resources.h"
 #include "game/GameComponents.h"
 #include "game/state/BuildSettings.h"

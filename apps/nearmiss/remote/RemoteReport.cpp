@@ -2,8 +2,10 @@
 
 #include "apps/nearmiss/common/CommandWorld.h"
 #include "apps/nearmiss/common/JsonNumber.h"
+#include "engine/ObjectStore.h"
 #include "engine/ParseJson.h"
 #include "engine/Quote.h"
+#include "engine/SceneManager.h"
 #include "game/shop/PackOrder.h"
 #include "game/shop/ShopUIController.h"
 #include "game/state/DeviceCulture.h"

@@ -2,6 +2,9 @@
 
 #include "apps/nearmiss/common/ArgumentChecks.h"
 #include "apps/nearmiss/common/CommandWorld.h"
+#include "engine/Log.h"
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "game/state/LevelSequence.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/RemoteConfig.h"
