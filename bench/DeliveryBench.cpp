@@ -1,5 +1,8 @@
 #include "apps/nearmiss/common/CommandWorld.h"
 #include "bench/BenchService.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "engine/ServiceRegistry.h"
 #include "game/services/analytics/Velmora.h"
 #include "game/services/analytics/VelmoraCore.h"
 #include "game/state/BuildSettings.h"

@@ -1,4 +1,8 @@
+#include "engine/Behaviour.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Routine.h"
+#include "engine/SceneObject.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,6 +2,7 @@
 #include "apps/nearmiss/common/EmbeddedService.h"
 #include "apps/nearmiss/play/ServiceWaitPacer.h"
 #include "bench/PlayWorld.h"
+#include "engine/SceneManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,8 @@
 #include "bench/PlayWorld.h"
 
 #include "apps/nearmiss/play/ServiceWaitPacer.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "game/services/analytics/records/QueueData.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,7 @@
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FastBlurShader.h"
 #include "engine/render/Material.h"

@@ -1,4 +1,5 @@
 #include "bench/PlayWorld.h"
+#include "engine/ObjectStore.h"
 #include "game/level/UiHandler.h"
 #include "sim/LevelScript.h"
 

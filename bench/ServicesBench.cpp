@@ -1,4 +1,6 @@
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/spline/SplinePath.h"
 #include "engine/tween/TransformTweens.h"

@@ -1,4 +1,7 @@
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "engine/ServiceRegistry.h"
 #include "game/GameComponents.h"
 #include "game/services/analytics/Velmora.h"
 #include "game/services/analytics/VelmoraCore.h"

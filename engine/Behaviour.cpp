@@ -1,6 +1,9 @@
 #include "engine/Behaviour.h"
 
 #include "engine/Engine.h"
+#include "engine/InvocationQueue.h"
+#include "engine/RoutineScheduler.h"
+#include "engine/SceneObject.h"
 
 namespace engine {
 

@@ -1,32 +1,42 @@
 #pragma once
 
-#include "engine/ComponentRegistry.h"
-#include "engine/CurrentWorldScope.h"
-#include "engine/InputState.h"
-#include "engine/InvocationQueue.h"
-#include "engine/LayerTable.h"
-#include "engine/Log.h"
-#include "engine/MainThreadQueue.h"
-#include "engine/ObjectStore.h"
-#include "engine/RandomGenerator.h"
-#include "engine/RoutineScheduler.h"
-#include "engine/SceneManager.h"
-#include "engine/ServiceRegistry.h"
 #include "engine/Signal.h"
-#include "engine/Time.h"
-#include "engine/TransformMoves.h"
-#include "engine/spline/SplineFollowers.h"
-#include "engine/tween/TweenRunner.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 
+namespace spdlog {
+class logger;
+}
+
 namespace engine {
 
+// The world's parts; a file that uses one includes its header.
+class Component;
+class ComponentRegistry;
+class CurrentWorldScope;
 class EventSystem;
+class InputState;
+class InvocationQueue;
+class LayerTable;
+class Logging;
+class MainThreadQueue;
+class ObjectStore;
+class RandomGenerator;
+class RoutineScheduler;
+class SceneDocuments;
+class SceneManager;
+class SceneObject;
+class ServiceRegistry;
+class SplineFollowers;
+class Time;
+class TransformMoves;
+class TweenRunner;
 
 struct ScreenSize {
     int width = 0;
@@ -76,7 +86,7 @@ public:
     // rendering, end of frame, deferred destruction, main-thread queue.
     void Step(float dt);
     // Real time passing without frames (the application in the background).
-    void PassRealTime(double seconds) { time_.PassRealTime(seconds); }
+    void PassRealTime(double seconds);
     void SetApplicationFocus(bool hasFocus);
     void SetApplicationPause(bool paused);
     void Quit();
@@ -86,35 +96,35 @@ public:
     int TargetFrameRate() const { return targetFrameRate_; }
     void SetTargetFrameRate(int framesPerSecond);
 
-    engine::Time& Time() { return time_; }
-    const engine::Time& Time() const { return time_; }
-    InputState& Input() { return input_; }
-    RandomGenerator& Random() { return random_; }
-    SceneManager& Scenes() { return scenes_; }
-    ObjectStore& Objects() { return objects_; }
-    ComponentRegistry& Registry() { return registry_; }
-    const ComponentRegistry& Registry() const { return registry_; }
-    InvocationQueue& Invocations() { return invocations_; }
-    const InvocationQueue& Invocations() const { return invocations_; }
-    RoutineScheduler& Routines() { return routines_; }
-    TweenRunner& Tweens() { return tweens_; }
-    TransformMoves& Moves() { return moves_; }
-    SplineFollowers& Followers() { return followers_; }
-    MainThreadQueue& MainThread() { return mainThread_; }
-    ServiceRegistry& Services() { return services_; }
-    LayerTable& Layers() { return layers_; }
+    engine::Time& Time() { return *time_; }
+    const engine::Time& Time() const { return *time_; }
+    InputState& Input() { return *input_; }
+    RandomGenerator& Random() { return *random_; }
+    SceneManager& Scenes() { return *scenes_; }
+    ObjectStore& Objects() { return *objects_; }
+    ComponentRegistry& Registry() { return *registry_; }
+    const ComponentRegistry& Registry() const { return *registry_; }
+    InvocationQueue& Invocations() { return *invocations_; }
+    const InvocationQueue& Invocations() const { return *invocations_; }
+    RoutineScheduler& Routines() { return *routines_; }
+    TweenRunner& Tweens() { return *tweens_; }
+    TransformMoves& Moves() { return *moves_; }
+    SplineFollowers& Followers() { return *followers_; }
+    MainThreadQueue& MainThread() { return *mainThread_; }
+    ServiceRegistry& Services() { return *services_; }
+    LayerTable& Layers() { return *layers_; }
     EventSystem& Events() { return *events_; }
-    Logging& Logs() { return logging_; }
-    std::shared_ptr<spdlog::logger> Log(std::string_view name) { return logging_.Get(name); }
+    Logging& Logs() { return *logging_; }
+    std::shared_ptr<spdlog::logger> Log(std::string_view name);
     ScreenSize& Screen() { return screen_; }
     std::size_t RecordLimit() const { return recordLimit_; }
     bool Rendering() const { return rendering_; }
 
     SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
     SceneObject& Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
-    void Destroy(SceneObject& object) { objects_.Destroy(object); }
-    void Destroy(Component& component) { objects_.Destroy(component); }
-    void DontDestroyOnLoad(SceneObject& object) { objects_.KeepAcrossLoads(object); }
+    void Destroy(SceneObject& object);
+    void Destroy(Component& component);
+    void DontDestroyOnLoad(SceneObject& object);
 
     // Hooks for services that are not behaviours (stores that flush, SDK
     // stand-ins). They are cut once the world's objects are gone.
@@ -138,29 +148,31 @@ public:
 
 private:
     const std::thread::id thread_ = std::this_thread::get_id();
-    // Declared first so that everything below can log while it is torn down.
-    Logging logging_;
-    CurrentWorldScope lifetime_;
-    ServiceRegistry services_;
-    ComponentRegistry registry_;
-    LayerTable layers_;
-    engine::Time time_;
-    InputState input_;
-    RandomGenerator random_;
-    MainThreadQueue mainThread_;
+    // The parts are held by pointer, so that this header needs none of their
+    // definitions; they are made in this order and dropped in the reverse.
+    // The loggers first, so that everything below can log while it is torn down.
+    std::unique_ptr<Logging> logging_;
+    std::unique_ptr<CurrentWorldScope> lifetime_;
+    std::unique_ptr<ServiceRegistry> services_;
+    std::unique_ptr<ComponentRegistry> registry_;
+    std::unique_ptr<LayerTable> layers_;
+    std::unique_ptr<engine::Time> time_;
+    std::unique_ptr<InputState> input_;
+    std::unique_ptr<RandomGenerator> random_;
+    std::unique_ptr<MainThreadQueue> mainThread_;
     ScreenSize screen_;
     std::size_t recordLimit_;
     int targetFrameRate_ = -1;
     bool rendering_;
-    InvocationQueue invocations_;
-    RoutineScheduler routines_;
-    TweenRunner tweens_;
+    std::unique_ptr<InvocationQueue> invocations_;
+    std::unique_ptr<RoutineScheduler> routines_;
+    std::unique_ptr<TweenRunner> tweens_;
     // Before the objects, which tell them of their moves and deaths.
-    TransformMoves moves_;
-    SplineFollowers followers_;
+    std::unique_ptr<TransformMoves> moves_;
+    std::unique_ptr<SplineFollowers> followers_;
     std::unique_ptr<EventSystem> events_;
-    ObjectStore objects_;
-    SceneManager scenes_;
+    std::unique_ptr<ObjectStore> objects_;
+    std::unique_ptr<SceneManager> scenes_;
 };
 
 }  // namespace engine

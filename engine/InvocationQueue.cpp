@@ -1,8 +1,12 @@
 #include "engine/InvocationQueue.h"
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Quote.h"
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
 
 #include <algorithm>
 

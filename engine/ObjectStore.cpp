@@ -3,7 +3,10 @@
 #include "engine/ComponentCast.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/InvocationQueue.h"
+#include "engine/Log.h"
 #include "engine/Quote.h"
+#include "engine/RoutineScheduler.h"
 
 #include <algorithm>
 #include <map>

@@ -2,7 +2,10 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Quote.h"
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
 
 #include <algorithm>
 

@@ -3,6 +3,9 @@
 #include "engine/ComponentCast.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/LayerTable.h"
+#include "engine/Log.h"
+#include "engine/ObjectStore.h"
 #include "engine/Quote.h"
 
 namespace engine {

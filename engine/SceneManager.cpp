@@ -1,6 +1,9 @@
 #include "engine/SceneManager.h"
 
 #include "engine/Engine.h"
+#include "engine/LayerTable.h"
+#include "engine/Log.h"
+#include "engine/ObjectStore.h"
 #include "engine/ParseJson.h"
 #include "engine/Quote.h"
 #include "engine/SceneLoader.h"

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ExceptionText.h"
+#include "engine/Log.h"
 
 #include <spdlog/spdlog.h>
 

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
+#include "engine/TransformMoves.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/SceneObject.h"
+#include "engine/ServiceRegistry.h"
 
 #include <concepts>
 #include <memory>

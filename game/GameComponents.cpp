@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/ServiceRegistry.h"
 #include "game/ads/AdFxController.h"
 #include "game/ads/AdMarkers.h"
 #include "game/ads/AdTester.h"

@@ -1,6 +1,7 @@
 #include "sim/Absence.h"
 
 #include "engine/Engine.h"
+#include "engine/ServiceRegistry.h"
 #include "platform/simulated/SimulatedPushNotifications.h"
 
 namespace sim {

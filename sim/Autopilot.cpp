@@ -2,7 +2,13 @@
 
 #include "engine/CurrentWorldScope.h"
 #include "engine/Engine.h"
+#include "engine/InputState.h"
+#include "engine/Log.h"
+#include "engine/ObjectStore.h"
 #include "engine/Quote.h"
+#include "engine/SceneManager.h"
+#include "engine/ServiceRegistry.h"
+#include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"

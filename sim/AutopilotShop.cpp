@@ -1,7 +1,9 @@
 // The autopilot's way into the shop from a level's start screen, and its visit there.
 
 #include "engine/Engine.h"
+#include "engine/ObjectStore.h"
 #include "engine/Quote.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/ui/Button.h"
 #include "game/level/UiHandler.h"
 #include "game/shop/NodeComponent.h"

@@ -2,7 +2,9 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Quote.h"
+#include "engine/SceneManager.h"
 #include "game/ads/PembleAdManager.h"
 #include "game/level/UiHandler.h"
 #include "game/scenery/ConeFling.h"

@@ -1,6 +1,9 @@
 #include "engine/components/Physics.h"
 
+#include "engine/Behaviour.h"
 #include "engine/Engine.h"
+#include "engine/InputState.h"
+#include "engine/SceneObject.h"
 #include "engine/components/Collider.h"
 
 namespace engine {

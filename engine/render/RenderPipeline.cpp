@@ -1,6 +1,8 @@
 #include "engine/render/RenderPipeline.h"
 
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageEffect.h"
 #include "engine/render/RenderTexturePool.h"

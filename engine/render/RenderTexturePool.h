@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ServiceRegistry.h"
 #include "engine/render/RenderTexture.h"
 
 #include <memory>

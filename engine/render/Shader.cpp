@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Quote.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/render/ShaderLibrary.h"
 
 #include <stdexcept>

@@ -1,8 +1,10 @@
 #include "engine/resources/Resources.h"
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/ParseJson.h"
 #include "engine/Quote.h"
+#include "engine/ServiceRegistry.h"
 
 namespace engine {
 

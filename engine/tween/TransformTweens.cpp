@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Transform.h"
+#include "engine/tween/TweenRunner.h"
 
 #include <algorithm>
 #include <functional>

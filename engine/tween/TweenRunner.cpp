@@ -1,6 +1,7 @@
 #include "engine/tween/TweenRunner.h"
 
 #include "engine/Engine.h"
+#include "engine/Time.h"
 
 namespace engine {
 

@@ -1,6 +1,8 @@
 #include "engine/ui/EventSystem.h"
 
 #include "engine/Engine.h"
+#include "engine/InputState.h"
+#include "engine/ObjectStore.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"

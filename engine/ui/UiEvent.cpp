@@ -1,7 +1,10 @@
 #include "engine/ui/UiEvent.h"
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Quote.h"
+#include "engine/SceneObject.h"
 
 namespace engine::detail {
 

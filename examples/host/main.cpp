@@ -5,7 +5,12 @@
 // preferences.txt; a second run continues from there.
 #include "LinePreferenceStore.h"
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "engine/ServiceRegistry.h"
+#include "engine/Time.h"
 #include "engine/resources/Resources.h"
 #include "game/GameComponents.h"
 #include "game/level/LevelEvents.h"

@@ -1,6 +1,7 @@
 #include "game/ads/AdEvents.h"
 
 #include "engine/Engine.h"
+#include "engine/ServiceRegistry.h"
 #include "game/ads/QNAdvertisementManager.h"
 
 namespace game {

@@ -2,6 +2,8 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/InputState.h"
+#include "engine/Time.h"
 #include "engine/components/ParticleSystem.h"
 
 namespace game {

@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "game/ads/PembleAdManager.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/Stores.h"

@@ -2,6 +2,8 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
 #include "game/ads/ControllerIAP.h"
 
 namespace StudioQuillon::IAPSystem {

@@ -2,7 +2,12 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/ObjectStore.h"
 #include "engine/SaturatingCast.h"
+#include "engine/SceneManager.h"
+#include "engine/ServiceRegistry.h"
+#include "engine/Time.h"
 #include "engine/WorldInstance.h"
 #include "engine/ui/Button.h"
 #include "game/ads/AdEvents.h"

@@ -1,6 +1,7 @@
 #include "game/ads/PurchaseEvents.h"
 
 #include "engine/Engine.h"
+#include "engine/ServiceRegistry.h"
 
 namespace StudioQuillon::IAPSystem {
 

@@ -2,7 +2,10 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/ObjectStore.h"
 #include "engine/ParseJson.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/WorldInstance.h"
 #include "game/services/analytics/Velmora.h"
 #include "game/services/analytics/VelmoraCore.h"

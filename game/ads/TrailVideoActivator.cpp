@@ -2,6 +2,8 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/InputState.h"
+#include "engine/SceneObject.h"
 #include "engine/components/TrailRenderer.h"
 
 namespace game {

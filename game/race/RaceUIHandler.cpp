@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/SaturatingCast.h"
 #include "engine/tween/Easing.h"
 #include "engine/tween/TransformTweens.h"

@@ -2,6 +2,9 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/InputState.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
 
 #include <algorithm>
 

@@ -2,7 +2,9 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Quote.h"
+#include "engine/RandomGenerator.h"
 #include "engine/tween/TransformTweens.h"
 
 #include <utility>

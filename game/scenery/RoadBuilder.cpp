@@ -2,6 +2,8 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/ObjectStore.h"
 #include "engine/Quote.h"
 #include "engine/spline/SplineFollower.h"
 

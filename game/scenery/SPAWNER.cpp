@@ -2,7 +2,10 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Quote.h"
+#include "engine/RandomGenerator.h"
+#include "engine/Time.h"
 #include "platform/CharacterKit.h"
 
 namespace game {

@@ -2,8 +2,11 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Quote.h"
+#include "engine/RandomGenerator.h"
 #include "engine/SaturatingCast.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/components/AudioSource.h"
 #include "engine/components/Collider.h"
 #include "engine/components/Renderer.h"

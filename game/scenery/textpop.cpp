@@ -2,7 +2,11 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Quote.h"
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
 #include "engine/components/TextMesh.h"
 
 #include <utility>

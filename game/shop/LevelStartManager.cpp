@@ -2,7 +2,9 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Quote.h"
+#include "engine/Time.h"
 #include "game/level/UiHandler.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/Stores.h"

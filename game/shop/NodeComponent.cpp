@@ -2,6 +2,8 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
 #include "game/shop/PackOrder.h"
 #include "game/state/LevelIndex.h"
 #include "game/state/RemoteConfig.h"

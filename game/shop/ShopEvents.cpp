@@ -1,6 +1,7 @@
 #include "game/shop/ShopEvents.h"
 
 #include "engine/Engine.h"
+#include "engine/ServiceRegistry.h"
 
 namespace game {
 

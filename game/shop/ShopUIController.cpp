@@ -2,7 +2,10 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Quote.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
 #include "engine/WorldInstance.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

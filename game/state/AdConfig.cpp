@@ -1,6 +1,7 @@
 #include "game/state/AdConfig.h"
 
 #include "engine/Engine.h"
+#include "engine/ServiceRegistry.h"
 #include "game/state/SettingParse.h"
 #include "game/state/TextSplit.h"
 

@@ -1,6 +1,7 @@
 #include "game/state/DeviceCulture.h"
 
 #include "engine/Engine.h"
+#include "engine/ServiceRegistry.h"
 
 namespace game {
 

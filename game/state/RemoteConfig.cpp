@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ParseJson.h"
+#include "engine/ServiceRegistry.h"
 #include "game/state/SettingParse.h"
 
 #include <set>

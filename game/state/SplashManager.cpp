@@ -2,6 +2,9 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "engine/ServiceRegistry.h"
 #include "game/state/BuildSettings.h"
 #include "game/state/DeviceCulture.h"
 #include "game/state/RemoteConfig.h"

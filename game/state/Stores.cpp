@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/SaturatingCast.h"
+#include "engine/ServiceRegistry.h"
 #include "game/state/ProgressKeys.h"
 
 #include <cmath>

@@ -1,7 +1,10 @@
 #include "platform/desktop/DesktopAnalyticsNative.h"
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/ObjectStore.h"
 #include "engine/Quote.h"
+#include "engine/Time.h"
 
 #include <string>
 #include <utility>

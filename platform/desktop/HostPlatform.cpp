@@ -1,8 +1,12 @@
 #include "platform/desktop/HostPlatform.h"
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 
 #include <utility>
+#include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/ServiceRegistry.h"
 #include "platform/desktop/FilePreferenceStore.h"
 #include "platform/desktop/MachineSeconds.h"
 #include "platform/simulated/MemoryPreferenceStore.h"

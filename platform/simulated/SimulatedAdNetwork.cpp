@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Quote.h"
+#include "engine/Time.h"
 
 #include <spdlog/fmt/fmt.h>
 #include <nlohmann/json.hpp>

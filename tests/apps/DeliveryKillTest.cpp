@@ -1,4 +1,8 @@
 #include "apps/nearmiss/common/CommandWorld.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "engine/ServiceRegistry.h"
+#include "engine/Time.h"
 #include "game/services/analytics/VelmoraCore.h"
 #include "game/state/BuildSettings.h"
 #include "server/AnalyticsService.h"

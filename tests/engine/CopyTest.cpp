@@ -1,3 +1,5 @@
+#include "engine/ComponentRegistry.h"
+#include "engine/SceneObject.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>

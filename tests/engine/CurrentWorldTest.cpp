@@ -1,5 +1,7 @@
+#include "engine/Behaviour.h"
 #include "engine/CurrentWorldScope.h"
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
 
 #include <gtest/gtest.h>
 

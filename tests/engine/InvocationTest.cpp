@@ -1,3 +1,6 @@
+#include "engine/ComponentRegistry.h"
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>

@@ -1,3 +1,6 @@
+#include "engine/ComponentRegistry.h"
+#include "engine/SceneObject.h"
+#include "engine/ServiceRegistry.h"
 #include "support/Recorder.h"
 #include "support/TestWorld.h"
 

@@ -1,4 +1,6 @@
+#include "engine/Log.h"
 #include "engine/RecentRecords.h"
+#include "engine/SceneObject.h"
 #include "engine/components/Animator.h"
 #include "engine/components/AudioSource.h"
 #include "engine/components/Rigidbody.h"

@@ -1,3 +1,7 @@
+#include "engine/Behaviour.h"
+#include "engine/RoutineScheduler.h"
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>

@@ -1,3 +1,8 @@
+#include "engine/ComponentRegistry.h"
+#include "engine/LayerTable.h"
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
+#include "engine/ServiceRegistry.h"
 #include "support/Recorder.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"

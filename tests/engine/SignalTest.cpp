@@ -1,3 +1,6 @@
+#include "engine/ComponentRegistry.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/SceneObject.h"
 #include "engine/Signal.h"
 #include "support/TestWorld.h"
 

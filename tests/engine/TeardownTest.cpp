@@ -1,4 +1,10 @@
+#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/RoutineScheduler.h"
+#include "engine/SceneObject.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/ThreadedService.h"
 #include "support/Recorder.h"
 

@@ -1,3 +1,8 @@
+#include "engine/InputState.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/RandomGenerator.h"
+#include "engine/ServiceRegistry.h"
+#include "engine/Time.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>

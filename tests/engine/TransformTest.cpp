@@ -1,3 +1,5 @@
+#include "engine/SceneObject.h"
+#include "engine/TransformMoves.h"
 #include "support/ExpectNear.h"
 #include "support/TestWorld.h"
 

@@ -1,3 +1,5 @@
+#include "engine/ComponentRegistry.h"
+#include "engine/SceneManager.h"
 #include "engine/ServiceRegistry.h"
 #include "engine/TypeName.h"
 #include "support/Recorder.h"

@@ -1,3 +1,5 @@
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "engine/WorldInstance.h"
 
 #include "engine/Behaviour.h"

@@ -1,3 +1,5 @@
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
 #include "support/GameWorld.h"
 #include "support/LocalHttpServer.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Log.h"
+#include "engine/ServiceRegistry.h"
 #include "platform/simulated/SimulatedAdNetwork.h"
 #include "sim/PlayerProfile.h"
 #include "support/PilotedWorld.h"

@@ -1,3 +1,4 @@
+#include "engine/Time.h"
 #include "sim/Autopilot.h"
 
 #include "AdPlayed.h"

@@ -1,9 +1,9 @@
 #include "AdPlayed.h"
 
-#include "support/RemoteDocument.h"
-
+#include "engine/SceneManager.h"
 #include "game/state/ProgressKeys.h"
 #include "sim/Autopilot.h"
+#include "support/RemoteDocument.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

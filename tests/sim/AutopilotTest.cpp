@@ -1,3 +1,5 @@
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "sim/Autopilot.h"
 
 #include "engine/Quote.h"

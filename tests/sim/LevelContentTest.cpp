@@ -1,3 +1,5 @@
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "engine/components/AudioSource.h"
 #include "game/level/Blur.h"
 #include "game/level/UiHandler.h"

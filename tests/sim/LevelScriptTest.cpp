@@ -1,3 +1,5 @@
+#include "engine/ComponentRegistry.h"
+#include "engine/ObjectStore.h"
 #include "sim/LevelScript.h"
 
 #include "engine/SceneLoader.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/ComponentRegistry.h"
+#include "engine/InputState.h"
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
 #include "support/GameWorld.h"
 #include "support/LocalHttpServer.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ServiceRegistry.h"
 #include "support/TestWorld.h"
 
 #include "engine/resources/Resources.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SceneManager.h"
 #include "support/ContentWorld.h"
 
 #include "sim/Autopilot.h"

@@ -2,6 +2,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Engine.h"
+#include "engine/ServiceRegistry.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
 
 #include <memory>
 

@@ -1,6 +1,9 @@
 #include "apps/nearmiss/common/CommandWorld.h"
 
 #include "apps/nearmiss/common/Verbosity.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Log.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/resources/Resources.h"
 #include "game/GameComponents.h"
 #include "game/state/BuildSettings.h"

@@ -1,6 +1,8 @@
 #include "apps/nearmiss/common/EmbeddedService.h"
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/ServiceRegistry.h"
 #include "game/services/analytics/VelmoraSettings.h"
 #include "game/state/BuildSettings.h"
 #include "platform/DataFolder.h"

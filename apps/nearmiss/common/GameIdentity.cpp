@@ -1,6 +1,8 @@
 #include "apps/nearmiss/common/GameIdentity.h"
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/ServiceRegistry.h"
 
 #include <memory>
 

@@ -1,6 +1,8 @@
 #include "apps/nearmiss/common/PlayerRun.h"
 
 #include "engine/CurrentWorldScope.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
 #include "game/services/analytics/VelmoraCore.h"
 #include "platform/simulated/SimulatedNativeDialogs.h"
 

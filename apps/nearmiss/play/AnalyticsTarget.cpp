@@ -2,6 +2,7 @@
 
 #include "apps/nearmiss/play/PlayCommand.h"
 #include "engine/Engine.h"
+#include "engine/ServiceRegistry.h"
 #include "game/state/BuildSettings.h"
 #include "platform/AnalyticsOutbox.h"
 

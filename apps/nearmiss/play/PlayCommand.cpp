@@ -21,6 +21,7 @@
 #include "apps/nearmiss/play/ShopWatch.h"
 #include "apps/nearmiss/play/TimelineWatch.h"
 #include "engine/Quote.h"
+#include "engine/Time.h"
 #include "platform/simulated/PushDeviceFile.h"
 #include "sim/PlayerProfile.h"
 

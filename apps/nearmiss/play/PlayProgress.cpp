@@ -1,6 +1,7 @@
 #include "apps/nearmiss/play/PlayProgress.h"
 
 #include "apps/nearmiss/common/PlayerRun.h"
+#include "engine/Time.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,7 @@
 #include "apps/nearmiss/play/PushWatch.h"
 
 #include "engine/Engine.h"
+#include "engine/ServiceRegistry.h"
 #include "game/services/push/PushEvents.h"
 
 namespace cli {

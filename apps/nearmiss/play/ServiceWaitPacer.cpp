@@ -1,6 +1,7 @@
 #include "apps/nearmiss/play/ServiceWaitPacer.h"
 
 #include "engine/Engine.h"
+#include "engine/Time.h"
 #include "game/services/analytics/VelmoraCore.h"
 
 #include <algorithm>

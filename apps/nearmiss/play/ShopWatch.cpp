@@ -1,6 +1,7 @@
 #include "apps/nearmiss/play/ShopWatch.h"
 
 #include "engine/Engine.h"
+#include "engine/SceneManager.h"
 #include "game/shop/PackOrder.h"
 #include "game/shop/ShopEvents.h"
 #include "game/state/LevelIndex.h"

@@ -1,6 +1,7 @@
 #include "apps/nearmiss/play/TimelineWatch.h"
 
 #include "engine/Engine.h"
+#include "engine/SceneManager.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/Stores.h"
 

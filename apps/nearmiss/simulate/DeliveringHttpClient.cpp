@@ -1,6 +1,8 @@
 #include "apps/nearmiss/simulate/DeliveringHttpClient.h"
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
 #include "game/services/analytics/Endpoints.h"
 
 #include <utility>

@@ -5,6 +5,9 @@
 #include "apps/nearmiss/common/SimulatedSettings.h"
 #include "apps/nearmiss/simulate/AnsweringHttpClient.h"
 #include "apps/nearmiss/simulate/SimulateDelivery.h"
+#include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/Time.h"
 #include "game/state/ProgressKeys.h"
 
 #include <cstdio>

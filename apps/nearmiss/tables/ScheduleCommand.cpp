@@ -5,6 +5,7 @@
 #include "apps/nearmiss/common/HelpFooter.h"
 #include "apps/nearmiss/common/JsonNumber.h"
 #include "apps/nearmiss/common/TextTable.h"
+#include "engine/Log.h"
 #include "engine/Quote.h"
 #include "game/state/RaceRewardSchedule.h"
 

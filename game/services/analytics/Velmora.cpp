@@ -2,7 +2,9 @@
 
 #include "engine/Engine.h"
 #include "engine/ExceptionText.h"
+#include "engine/Log.h"
 #include "engine/Quote.h"
+#include "engine/ServiceRegistry.h"
 #include "game/services/analytics/Endpoints.h"
 #include "game/services/analytics/MonitoringUtils.h"
 #include "game/services/analytics/VelmoraCore.h"

@@ -2,7 +2,12 @@
 
 #include "engine/Engine.h"
 #include "engine/ExceptionText.h"
+#include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/ObjectStore.h"
 #include "engine/Quote.h"
+#include "engine/ServiceRegistry.h"
+#include "engine/Time.h"
 
 #include <utility>
 

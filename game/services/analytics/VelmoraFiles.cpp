@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Quote.h"
+#include "engine/ServiceRegistry.h"
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
 #include "platform/ReadFileNoFollow.h"

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Quote.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/resources/Resources.h"
 #include "platform/SecretStore.h"
 

@@ -3,9 +3,12 @@
 
 #include "engine/Engine.h"
 #include "engine/ExceptionText.h"
+#include "engine/Log.h"
 #include "engine/ParseJson.h"
 #include "engine/Quote.h"
 #include "engine/Ref.h"
+#include "engine/ServiceRegistry.h"
+#include "engine/Time.h"
 #include "game/services/analytics/Endpoints.h"
 #include "game/services/analytics/MinimumVersion.h"
 #include "game/services/analytics/Velmora.h"

@@ -1,6 +1,7 @@
 #include "game/services/analytics/VelmoraState.h"
 
 #include "engine/Engine.h"
+#include "engine/ServiceRegistry.h"
 #include "game/state/BuildSettings.h"
 
 #include <memory>

@@ -1,7 +1,9 @@
 #include "game/services/consent/GDPRNavigationButton.h"
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Quote.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/ui/Button.h"
 #include "game/services/consent/VelmoraUI.h"
 #include "platform/Browser.h"

@@ -1,6 +1,9 @@
 #include "game/services/consent/VelmoraUI.h"
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "engine/WorldInstance.h"
 #include "game/services/analytics/Endpoints.h"
 #include "game/services/analytics/Velmora.h"

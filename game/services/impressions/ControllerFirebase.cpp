@@ -1,7 +1,9 @@
 #include "game/services/impressions/ControllerFirebase.h"
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/SceneObject.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/WorldInstance.h"
 
 #include <array>

@@ -2,8 +2,10 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Quote.h"
 #include "engine/SceneObject.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/WorldInstance.h"
 #include "game/services/analytics/Velmora.h"
 #include "game/services/push/OneSignalSettings.h"

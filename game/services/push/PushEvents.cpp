@@ -1,6 +1,7 @@
 #include "game/services/push/PushEvents.h"
 
 #include "engine/Engine.h"
+#include "engine/ServiceRegistry.h"
 
 namespace StudioQuillon {
 

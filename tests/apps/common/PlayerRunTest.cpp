@@ -1,6 +1,9 @@
 #include "apps/nearmiss/common/GameIdentity.h"
 #include "apps/nearmiss/common/PlayerRun.h"
 #include "apps/nearmiss/simulate/AnsweringHttpClient.h"
+#include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/Time.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "apps/nearmiss/play/ShopWatch.h"
 
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "game/shop/ShopUIController.h"
 #include "game/state/ProgressKeys.h"
 #include "support/ContentWorld.h"

@@ -1,3 +1,4 @@
+#include "engine/SceneObject.h"
 #include "engine/components/AudioSource.h"
 #include "support/TestWorld.h"
 

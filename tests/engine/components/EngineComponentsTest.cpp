@@ -1,3 +1,5 @@
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "engine/components/Animator.h"
 #include "engine/components/AudioSource.h"
 #include "engine/components/Collider.h"

@@ -1,3 +1,6 @@
+#include "engine/Behaviour.h"
+#include "engine/InputState.h"
+#include "engine/SceneObject.h"
 #include "engine/components/Collider.h"
 #include "engine/components/Physics.h"
 #include "support/TestWorld.h"

@@ -1,3 +1,4 @@
+#include "engine/ServiceRegistry.h"
 #include "engine/render/FastBlurShader.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"

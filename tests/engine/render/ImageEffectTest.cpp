@@ -1,3 +1,8 @@
+#include "engine/ComponentRegistry.h"
+#include "engine/Log.h"
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageEffect.h"

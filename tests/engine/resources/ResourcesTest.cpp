@@ -1,3 +1,5 @@
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

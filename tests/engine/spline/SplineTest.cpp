@@ -1,3 +1,5 @@
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/spline/SplinePath.h"
 #include "support/ExpectNear.h"

@@ -1,3 +1,6 @@
+#include "engine/ComponentRegistry.h"
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "engine/tween/AnimationCurve.h"
 #include "engine/tween/Easing.h"
 #include "support/TestWorld.h"

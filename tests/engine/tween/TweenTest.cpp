@@ -1,3 +1,6 @@
+#include "engine/SceneObject.h"
+#include "engine/ServiceRegistry.h"
+#include "engine/Time.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/TweenRunner.h"
 #include "support/ExpectNear.h"

@@ -1,3 +1,6 @@
+#include "engine/InputState.h"
+#include "engine/LayerTable.h"
+#include "engine/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"

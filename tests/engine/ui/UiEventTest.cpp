@@ -1,3 +1,6 @@
+#include "engine/ComponentRegistry.h"
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
 #include "support/TestWorld.h"

@@ -1,3 +1,6 @@
+#include "engine/InputState.h"
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "support/GameWorld.h"
 
 #include "engine/components/ParticleSystem.h"

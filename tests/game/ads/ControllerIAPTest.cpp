@@ -1,5 +1,8 @@
 #include "PurchaseWorld.h"
 
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
 #include "engine/WorldInstance.h"
 #include "game/services/analytics/VelmoraState.h"
 

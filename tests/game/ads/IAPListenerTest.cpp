@@ -1,4 +1,5 @@
 #include "PurchaseWorld.h"
+#include "engine/ServiceRegistry.h"
 #include "support/ScriptedAdNetwork.h"
 
 #include "game/ads/AdMarkers.h"

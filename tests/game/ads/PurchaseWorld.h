@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SceneManager.h"
+#include "engine/ServiceRegistry.h"
 #include "support/LevelWorld.h"
 #include "support/RemoteDocument.h"
 #include "support/ScriptedStore.h"

@@ -1,3 +1,7 @@
+#include "engine/Log.h"
+#include "engine/ObjectStore.h"
+#include "engine/ServiceRegistry.h"
+#include "engine/Time.h"
 #include "game/ads/QNAdvertisementManager.h"
 
 #include "../services/analytics/CoreWorld.h"

@@ -1,3 +1,4 @@
+#include "engine/ServiceRegistry.h"
 #include "game/feedback/HapticHandler.h"
 
 #include "game/state/ProgressKeys.h"

@@ -1,3 +1,6 @@
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
+#include "engine/ServiceRegistry.h"
 #include "game/level/Blur.h"
 
 #include "engine/render/Camera.h"

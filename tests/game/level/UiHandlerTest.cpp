@@ -1,3 +1,8 @@
+#include "engine/InputState.h"
+#include "engine/Log.h"
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
 #include "support/LevelWorld.h"
 #include "support/RemoteDocument.h"
 

@@ -1,3 +1,4 @@
+#include "engine/SceneObject.h"
 #include "game/race/RaceFailUIHandler.h"
 #include "game/race/RaceStartUI.h"
 

@@ -1,3 +1,5 @@
+#include "engine/InputState.h"
+#include "engine/SceneObject.h"
 #include "game/scenery/CarScalerTest.h"
 
 #include "support/TestWorld.h"

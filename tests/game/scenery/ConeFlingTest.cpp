@@ -1,3 +1,5 @@
+#include "engine/RandomGenerator.h"
+#include "engine/tween/TweenRunner.h"
 #include "game/scenery/ConeFling.h"
 
 #include "engine/tween/Easing.h"

@@ -1,3 +1,5 @@
+#include "engine/RandomGenerator.h"
+#include "engine/SceneObject.h"
 #include "game/scenery/RagDoll.h"
 #include "game/scenery/poses.h"
 

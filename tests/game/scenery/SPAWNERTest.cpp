@@ -1,3 +1,6 @@
+#include "engine/ComponentRegistry.h"
+#include "engine/ObjectStore.h"
+#include "engine/RandomGenerator.h"
 #include "game/scenery/SPAWNER.h"
 
 #include "engine/components/Collider.h"

@@ -1,3 +1,6 @@
+#include "engine/ComponentRegistry.h"
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "game/scenery/SceneryComponents.h"
 
 #include "engine/components/Animator.h"

@@ -1,3 +1,6 @@
+#include "engine/InputState.h"
+#include "engine/ObjectStore.h"
+#include "engine/RandomGenerator.h"
 #include "game/scenery/destruction.h"
 
 #include "engine/components/AudioSource.h"

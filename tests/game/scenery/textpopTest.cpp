@@ -1,3 +1,4 @@
+#include "engine/SceneObject.h"
 #include "game/scenery/textpop.h"
 
 #include "engine/components/TextMesh.h"

@@ -1,3 +1,5 @@
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "support/GameWorld.h"
 
 #include "engine/ui/Text.h"

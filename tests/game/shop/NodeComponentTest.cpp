@@ -1,5 +1,7 @@
 #include "ShopWorld.h"
 
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "game/shop/NodeComponent.h"
 
 #include <gtest/gtest.h>

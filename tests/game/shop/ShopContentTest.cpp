@@ -1,5 +1,8 @@
 #include "ShopWorld.h"
 
+#include "engine/InputState.h"
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "game/shop/NodeComponent.h"
 #include "game/shop/ShopMarkers.h"

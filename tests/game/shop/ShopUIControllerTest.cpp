@@ -1,5 +1,7 @@
 #include "ShopWorld.h"
 
+#include "engine/ComponentRegistry.h"
+#include "engine/SceneManager.h"
 #include "game/ads/PembleAdManager.h"
 #include "game/shop/NodeComponent.h"
 #include "game/shop/ShopUIController.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "support/GameWorld.h"
 #include "support/RemoteDocument.h"
 

@@ -1,3 +1,4 @@
+#include "engine/Log.h"
 #include "support/TestWorld.h"
 
 #include "game/state/BuildSettings.h"

@@ -1,3 +1,4 @@
+#include "engine/Log.h"
 #include "game/state/LevelSequence.h"
 #include "game/state/ProgressKeys.h"
 #include "platform/simulated/MemoryPreferenceStore.h"

@@ -1,3 +1,4 @@
+#include "engine/Log.h"
 #include "support/GameWorld.h"
 
 #include "game/state/RaceRewardSchedule.h"

@@ -1,3 +1,4 @@
+#include "engine/SceneManager.h"
 #include "support/GameWorld.h"
 #include "support/RemoteDocument.h"
 

@@ -1,3 +1,6 @@
+#include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/ServiceRegistry.h"
 #include "platform/desktop/CurlHttpClient.h"
 
 #include "support/LocalHttpServer.h"

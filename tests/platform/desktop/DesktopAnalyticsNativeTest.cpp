@@ -1,3 +1,8 @@
+#include "engine/ComponentRegistry.h"
+#include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
 #include "platform/desktop/DesktopAnalyticsNative.h"
 
 #include "engine/Engine.h"

@@ -1,3 +1,7 @@
+#include "engine/Behaviour.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "engine/ServiceRegistry.h"
 #include "support/TempDir.h"
 
 #include "engine/Engine.h"

@@ -1,3 +1,5 @@
+#include "engine/Log.h"
+#include "engine/Time.h"
 #include "platform/simulated/SimulatedAdNetwork.h"
 
 #include "support/TestWorld.h"

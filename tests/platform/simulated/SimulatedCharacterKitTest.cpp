@@ -1,3 +1,5 @@
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "platform/simulated/SimulatedCharacterKit.h"
 
 #include "platform/desktop/HostPlatform.h"

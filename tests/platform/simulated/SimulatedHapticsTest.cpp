@@ -1,3 +1,4 @@
+#include "engine/Log.h"
 #include "platform/simulated/SimulatedHaptics.h"
 
 #include "support/TestWorld.h"

@@ -1,3 +1,4 @@
+#include "engine/Log.h"
 #include "platform/simulated/SimulatedPushNotifications.h"
 
 #include "support/TempDir.h"

@@ -1,3 +1,5 @@
+#include "engine/Log.h"
+#include "engine/Time.h"
 #include "platform/simulated/SimulatedStore.h"
 
 #include "engine/Quote.h"

@@ -1,6 +1,6 @@
 #include "game/services/analytics/records/OpenResponse.h"
 
-#include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/ParseJson.h"
 #include "game/state/RemoteConfig.h"
 

@@ -1,6 +1,7 @@
 #include "game/services/analytics/records/VersionData.h"
 
 #include "engine/Engine.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/Version.h"
 #include "game/services/analytics/VelmoraVersion.h"
 #include "game/services/analytics/records/RecordWriter.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
 #include "support/GameWorld.h"
 
 #include "game/services/analytics/VelmoraCore.h"

@@ -2,6 +2,10 @@
 
 #include "CoreWorld.h"
 
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "engine/ServiceRegistry.h"
+#include "engine/Time.h"
 #include "engine/resources/Resources.h"
 #include "game/GameComponents.h"
 #include "game/state/BuildSettings.h"

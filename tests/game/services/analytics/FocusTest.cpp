@@ -1,5 +1,6 @@
 #include "DiskCore.h"
 
+#include "engine/Log.h"
 #include "game/services/analytics/MonitoringUtils.h"
 #include "game/services/analytics/Velmora.h"
 #include "game/services/analytics/records/QueueData.h"

@@ -1,5 +1,6 @@
 #include "CoreWorld.h"
 
+#include "engine/ServiceRegistry.h"
 #include "game/services/analytics/MonitoringUtils.h"
 #include "platform/simulated/SimulatedCrashReports.h"
 

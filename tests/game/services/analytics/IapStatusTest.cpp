@@ -1,5 +1,8 @@
 #include "CoreWorld.h"
 
+#include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/ServiceRegistry.h"
 #include "game/services/analytics/Velmora.h"
 #include "platform/HmacSha256.h"
 #include "platform/desktop/CurlHttpClient.h"

@@ -1,5 +1,6 @@
 #include "DiskCore.h"
 
+#include "engine/Time.h"
 #include "game/services/analytics/Velmora.h"
 
 #include <gmock/gmock.h>

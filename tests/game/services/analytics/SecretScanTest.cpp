@@ -1,4 +1,6 @@
+#include "engine/Log.h"
 #include "engine/SceneLoader.h"
+#include "engine/ServiceRegistry.h"
 #include "engine/resources/Resources.h"
 #include "game/GameComponents.h"
 #include "game/services/analytics/Velmora.h"

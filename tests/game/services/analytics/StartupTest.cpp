@@ -1,3 +1,7 @@
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "engine/ServiceRegistry.h"
+#include "engine/Time.h"
 #include "engine/resources/Resources.h"
 #include "game/GameComponents.h"
 #include "game/services/analytics/MinimumVersion.h"

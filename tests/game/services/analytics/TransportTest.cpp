@@ -1,5 +1,6 @@
 #include "CoreWorld.h"
 
+#include "engine/Time.h"
 #include "game/services/analytics/Velmora.h"
 #include "platform/HmacSha256.h"
 #include "support/LocalHttpServer.h"

@@ -1,5 +1,8 @@
 #include "CoreWorld.h"
 
+#include "engine/SceneObject.h"
+#include "engine/ServiceRegistry.h"
+#include "engine/Time.h"
 #include "game/services/analytics/VelmoraAndroid.h"
 #include "game/services/analytics/records/VelmoraData.h"
 #include "support/LocalHttpServer.h"

@@ -1,5 +1,7 @@
 #include "CoreWorld.h"
 
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "game/services/analytics/Velmora.h"
 
 #include <gmock/gmock.h>

@@ -1,3 +1,6 @@
+#include "engine/InputState.h"
+#include "engine/ObjectStore.h"
+#include "engine/SceneManager.h"
 #include "game/services/consent/VelmoraUI.h"
 
 #include "game/services/analytics/CoreWorld.h"

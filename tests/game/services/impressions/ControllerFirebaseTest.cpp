@@ -1,3 +1,6 @@
+#include "engine/MainThreadQueue.h"
+#include "engine/ObjectStore.h"
+#include "engine/ServiceRegistry.h"
 #include "game/services/impressions/ControllerFirebase.h"
 
 #include "support/GameWorld.h"

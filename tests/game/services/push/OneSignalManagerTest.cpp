@@ -1,3 +1,6 @@
+#include "engine/Log.h"
+#include "engine/ObjectStore.h"
+#include "engine/ServiceRegistry.h"
 #include "game/services/push/OneSignalManager.h"
 
 #include "game/services/analytics/CoreWorld.h"

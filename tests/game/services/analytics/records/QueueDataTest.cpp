@@ -1,3 +1,4 @@
+#include "engine/Log.h"
 #include "game/services/analytics/records/QueueData.h"
 
 #include "support/TestWorld.h"

@@ -1,3 +1,6 @@
+#include "engine/Log.h"
+#include "engine/ServiceRegistry.h"
+#include "engine/Time.h"
 #include "game/services/analytics/CoreWorld.h"
 
 #include "engine/Quote.h"

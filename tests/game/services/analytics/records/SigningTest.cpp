@@ -1,3 +1,4 @@
+#include "engine/Log.h"
 #include "game/services/analytics/CoreWorld.h"
 
 #include "engine/SceneLoader.h"
