@@ -2,6 +2,10 @@
 // the game's and the level script's components, and a player through LEVELS
 // levels (default 3), one line each. Exits 0 when they were played.
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "engine/ServiceRegistry.h"
+#include "engine/Time.h"
 #include "engine/resources/Resources.h"
 #include "game/GameComponents.h"
 #include "game/level/LevelEvents.h"
