@@ -60,7 +60,8 @@ TEST(CommandPagesTest, EachPageHoldsItsCommandsHelpAndNamesEveryOption) {
         }
         EXPECT_EQ(page.substr(block->begin, block->end - block->begin), help)
             << file << "'s Options block is not what `nearmiss " << command
-            << " --help` prints; NEARMISS_WRITE_PAGES=1 ctest -R CommandPagesTest writes it anew";
+            << " --help` prints; NEARMISS_WRITE_PAGES=1 ctest --preset asan -R CommandPagesTest "
+               "writes it anew";
         const std::string prose = page.substr(0, block->begin) + page.substr(block->end);
         for (const std::string& name : LongOptions(help))
             EXPECT_TRUE(std::regex_search(prose, std::regex("--" + name + "(?![a-z0-9-])")))

@@ -66,7 +66,8 @@ std::vector<std::string> Beginnings(const std::vector<std::string>& summary) {
 // the same kinds of lines, its shown lines in that order, and the same summary
 // lines. Copy a real run's lines into the sample when this fails.
 TEST(ReadmeSampleTest, TheQuickStartSampleHasTheShapeOfARealRun) {
-    const std::string readme = testing_support::ReadFile(fs::path(NEARMISS_SOURCE_DIR) / "README.md");
+    const std::string readme =
+        testing_support::ReadFile(fs::path(NEARMISS_SOURCE_DIR) / "README.md");
     const auto block = testing_support::FencedBlockAfter(readme, kSampleHeading);
     ASSERT_TRUE(block) << "README.md has no sample block after " << kSampleHeading;
     const Sections sample = Split(readme.substr(block->begin, block->end - block->begin));
