@@ -2,6 +2,7 @@
 
 #include "apps/nearmiss/VersionCommand.h"
 #include "apps/nearmiss/common/HelpFooter.h"
+#include "apps/nearmiss/common/HelpFormatter.h"
 #include "apps/nearmiss/common/NearestName.h"
 #include "apps/nearmiss/common/Verbosity.h"
 #include "apps/nearmiss/play/PlayCommand.h"
@@ -15,6 +16,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <memory>
 
 namespace cli {
 
@@ -47,6 +49,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         "nearmiss: plays the car game headless, checks its settings and serves its analytics",
         "nearmiss"};
     app.require_subcommand(1);
+    // Set before the commands are added, which take it from here.
+    app.formatter(std::make_shared<HelpFormatter>());
     // Every option's help shows its default; the commands inherit this.
     app.option_defaults()->always_capture_default();
     SetVerbosity(0);
