@@ -1,5 +1,5 @@
 #include "apps/CommandTestSupport.h"
-#include "apps/DocumentedBlock.h"
+#include "support/FencedBlock.h"
 
 #include "support/TempDir.h"
 

@@ -1,9 +1,11 @@
+#include "support/FencedBlock.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing_support::FencedBlockAt;
 using testing_support::ReadFile;
 
 // The README shows some files of the tree whole: a line `<!-- copy of PATH -->`
@@ -22,27 +25,18 @@ using testing_support::ReadFile;
 // what the tests build and run.
 struct Copy {
     std::string path;
-    std::string text;
-    bool fenced = false;
+    std::optional<std::string> text;  // none: no fenced block follows the marker
 };
 
 std::vector<Copy> CopiesIn(const std::string& readme) {
-    static const std::regex marker(R"re(^<!-- copy of (\S+) -->$)re");
+    static const std::regex marker(R"re(<!-- copy of (\S+) -->\n)re");
     std::vector<Copy> copies;
-    std::istringstream in(readme);
-    for (std::string line; std::getline(in, line);) {
-        std::smatch match;
-        if (!std::regex_match(line, match, marker)) continue;
-        Copy copy{match[1], "", false};
-        if (std::getline(in, line) && line.starts_with("```")) {
-            for (std::string body; std::getline(in, body);) {
-                if (body == "```") {
-                    copy.fenced = true;
-                    break;
-                }
-                copy.text += body + "\n";
-            }
-        }
+    for (auto m = std::sregex_iterator(readme.begin(), readme.end(), marker);
+         m != std::sregex_iterator(); ++m) {
+        Copy copy{(*m)[1], std::nullopt};
+        const auto block =
+            FencedBlockAt(readme, static_cast<std::size_t>(m->position() + m->length()));
+        if (block) copy.text = readme.substr(block->begin, block->end - block->begin);
         copies.push_back(std::move(copy));
     }
     return copies;
@@ -52,11 +46,11 @@ std::vector<Copy> CopiesIn(const std::string& readme) {
 std::vector<std::string> StaleCopies(const std::string& readme, const fs::path& root) {
     std::vector<std::string> stale;
     for (const Copy& copy : CopiesIn(readme)) {
-        if (!copy.fenced)
+        if (!copy.text)
             stale.push_back(copy.path + ": no fenced block follows the marker");
         else if (!fs::is_regular_file(root / copy.path))
             stale.push_back(copy.path + ": no such file");
-        else if (ReadFile(root / copy.path) != copy.text)
+        else if (ReadFile(root / copy.path) != *copy.text)
             stale.push_back(copy.path + ": differs from the file");
     }
     return stale;
