@@ -14,6 +14,7 @@
 #include "engine/resources/Resources.h"
 #include "game/GameComponents.h"
 #include "game/level/LevelEvents.h"
+#include "game/services/analytics/VelmoraSettings.h"
 #include "game/state/BuildSettings.h"
 #include "platform/SavedVariables.h"
 #include "platform/desktop/HostPlatform.h"
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(data);
 
     engine::Engine world({.seed = 7, .rendering = false});
-    // Offline and without an analytics identity, the warnings are expected ones.
+    // Offline, the warnings of posts that find no service are expected ones.
     world.Logs().SetConsoleLevel(spdlog::level::err);
     auto settings = std::make_shared<game::BuildSettings>(
         game::BuildSettings::Load(kContent / "settings.json", *world.Log("state")));
@@ -85,6 +86,9 @@ int main(int argc, char** argv) {
     sim::RegisterSimComponents(world.Registry());
     engine::Resources::Of(world).SetFolder(kContent / "resources");
     world.Services().Provide(std::move(settings));
+    // The game's analytics identity, which signs its records.
+    world.Services().Provide(std::make_shared<VelmoraSDK::VelmoraSettings>(
+        VelmoraSDK::VelmoraSettings{"my-game", "my-game-secret"}));
     if (!world.Scenes().LoadBuildList(kContent / "build.json")) {
         std::cerr << "nearmiss_host: the game's build list cannot be read\n";
         return 1;

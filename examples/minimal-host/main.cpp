@@ -9,8 +9,10 @@
 #include "engine/resources/Resources.h"
 #include "game/GameComponents.h"
 #include "game/level/LevelEvents.h"
+#include "game/services/analytics/VelmoraSettings.h"
 #include "game/state/BuildSettings.h"
 #include "platform/desktop/HostPlatform.h"
+#include "platform/simulated/SimulatedStoreSettings.h"
 #include "sim/Autopilot.h"
 #include "sim/PlayerProfile.h"
 #include "sim/SimComponents.h"
@@ -30,7 +32,15 @@ int main(int argc, char** argv) {
     settings->analyticsBaseUrl = "http://127.0.0.1:0";  // no service: the records wait in memory
     platform::HostOptions options;
     options.variableDeclarations = content / "variables.json";
+    // What the simulated store sells: the game's no-ads product.
+    platform::LoadedStoreSettings store =
+        platform::LoadSimulatedStoreSettings(content / "products.json");
+    if (!store.settings) return 1;
+    options.store = *store.settings;
     platform::HostPlatform host = platform::HostPlatform::Install(world, options);
+    // The game's analytics identity, which signs its records.
+    world.Services().Provide(std::make_shared<VelmoraSDK::VelmoraSettings>(
+        VelmoraSDK::VelmoraSettings{"my-game", "my-game-secret"}));
     game::RegisterGameComponents(world);
     sim::RegisterSimComponents(world.Registry());  // the level script the scenes name
     engine::Resources::Of(world).SetFolder(content / "resources");
