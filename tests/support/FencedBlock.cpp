@@ -13,7 +13,8 @@ std::optional<BlockPlace> FencedBlockAt(std::string_view page, std::size_t at) {
 }
 
 std::optional<BlockPlace> FencedBlockAfter(std::string_view page, std::string_view heading) {
-    const std::string line = "\n" + std::string(heading) + "\n";
+    std::string line(1, '\n');
+    line.append(heading).push_back('\n');
     const std::size_t at = page.find(line);
     if (at == std::string_view::npos) return std::nullopt;
     const std::size_t fence = page.find("\n```", at + line.size() - 1);
