@@ -138,7 +138,7 @@ esac
         }
     }
 
-    // What the deploy files' runs are set to, but for where the files lie.
+    // The deploy files' settings for a small run in `dir`.
     static Environment DeployRun(const fs::path& dir) {
         return {{"NEARMISS", NEARMISS_PROGRAM},
                 {"CONFIGS", "A.json B.json"},
@@ -180,6 +180,7 @@ TEST_F(SimulateDeployTest, TheSlurmScriptSubmitsItsArrayThenAMergeThatWaitsForIt
     const fs::path dir = Folder("slurm");
     Environment env = DeployRun(dir);
     env["SBATCH_LOG"] = (dir / "sbatch.log").string();
+    env["SLURM_JOB_ID"] = env["SLURM_ARRAY_TASK_ID"] = "";  // as on a login node
     const std::string script = (kSource / "deploy/slurm/simulate.sbatch").string();
     const Ran ran = RunIn({"/bin/bash", script}, dir, env);
     ASSERT_EQ(ran.status, 0) << ran.log;
