@@ -3,6 +3,7 @@
 #include "engine/Behaviour.h"
 #include "engine/Component.h"
 #include "engine/FieldCodec.h"
+#include "engine/TypeIdentityHash.h"
 
 #include <nlohmann/json.hpp>
 
@@ -121,7 +122,7 @@ private:
     ComponentType& Add(std::unique_ptr<ComponentType> type);
 
     std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
-    std::unordered_map<std::type_index, ComponentType*> byType_;
+    std::unordered_map<std::type_index, ComponentType*, TypeIdentityHash> byType_;
 };
 
 }  // namespace engine

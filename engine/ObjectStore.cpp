@@ -9,8 +9,9 @@
 #include "engine/RoutineScheduler.h"
 
 #include <algorithm>
-#include <map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -89,14 +90,28 @@ void ObjectStore::OnDeactivated(SceneObject& object) {
 
 namespace {
 
+// The copies' handles by the originals', gathered as the tree is copied and
+// sorted once before the look-ups: a copy of a template has few objects and
+// many references.
 class HandleRemap : public RefRemap {
 public:
+    void Add(const std::shared_ptr<ObjectHandle>& from, std::shared_ptr<ObjectHandle> to) {
+        pairs_.emplace_back(from.get(), std::move(to));
+    }
+    void Sort() {
+        std::sort(pairs_.begin(), pairs_.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
     std::shared_ptr<ObjectHandle> Map(
         const std::shared_ptr<ObjectHandle>& original) const override {
-        auto found = map.find(original.get());
-        return found == map.end() ? original : found->second;
+        auto found = std::lower_bound(
+            pairs_.begin(), pairs_.end(), original.get(),
+            [](const auto& pair, const ObjectHandle* key) { return pair.first < key; });
+        return found == pairs_.end() || found->first != original.get() ? original : found->second;
     }
-    std::map<const ObjectHandle*, std::shared_ptr<ObjectHandle>> map;
+
+private:
+    std::vector<std::pair<const ObjectHandle*, std::shared_ptr<ObjectHandle>>> pairs_;
 };
 
 }  // namespace
@@ -115,8 +130,8 @@ SceneObject& ObjectStore::Instantiate(const SceneObject& original, Transform* pa
         to.Transform().SetLocalScale(from.Transform().LocalScale());
         to.activeSelf_ = from.activeSelf_;
         to.RefreshActiveInHierarchy();
-        remap.map[from.Handle().get()] = to.Handle();
-        remap.map[from.Transform().Handle().get()] = to.Transform().Handle();
+        remap.Add(from.Handle(), to.Handle());
+        remap.Add(from.Transform().Handle(), to.Transform().Handle());
         for (const auto& component : from.components_) {
             if (component.get() == &from.Transform() || component->destroyPending_) continue;
             const Component& original = *component;
@@ -129,7 +144,7 @@ SceneObject& ObjectStore::Instantiate(const SceneObject& original, Transform* pa
             }
             auto copy = type->copy(*component);
             Component* added = copy.get();
-            remap.map[component->Handle().get()] = copy->Handle();
+            remap.Add(component->Handle(), copy->Handle());
             Attach(to, std::move(copy), type->name, type->entryPoints);
             copies.emplace_back(added, type);
         }
@@ -140,6 +155,7 @@ SceneObject& ObjectStore::Instantiate(const SceneObject& original, Transform* pa
     };
     SceneObject& root = copyTree(original, parent);
     if (!parent) root.name += "(Clone)";
+    remap.Sort();
     for (auto& [component, type] : copies) {
         for (const auto& [name, field] : type->fields) field.remap(*component, remap);
     }

@@ -57,45 +57,80 @@ public:
     }
 
 private:
+    // An object entry's members, found in one walk over them: a level's
+    // scene has thousands of entries, and a look-up per member compares names.
+    struct ObjectMembers {
+        const nlohmann::json* name = nullptr;
+        const nlohmann::json* tag = nullptr;
+        const nlohmann::json* layer = nullptr;
+        const nlohmann::json* active = nullptr;
+        const nlohmann::json* position = nullptr;
+        const nlohmann::json* rotation = nullptr;
+        const nlohmann::json* scale = nullptr;
+        const nlohmann::json* components = nullptr;
+        const nlohmann::json* children = nullptr;
+
+        explicit ObjectMembers(const nlohmann::json& j) {
+            const std::pair<std::string_view, const nlohmann::json * ObjectMembers::*> known[] = {
+                {"name", &ObjectMembers::name},         {"tag", &ObjectMembers::tag},
+                {"layer", &ObjectMembers::layer},       {"active", &ObjectMembers::active},
+                {"position", &ObjectMembers::position}, {"rotation", &ObjectMembers::rotation},
+                {"scale", &ObjectMembers::scale},       {"components", &ObjectMembers::components},
+                {"children", &ObjectMembers::children},
+            };
+            for (const auto& [key, value] : j.items()) {
+                for (const auto& [name, member] : known) {
+                    if (key == name) {
+                        this->*member = &value;
+                        break;
+                    }
+                }
+            }
+        }
+    };
+
     void ReadObject(const nlohmann::json& j, Transform* parent) {
         if (!j.is_object()) {
             Warn("an object entry is not a JSON object; skipped");
             return;
         }
-        std::string name = j.value("name", std::string("GameObject"));
+        const ObjectMembers members(j);
+        std::string name =
+            members.name ? members.name->get<std::string>() : std::string("GameObject");
         SceneObject& object = world_.Objects().Create(name, parent);
         if (!parent) roots_.push_back(&object);
-        std::string outer = path_;
-        path_ = parent ? outer + "/" + name : name;
+        const std::size_t outer = path_.size();
+        if (parent) path_ += '/';
+        path_ += name;
 
-        if (auto tag = j.find("tag"); tag != j.end()) {
+        if (const nlohmann::json* tag = members.tag) {
             if (tag->is_string())
                 object.tag = tag->get<std::string>();
             else
                 Warn("tag is not a text");
         }
-        if (auto layer = j.find("layer"); layer != j.end()) ReadLayer(*layer, object);
-        if (auto active = j.find("active"); active != j.end()) {
+        if (members.layer) ReadLayer(*members.layer, object);
+        if (const nlohmann::json* active = members.active) {
             if (active->is_boolean())
                 object.SetActive(active->get<bool>());
             else
                 Warn("active is not true or false");
         }
-        ReadTransform(j, object.Transform());
-        if (auto components = j.find("components"); components != j.end()) {
+        ReadTransform(members, object.Transform());
+        if (const nlohmann::json* components = members.components) {
             if (components->is_array()) {
                 for (const auto& component : *components) ReadComponent(component, object);
             } else {
                 Warn("components is not a list");
             }
         }
-        if (auto children = j.find("children"); children != j.end()) {
+        if (const nlohmann::json* children = members.children) {
             if (children->is_array())
                 ReadObjects(*children, &object.Transform());
             else
                 Warn("children is not a list");
         }
-        path_ = outer;
+        path_.resize(outer);
     }
 
     void ReadLayer(const nlohmann::json& j, SceneObject& object) {
@@ -112,9 +147,8 @@ private:
     }
 
     template <class T>
-    void ReadValue(const nlohmann::json& j, const char* key, T& out) {
-        auto found = j.find(key);
-        if (found == j.end()) return;
+    void ReadValue(const nlohmann::json* found, const char* key, T& out) {
+        if (!found) return;
         try {
             FieldCodec<T>::Read(*found, out, *this);
         } catch (const std::exception& e) {
@@ -122,13 +156,13 @@ private:
         }
     }
 
-    void ReadTransform(const nlohmann::json& j, Transform& t) {
+    void ReadTransform(const ObjectMembers& members, Transform& t) {
         Vector3 position = t.LocalPosition();
         Quaternion rotation = t.LocalRotation();
         Vector3 scale = t.LocalScale();
-        ReadValue(j, "position", position);
-        ReadValue(j, "rotation", rotation);
-        ReadValue(j, "scale", scale);
+        ReadValue(members.position, "position", position);
+        ReadValue(members.rotation, "rotation", rotation);
+        ReadValue(members.scale, "scale", scale);
         t.SetLocalPosition(position);
         t.SetLocalRotation(rotation);
         t.SetLocalScale(scale);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ThreadedService.h"
+#include "engine/TypeIdentityHash.h"
 #include "engine/TypeName.h"
 
 #include <memory>
@@ -60,9 +61,8 @@ public:
 private:
     void RememberThread(std::shared_ptr<ThreadedService> service);
 
-    // Hashed: frames look services up by the hundred, and a tree of type names
-    // compares the names.
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    // Hashed by identity: frames look services up by the hundred.
+    std::unordered_map<std::type_index, std::shared_ptr<void>, TypeIdentityHash> services_;
     std::vector<std::shared_ptr<ThreadedService>> threaded_;
 };
 

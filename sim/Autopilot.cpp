@@ -371,7 +371,11 @@ void Autopilot::CallDirectly(UiHandler& level) {
 }
 
 bool Autopilot::AnswerConsent() {
-    VelmoraSDK::VelmoraUI* loader = VelmoraSDK::VelmoraUI::Instance();
+    if (const int load = world_.Scenes().LoadCount(); load != loaderLoad_) {
+        loaderLoad_ = load;
+        loader_ = VelmoraSDK::VelmoraUI::Instance();
+    }
+    VelmoraSDK::VelmoraUI* loader = loader_.Get();
     if (!loader || !loader->gdprUI || !loader->gdprUI->ActiveInHierarchy()) {
         consentDue_.reset();
         return false;

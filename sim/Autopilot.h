@@ -32,6 +32,10 @@ class ShopUIController;
 class UiHandler;
 }  // namespace game
 
+namespace VelmoraSDK {
+class VelmoraUI;
+}
+
 namespace sim {
 
 // One thing the autopilot did, when it did it.
@@ -176,6 +180,10 @@ private:
     bool sawInterstitial_ = false;
     // When the consent screen's next tap is due; none until the screen is seen.
     std::optional<double> consentDue_;
+    // The loader that may show the consent screen comes with a scene: it is
+    // looked for once a load (`loaderLoad_`), not every frame.
+    engine::Ref<VelmoraSDK::VelmoraUI> loader_;
+    int loaderLoad_ = -1;
     // The level index whose start screen was last considered for the shop.
     std::optional<int> shopAskedAt_;
     engine::Ref<game::ShopUIController> shop_;

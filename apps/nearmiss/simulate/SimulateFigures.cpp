@@ -1,5 +1,6 @@
 #include "apps/nearmiss/simulate/SimulateFigures.h"
 
+#include "apps/nearmiss/simulate/RecordMembers.h"
 #include "engine/FloatFromChars.h"
 
 #include <algorithm>
@@ -20,11 +21,6 @@ constexpr int kResamples = 1000;
 std::string_view Endpoint(std::string_view url) {
     const auto at = url.rfind("/v2/");
     return at == std::string_view::npos ? url : url.substr(at + 4);
-}
-
-std::string TextOf(const nlohmann::json& record, const char* key) {
-    const auto found = record.find(key);
-    return found != record.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
 // "cash" is written in the device's number format: group separators go.
@@ -230,17 +226,15 @@ int PlayerRecords::Slot(int level) const { return level >= 1 && level <= levels_
 void PlayerRecords::Add(std::string_view url, std::string_view text) {
     ++figures_.records;
     figures_.bytes += static_cast<std::int64_t>(text.size());
-    const auto record = nlohmann::json::parse(text, nullptr, false);
-    if (!record.is_object()) return;
     const std::string_view endpoint = Endpoint(url);
     if (endpoint == "adrevenue") {
+        const auto record = RecordMembers::Read(text, {"ironsourceRevenueData"});
+        if (!record) return;
         const auto data =
-            nlohmann::json::parse(TextOf(record, "ironsourceRevenueData"), nullptr, false);
-        if (!data.is_object()) return;
-        if (const auto revenue = data.find("revenue");
-            revenue != data.end() && revenue->is_number())
-            figures_.revenue += revenue->get<double>();
-        if (TextOf(data, "adUnit") == "interstitial") {
+            RecordMembers::Read(record->Text("ironsourceRevenueData"), {"revenue", "adUnit"});
+        if (!data) return;
+        if (const auto revenue = data->Number("revenue")) figures_.revenue += *revenue;
+        if (data->Text("adUnit") == "interstitial") {
             ++figures_.interstitials;
             if (const int slot = Slot(levelInPlay_); slot >= 0)
                 ++figures_.interstitialsByLevel[slot];
@@ -248,10 +242,10 @@ void PlayerRecords::Add(std::string_view url, std::string_view text) {
         return;
     }
     if (endpoint != "event") return;
-    const std::string type = TextOf(record, "type");
-    const auto levelField = record.find("level");
-    const int level =
-        levelField != record.end() && levelField->is_number_integer() ? levelField->get<int>() : -1;
+    const auto record = RecordMembers::Read(text, {"type", "level", "value_string1"});
+    if (!record) return;
+    const std::string type = record->Text("type");
+    const int level = record->Integer("level").value_or(-1);
     if (type == "level_started") {
         levelInPlay_ = level;
         figures_.levelsReached = std::max(figures_.levelsReached, std::min(level, levels_));
@@ -262,12 +256,12 @@ void PlayerRecords::Add(std::string_view url, std::string_view text) {
     } else if (type == "level_completed") {
         failStreak_ = 0;
         if (const int slot = Slot(level); slot >= 0)
-            figures_.money[slot] = Cash(TextOf(record, "value_string1"));
+            figures_.money[slot] = Cash(record->Text("value_string1"));
     } else if (type.starts_with("rw_") && type.ends_with("Success")) {
         ++figures_.rewarded;
         if (const int slot = Slot(level >= 1 ? level : levelInPlay_); slot >= 0)
             ++figures_.rewardedByLevel[slot];
-    } else if (type == "iap_item_purchased" && TextOf(record, "value_string1") == "noads") {
+    } else if (type == "iap_item_purchased" && record->Text("value_string1") == "noads") {
         figures_.noads = true;
     }
 }
